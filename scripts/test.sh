@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the tree once with AddressSanitizer + UndefinedBehaviorSanitizer and
+# runs every test on that build under a virtual display, then builds the
+# libFuzzer targets with clang and runs each for a bounded time.
+#   DRAWDRILL_TEST_FILTER=regex   run only the matching CTest tests
+#   DRAWDRILL_FUZZ_SECONDS=N      seconds each fuzz target runs (default 20)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/setup.sh"
+
+build="$root/build-test"
+fuzzbuild="$root/build-fuzz"
+jobs=$(nproc)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+      -DDRAWDRILL_SANITIZE=ON -DDRAWDRILL_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+      -DDRAWDRILL_FUZZ=ON -DDRAWDRILL_FUZZ_SECONDS="${DRAWDRILL_FUZZ_SECONDS:-20}" >/dev/null
+cmake --build "$fuzzbuild" -j "$jobs"
+
+supp="$root/tests/support/sanitizer"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# A sound device that needs no hardware; tests that listen to the output
+# point ALSOFT_CONF at a wave-file configuration of their own.
+export ALSOFT_DRIVERS=null
+
+filter=()
+[[ -n "${DRAWDRILL_TEST_FILTER:-}" ]] && filter=(-R "$DRAWDRILL_TEST_FILTER")
+
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$build/ctest.log" || status=1
+ctest --test-dir "$fuzzbuild" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$fuzzbuild/ctest.log" || status=1
+
+summary() { # prints "failed total" from a CTest log
+  local f t
+  f=$(grep -Eo "[0-9]+ tests failed out of [0-9]+" "$1" | tail -n1 || true)
+  t=${f##* }; f=${f%% *}
+  echo "${f:-0} ${t:-0}"
+}
+read -r failed1 total1 < <(summary "$build/ctest.log")
+read -r failed2 total2 < <(summary "$fuzzbuild/ctest.log")
+failed=$(( failed1 + failed2 ))
+total=$(( total1 + total2 ))
+echo "all tests: $(( total - failed )) passed, $failed failed"
+[[ $failed -eq 0 && $status -eq 0 ]]
