@@ -20,15 +20,27 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 
-# drawdrill_library(NAME DEPS dep...)
+# drawdrill_library(NAME [DEPS dep...] [EXCLUDE file...] [ONLY file...])
 # One static library per subsystem folder, made of every .cpp in the folder and
-# in its posix/ backend folder. A folder without sources yet is an INTERFACE
-# library, so dependants can already name it.
+# in its posix/ backend folder (less EXCLUDE), or of the ONLY files that exist.
+# A library without sources yet is an INTERFACE library, so dependants can
+# already name it.
 function(drawdrill_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
-  list(APPEND sources ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;ONLY" ${ARGN})
+  if(ARG_ONLY)
+    set(sources "")
+    foreach(file IN LISTS ARG_ONLY)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+        list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      endif()
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+    foreach(file IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
