@@ -1,0 +1,54 @@
+#pragma once
+// The push button: a three-frame sprite from the buttons atlas (normal,
+// pressed, disabled) with a centred caption. It posts Pressed when an accepted
+// press lands inside its frame and Released at the next release wherever the
+// pointer is. Its size comes from the skin, not from the layout.
+
+#include "framework/FloatRect.h"
+#include "framework/Vector4.h"
+#include "gui/GUIElement.h"
+
+namespace tinyxml2
+{
+class XMLElement;
+}
+
+class GUIButton : public GUIElement
+{
+public:
+    explicit GUIButton(GUIElement* parent);
+
+    // Reads the button's properties, then looks its resource up.
+    bool load(const tinyxml2::XMLElement* element);
+
+    void update(float elapsedSeconds) override;
+    void draw(float elapsedSeconds) override;
+    bool onPress(int x, int y) override;
+    bool onRelease(int x, int y) override;
+    const std::string getType() const override;
+    void setEnabled(bool enabled) override;
+    // The element name; setText renames without touching the registry.
+    const std::string& getText() const override;
+    void setText(const std::string& text) override;
+
+    const std::string& getCaption() const { return caption_; }
+    const std::string& getResource() const { return resource_; }
+    const engine::Vector4& getColor() const { return colour_; }
+    float getPointSize() const { return size_; }
+    bool isPressed() const { return pressed_; }
+    const engine::FloatRect& getSource() const { return source_; }
+    const engine::FloatRect& getScreen() const { return screen_; }
+
+private:
+    void showFrame(int frame);
+
+    std::string caption_;
+    std::string resource_ = "Button";
+    engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    float size_ = 16.0f;
+    bool alignX_ = false;
+    bool alignY_ = false;
+    bool pressed_ = false;
+    engine::FloatRect source_;
+    engine::FloatRect screen_;
+};

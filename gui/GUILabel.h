@@ -1,0 +1,55 @@
+#pragma once
+// One string with an optional drop shadow. A label takes no input and has no
+// size: its bounds x, y are the text's anchor, read as centre or middle when
+// the layout asks for it. Screens change its text through the root.
+
+#include "framework/Vector4.h"
+#include "gui/GUIElement.h"
+
+namespace tinyxml2
+{
+class XMLElement;
+}
+
+class GUILabel : public GUIElement
+{
+public:
+    explicit GUILabel(GUIElement* parent);
+
+    bool load(const tinyxml2::XMLElement* element);
+
+    void update(float elapsedSeconds) override;
+    void draw(float elapsedSeconds) override;
+    const std::string getType() const override;
+    const std::string& getText() const override;
+    // Translated when the layout set TranslateInput, verbatim otherwise.
+    void setText(const std::string& text) override;
+
+    // One text draw: where, in which colour, with which alignment flags.
+    struct TextDraw
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        engine::Vector4 colour;
+        int flags = 0;
+    };
+    // The draws the label makes, shadow first; at most two.
+    int planDraws(TextDraw out[2]) const;
+
+    const engine::Vector4& getColor() const { return colour_; }
+    const engine::Vector4& getShadowColor() const { return shadowColour_; }
+    float getPointSize() const { return size_; }
+    int getShadowOffset() const { return shadowOffset_; }
+    bool hasShadow() const { return shadow_; }
+
+private:
+    std::string text_;
+    engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    engine::Vector4 shadowColour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    float size_ = 0.0f;
+    int shadowOffset_ = 2;
+    bool translateInput_ = false;
+    bool centreX_ = false;
+    bool centreY_ = false;
+    bool shadow_ = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// A selectable button over a six-frame sprite with a centred caption. Inside a
+// radio group a press selects it and deselects its siblings; outside one it
+// keeps its selection. It posts Pressed and Released like a push button.
+
+#include "framework/FloatRect.h"
+#include "framework/Vector4.h"
+#include "gui/GUIElement.h"
+
+namespace tinyxml2
+{
+class XMLElement;
+}
+
+class GUIRadioButton : public GUIElement
+{
+public:
+    explicit GUIRadioButton(GUIElement* parent);
+
+    bool load(const tinyxml2::XMLElement* element);
+
+    void update(float elapsedSeconds) override;
+    void draw(float elapsedSeconds) override;
+    bool onPress(int x, int y) override;
+    bool onRelease(int x, int y) override;
+    const std::string getType() const override;
+    void setEnabled(bool enabled) override;
+    bool handleMessage(const GUIMessage& message) override;
+    // The element name; setText renames without touching the registry.
+    const std::string& getText() const override;
+    void setText(const std::string& text) override;
+
+    // Ignored while disabled.
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    bool isPressed() const { return pressed_; }
+    const std::string& getCaption() const { return caption_; }
+    const std::string& getResource() const { return resource_; }
+    const engine::FloatRect& getSource() const { return source_; }
+    const engine::FloatRect& getScreen() const { return screen_; }
+
+private:
+    float spriteX() const;
+
+    std::string caption_;
+    std::string resource_ = "RadioButton";
+    engine::FloatRect source_;
+    engine::FloatRect screen_;
+    float fullWidth_ = 0.0f;
+    engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    float size_ = 16.0f;
+    bool pressed_ = false;
+    bool selected_ = false;
+};
