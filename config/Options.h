@@ -1,0 +1,46 @@
+#pragma once
+// The drill choices the operator makes on the options and target screens,
+// kept across runs in "Options/Options.ini" under the working directory. Read
+// once at start-up, held in memory for the run (the screens and the round
+// controller change the one object in place), written back whole whenever a
+// screen applies its changes. The application object owns it through
+// setInstance(); instance() hands out copies.
+
+#include <memory>
+
+class Options
+{
+public:
+    static const char* const folder; // "Options"
+    static const char* const path;   // "Options/Options.ini"
+
+    static constexpr int minShooters = 1;
+    static constexpr int maxShooters = 5;
+
+    // A new object filled by load(); never empty (apart from a failed
+    // allocation).
+    static std::shared_ptr<Options> create();
+
+    // Reads the file; a missing or malformed file gives every default. A
+    // Shooters value outside 1 to 5 is brought into that range. Always true.
+    bool load();
+
+    // Writes every field; false (after logging) when the file cannot be
+    // opened for writing, the values in memory staying as they are.
+    bool save();
+
+    static std::shared_ptr<Options> instance();
+    static void setInstance(std::shared_ptr<Options> options);
+
+    int Shooters = 1;
+    float DelayOffset = 0.17f;
+    float TargetPosition = 700.0f;
+    float TargetScale = 0.5633803f;
+    float StartDelay = 3.0f;
+    float EndDelay = 8.0f;
+    bool PracticeMode = false;
+
+private:
+    Options() = default;
+    void setDefaults();
+};
