@@ -1,0 +1,64 @@
+#pragma once
+// One pre-rendered frame sequence: the index file "Actions/<name>.info" and
+// the frame file "Actions/<name>.anim". The index is read and checked once at
+// creation; frames are read one at a time, on demand, straight into the
+// caller's RGBA buffer (bottom row first). The frame file stays open for the
+// life of the Action. Nothing is cached: the targets' own buffers are the
+// only copies of a decoded frame. Shared by every target through the
+// ActionManager.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class File;
+
+class Action
+{
+public:
+    // Opens "Actions/" + name + ".info" and ".anim". Empty pointer (after
+    // the log lines) when the index is missing, short or describes frames
+    // that cannot be in the frame file, or the frame file cannot be opened.
+    static std::shared_ptr<Action> create(const std::string& name);
+
+    ~Action();
+
+    // Reads frame `frame` into `destination`, which holds frameBytes()
+    // bytes. False for a frame number outside 0..count()-1, a frame that
+    // cannot be read or does not decode to a whole frame; the destination
+    // is then left as it was.
+    bool readFrame(std::int32_t frame, std::uint8_t* destination);
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::int32_t count() const { return count_; }
+    // width × height × 4, the size of one uncompressed frame.
+    std::size_t frameBytes() const { return frameBytes_; }
+
+    // True when frame `frame` is stored compressed (its stored size differs
+    // from frameBytes()); false also for a frame number out of range.
+    bool isCompressed(std::int32_t frame) const;
+
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+private:
+    Action() = default;
+
+    struct FrameEntry
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+        bool compressed = false;
+    };
+
+    std::shared_ptr<File> anim_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t count_ = 0;
+    std::size_t frameBytes_ = 0;
+    std::vector<std::uint8_t> scratch_;
+    std::vector<FrameEntry> frames_;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// One shooter's target: an animated picture played from the shared action
+// list ("Off", "TurnOn", "Flash", "TurnOff"), placed by the round controller,
+// and the judge of whether a shot struck its visible upper part while it was
+// turned on. Each target owns its pixel buffer, texture and sprite batch; the
+// action manager is shared.
+//
+// Times are kept as double milliseconds of the performance counter: a 32-bit
+// float of milliseconds since boot loses whole milliseconds after a few hours
+// of uptime, which would put every reaction time off on a machine that has
+// run for days. Differences of these values are the reaction times.
+
+#include "framework/FloatRect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ActionManager;
+
+namespace engine
+{
+class SpriteBatch;
+}
+
+class Target
+{
+public:
+    // A target showing "Off"; empty pointer when "Off" cannot be set (no
+    // such action, or its texture cannot be made).
+    static std::shared_ptr<Target> create(std::shared_ptr<ActionManager> actions,
+                                          const engine::FloatRect& destination);
+
+    ~Target();
+
+    // Switches to the named action from its first frame. False, with nothing
+    // changed, for an unknown name or when the texture cannot be made.
+    bool setAction(const std::string& name);
+
+    // Advances the animation by dt seconds (30 frames a second), decodes the
+    // frame now due into the buffer and draws it into the destination.
+    void draw(float dt);
+
+    // A shot at canvas pixel (x, y) at timeMs (performance-counter
+    // milliseconds). True when the target shows "TurnOn" and the point lies
+    // inside the destination, on an opaque pixel of the upper 250 rows of
+    // the picture. The first hit's time is kept; `first` makes the coming
+    // "Flash" loop.
+    bool hitTest(int x, int y, double timeMs, bool first);
+
+    // The frame range of the current action in the video.
+    std::int32_t startFrame() const { return startFrame_; }
+    std::int32_t endFrame() const { return endFrame_; }
+    // The frame number the last draw showed (-1 before the first draw).
+    std::int32_t shownFrame() const { return shownFrame_; }
+
+    // The decoded picture, bottom row first, RGBA.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    std::int32_t frameWidth() const { return frameWidth_; }
+    std::int32_t frameHeight() const { return frameHeight_; }
+
+    float animationTime() const { return animationTime_; }
+    float duration() const { return duration_; }
+
+    // Read and written directly by the round controller.
+    engine::FloatRect destination;
+    engine::FloatRect source;
+    std::string currentAction;
+    std::string pendingAction;
+    double turnOnTime = -1.0; // milliseconds of the performance counter; -1 none
+    double hitTime = -1.0;    // milliseconds of the performance counter; -1 none
+    bool isHit = false;
+    bool looping = false;
+    bool turnOnStampPending = false;
+
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+private:
+    Target() = default;
+
+    std::shared_ptr<ActionManager> actions_;
+    engine::SpriteBatch* batch_ = nullptr;
+    std::int32_t startFrame_ = 0;
+    std::int32_t endFrame_ = 0;
+    std::int32_t shownFrame_ = -1;
+    std::int32_t frameWidth_ = 0;
+    std::int32_t frameHeight_ = 0;
+    std::int32_t textureWidth_ = 0;
+    std::int32_t textureHeight_ = 0;
+    float animationTime_ = 0.0f;
+    float duration_ = 0.0f;
+    std::vector<std::uint8_t> pixels_;
+};

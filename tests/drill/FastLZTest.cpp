@@ -1,0 +1,197 @@
+#include "drill/FastLZ.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string vectorPath(const std::string& file)
+{
+    return std::string(DRAWDRILL_SHARED_DIR) + "/testdata/fastlz/" + file;
+}
+
+long decode(const Bytes& block, Bytes& out)
+{
+    return fastlz::decompress(block.data(), block.size(), out.data(), out.size());
+}
+
+class ReferenceVectors : public ::testing::TestWithParam<std::tuple<std::string, int>>
+{
+};
+
+TEST_P(ReferenceVectors, DecodeByteForByte)
+{
+    const auto& [name, level] = GetParam();
+    Bytes raw = readFile(vectorPath(name + ".raw"));
+    Bytes block = readFile(vectorPath(name + ".l" + std::to_string(level) + ".flz"));
+    ASSERT_FALSE(raw.empty());
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(fastlz::blockLevel(block.data(), block.size()), level);
+
+    Bytes out(raw.size());
+    ASSERT_EQ(decode(block, out), long(raw.size()));
+    EXPECT_TRUE(out == raw) << name << " level " << level << " decoded to different bytes";
+
+    // One byte less room than the picture needs must be refused, untouched.
+    Bytes tight(raw.size() - 1, 0xAB);
+    EXPECT_EQ(decode(block, tight), -1);
+    EXPECT_EQ(tight, Bytes(raw.size() - 1, 0xAB));
+}
+
+INSTANTIATE_TEST_SUITE_P(FastLZ, ReferenceVectors,
+                         ::testing::Combine(::testing::Values("text", "random", "runs", "far", "rgba_frame"),
+                                            ::testing::Values(1, 2)));
+
+// Inputs that exercise the encoder's splitting rules: literal runs past 32,
+// matches past 264 and beyond 8 KiB, and the shortest inputs.
+std::vector<std::pair<std::string, Bytes>> roundTripInputs()
+{
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    inputs.push_back({"one byte", Bytes{7}});
+    inputs.push_back({"two bytes", Bytes{7, 7}});
+    inputs.push_back({"three equal", Bytes{9, 9, 9}});
+    inputs.push_back({"long run", Bytes(100000, 0x55)});
+
+    std::mt19937 rng(1234);
+    Bytes noise(5000);
+    for (auto& b : noise)
+        b = static_cast<uint8_t>(rng());
+    inputs.push_back({"noise", noise});
+
+    // The same noise block again 20 000 bytes later: only a far match finds it.
+    Bytes far = noise;
+    for (int i = 0; i < 15000; ++i)
+        far.push_back(static_cast<uint8_t>(i * 7));
+    far.insert(far.end(), noise.begin(), noise.end());
+    inputs.push_back({"far repeat", far});
+
+    // An RGBA picture: transparent margins and a striped opaque middle.
+    Bytes picture;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 150; ++x)
+        {
+            bool inside = x > 30 && x < 120 && y > 20;
+            uint8_t shade = static_cast<uint8_t>((x / 10 + y / 15) % 2 ? 240 : 20);
+            picture.insert(picture.end(), {inside ? shade : uint8_t(0), inside ? shade : uint8_t(0),
+                                           uint8_t(inside ? 30 : 0), uint8_t(inside ? 255 : 0)});
+        }
+    inputs.push_back({"picture", picture});
+    return inputs;
+}
+
+TEST(FastLZ, CompressedBlocksDecodeToTheirInputAtBothLevels)
+{
+    for (const auto& [name, input] : roundTripInputs())
+        for (int level : {1, 2})
+        {
+            Bytes block = fastlz::compress(input.data(), input.size(), level);
+            EXPECT_LE(block.size(), fastlz::compressBound(input.size())) << name;
+            EXPECT_EQ(fastlz::blockLevel(block.data(), block.size()), level) << name;
+            Bytes out(input.size());
+            ASSERT_EQ(decode(block, out), long(input.size())) << name << " level " << level;
+            EXPECT_TRUE(out == input) << name << " level " << level << " did not round-trip";
+        }
+}
+
+TEST(FastLZ, RepetitiveInputsShrink)
+{
+    Bytes run(100000, 0x55);
+    // Level 1 splits it into matches of at most 264 bytes, three bytes each.
+    EXPECT_LT(fastlz::compress(run.data(), run.size(), 1).size(), 3 * (100000 / 264 + 1) + 40);
+    // Level 2 codes a long match with a chain of length bytes, not many matches.
+    EXPECT_LT(fastlz::compress(run.data(), run.size(), 2).size(), 500u);
+}
+
+TEST(FastLZ, EmptyInputGivesAnEmptyBlockThatIsRefused)
+{
+    EXPECT_TRUE(fastlz::compress(nullptr, 0, 1).empty());
+    uint8_t out[4];
+    EXPECT_EQ(fastlz::decompress(nullptr, 0, out, sizeof out), -1);
+}
+
+TEST(FastLZ, LevelTwoLengthChainsAreSummed)
+{
+    // Literal "A", then one match of 9 + 255 + 255 + 10 bytes at distance 1.
+    Bytes block = {0x20, 'A', 0xE0, 255, 255, 10, 0};
+    Bytes out(1 + 9 + 255 + 255 + 10);
+    ASSERT_EQ(decode(block, out), long(out.size()));
+    EXPECT_EQ(out, Bytes(out.size(), 'A'));
+}
+
+TEST(FastLZ, LevelTwoFarMatchReachesBeyondEightKilobytes)
+{
+    // 8200 literal bytes, then a far match of 5 bytes at distance 8192 + 3.
+    Bytes raw;
+    for (int i = 0; i < 8200; ++i)
+        raw.push_back(static_cast<uint8_t>(i * 31 + 7));
+    Bytes block;
+    for (size_t i = 0; i < raw.size(); i += 32)
+    {
+        size_t n = std::min<size_t>(32, raw.size() - i);
+        block.push_back(static_cast<uint8_t>(n - 1));
+        block.insert(block.end(), raw.begin() + i, raw.begin() + i + n);
+    }
+    block[0] |= 0x20;
+    block.insert(block.end(), {uint8_t(3 << 5 | 31), 255, 0, 3});
+    for (size_t i = 0; i < 5; ++i)
+        raw.push_back(raw[raw.size() - 8195]);
+    Bytes out(raw.size());
+    ASSERT_EQ(decode(block, out), long(raw.size()));
+    EXPECT_EQ(out, raw);
+}
+
+TEST(FastLZ, MalformedBlocksAreRefusedAndLeaveTheOutputAlone)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes block;
+        size_t capacity;
+    };
+    const std::vector<Case> cases = {
+        {"level bits 2", {0x40, 'a'}, 16},
+        {"level bits 7", {0xE0, 'a'}, 16},
+        {"literal run past the end", {0x03, 'a', 'b'}, 16},
+        {"second literal run past the end", {0x00, 'a', 0x05, 'b'}, 16},
+        {"level 1 long match without its length byte", {0x00, 'a', 0xE0}, 300},
+        {"level 2 length chain cut off", {0x20, 'a', 0xE0, 255}, 1000},
+        {"match without its distance byte", {0x00, 'a', 0x20}, 16},
+        {"far match without its two bytes", {0x20, 'a', 0x3F, 255, 0}, 100000},
+        {"match before the start of the output", {0x00, 'a', 0x20, 1}, 16},
+        {"match far before the start", {0x00, 'a', 0x3F, 200}, 16},
+        {"literal beyond the capacity", {0x07, 1, 2, 3, 4, 5, 6, 7, 8}, 7},
+        {"match beyond the capacity", {0x00, 'a', 0xE0, 200, 0}, 100},
+        {"level 2 chain larger than any output", {0x20, 'a', 0xE0, 255, 255, 255, 255, 0, 0}, 600},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes out(c.capacity, 0xCD);
+        EXPECT_EQ(decode(c.block, out), -1) << c.what;
+        EXPECT_EQ(out, Bytes(c.capacity, 0xCD)) << c.what << ": output was written";
+    }
+}
+
+TEST(FastLZ, MatchMayOverlapWhatItProduces)
+{
+    // "ab" then 8 bytes at distance 2, then 5 bytes at distance 3 (period "bab").
+    Bytes block = {0x01, 'a', 'b', uint8_t(6 << 5), 1, uint8_t(3 << 5), 2};
+    Bytes out(15);
+    ASSERT_EQ(decode(block, out), 15);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ababababab" "babba");
+}
+
+} // namespace
