@@ -32,7 +32,15 @@ long run(const uint8_t* ip, size_t length, uint8_t* output, size_t capacity, int
             if (static_cast<size_t>(end - ip) < run || capacity - produced < run)
                 return -1;
             if (Write)
-                std::memcpy(output + produced, ip, run);
+            {
+                // A fixed-size copy is much faster than a variable one; it may
+                // write past the run only into room the caller gave us, which
+                // later instructions overwrite or the caller never reads.
+                if (capacity - produced >= kMaxLiteralRun && static_cast<size_t>(end - ip) >= kMaxLiteralRun)
+                    std::memcpy(output + produced, ip, kMaxLiteralRun);
+                else
+                    std::memcpy(output + produced, ip, run);
+            }
             ip += run;
             produced += run;
         }
@@ -81,7 +89,14 @@ long run(const uint8_t* ip, size_t length, uint8_t* output, size_t capacity, int
             {
                 uint8_t* op = output + produced;
                 const uint8_t* ref = op - distance;
-                if (distance >= matchLength)
+                if (distance >= 8 && capacity - produced >= matchLength + 8)
+                {
+                    // Eight bytes at a time; with the source at least eight
+                    // bytes back every chunk reads only finished output.
+                    for (size_t i = 0; i < matchLength; i += 8)
+                        std::memcpy(op + i, ref + i, 8);
+                }
+                else if (distance >= matchLength)
                 {
                     std::memcpy(op, ref, matchLength);
                 }
@@ -198,6 +213,16 @@ long decompress(const uint8_t* input, size_t length, uint8_t* output, size_t cap
     if (produced < 0)
         return -1;
     return run<true>(input, length, output, capacity, level);
+}
+
+bool decompressExact(const uint8_t* input, size_t length, uint8_t* output, size_t size)
+{
+    int level = blockLevel(input, length);
+    if (level == 0 || output == nullptr)
+        return false;
+    if (run<false>(input, length, output, size, level) != static_cast<long>(size))
+        return false;
+    return run<true>(input, length, output, size, level) == static_cast<long>(size);
 }
 
 size_t compressBound(size_t length)

@@ -20,8 +20,14 @@ int blockLevel(const uint8_t* input, size_t length);
 // `capacity` bytes. Returns the number of bytes produced, or -1 when the block
 // is malformed or would not fit. The block is checked whole before the first
 // byte is written, so a refused block leaves the output as it was (a target
-// keeps its previous picture rather than showing half a frame).
+// keeps its previous picture rather than showing half a frame). On success
+// the bytes of the output past the result may have been overwritten: the
+// copies run in fixed-size steps inside the capacity for speed.
 long decompress(const uint8_t* input, size_t length, uint8_t* output, size_t capacity);
+
+// Decodes a block that must give exactly `size` bytes (a whole frame). False,
+// with the output untouched, for a malformed, shorter or longer block.
+bool decompressExact(const uint8_t* input, size_t length, uint8_t* output, size_t size);
 
 // Compresses `length` bytes at level 1 or 2 (any other level is taken as 1).
 // An empty input gives an empty block.

@@ -185,6 +185,21 @@ TEST(FastLZ, MalformedBlocksAreRefusedAndLeaveTheOutputAlone)
     }
 }
 
+TEST(FastLZ, ExactDecodeRefusesBlocksOfAnotherSize)
+{
+    Bytes raw = readFile(vectorPath("rgba_frame.raw"));
+    Bytes block = readFile(vectorPath("rgba_frame.l2.flz"));
+    for (size_t size : {raw.size() - 1, raw.size() + 1, raw.size() + 64})
+    {
+        Bytes out(size, 0x11);
+        EXPECT_FALSE(fastlz::decompressExact(block.data(), block.size(), out.data(), out.size())) << size;
+        EXPECT_EQ(out, Bytes(size, 0x11)) << "a refused frame of " << size << " bytes was written";
+    }
+    Bytes out(raw.size());
+    ASSERT_TRUE(fastlz::decompressExact(block.data(), block.size(), out.data(), out.size()));
+    EXPECT_TRUE(out == raw);
+}
+
 TEST(FastLZ, MatchMayOverlapWhatItProduces)
 {
     // "ab" then 8 bytes at distance 2, then 5 bytes at distance 3 (period "bab").
