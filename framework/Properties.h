@@ -10,8 +10,9 @@
 #include "framework/Vector3.h"
 #include "framework/Vector4.h"
 
+#include <cstddef>
+#include <deque>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace engine
@@ -100,6 +101,7 @@ public:
     static bool parseColor(const char* str, Vector4* out);
 
 private:
+    friend class FileSystem; // reads alias pairs without moving the cursors
     friend Properties* getPropertiesFromNamespacePath(Properties* properties, const std::vector<std::string>& path);
 
     struct Property
@@ -108,29 +110,37 @@ private:
         std::string value;
     };
 
-    Properties(Stream* stream, const char* name, const char* id, const char* parentId, Properties* parent);
     Properties(const Properties&) = delete;
     Properties& operator=(const Properties&) = delete;
 
     void readProperties(Stream* stream);
     void skipWhiteSpace(Stream* stream);
-    void resolveInheritance(const char* id = nullptr);
-    void mergeWith(Properties* overrides);
-    void setDirectoryPath(const std::string& path);
+    // Namespaces replaced while inheritance is resolved are parked here, not
+    // deleted, because a resolution further up the call chain may still be
+    // working inside one of them.
+    using Graveyard = std::vector<Properties*>;
+    void resolveInheritance(Graveyard& graveyard);
+    void resolveInheritanceOf(Properties* derived, Graveyard& graveyard);
+    void mergeWith(const Properties& overrides);
+    void copyContentsFrom(const Properties& source, Graveyard* graveyard);
     const Property* findProperty(const char* name) const;
+    const Property* currentProperty() const;
 
     std::string namespace_;
     std::string id_;
     std::string parentId_;
-    std::vector<Property> properties_;
-    size_t propertiesCursor_ = 0;   // index of the next property nextKey returns
-    bool propertiesStarted_ = false; // false before the first nextKey
-    std::vector<Properties*> namespaces_; // owned
-    size_t namespacesCursor_ = 0;
-    bool namespacesStarted_ = false;
-    std::vector<std::pair<std::string, std::string>>* variables_ = nullptr; // owned, made on first define
+    // Deques keep element addresses stable, so a text returned by getText
+    // survives later appends.
+    std::deque<Property> properties_;
+    std::ptrdiff_t propertiesCursor_ = -1; // -1 before the first; size() after the last
+    std::vector<Properties*> namespaces_;  // owned
+    std::ptrdiff_t namespacesCursor_ = -1;
+    std::deque<Property> variables_;
     std::string directoryPath_;
     Properties* parent_ = nullptr; // not owned
+    int depth_ = 0;                // nesting level below the top, bounds recursion on hostile files
+    bool resolving_ = false;       // inheritance in progress; breaks cycles
+    bool resolved_ = false;
 };
 
 // Follows a path of namespace ids from the top level; nullptr with a warning
