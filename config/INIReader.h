@@ -49,7 +49,9 @@ public:
 
 private:
     INIReader() = default;
-    class LineSource;
+    // LineSource: anything with bool next(std::string& line); the file and
+    // the in-memory form share every rule of the parse.
+    template <typename LineSource>
     void parse(LineSource& source);
     void store(const std::string& section, const std::string& name, const std::string& value);
 

@@ -1,0 +1,129 @@
+#include "config/Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "app/Log.h"
+#include "config/File.h"
+#include "config/Settings.h"
+#include "os/Files.h"
+
+namespace
+{
+std::shared_ptr<Options> globalOptions;
+
+const char* const section = "Options";
+
+// Narrows a value read as a double. One beyond the float range would become
+// infinite and put the targets nowhere, so it keeps the default instead.
+float narrowed(double value, float defaultValue)
+{
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        return defaultValue;
+    return static_cast<float>(value);
+}
+
+// "%f" (six decimals) in the "C" locale whatever the process locale is, so
+// the file reads back on every machine of the range.
+std::string fixedSix(float value)
+{
+    char buffer[128];
+    std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return "0.000000";
+    return std::string(buffer, result.ptr);
+}
+} // namespace
+
+const char* const Options::folder = "Options";
+const char* const Options::path = "Options/Options.ini";
+
+std::shared_ptr<Options> Options::create()
+{
+    std::shared_ptr<Options> options(new (std::nothrow) Options());
+    if (options)
+        options->load();
+    return options;
+}
+
+void Options::setDefaults()
+{
+    Shooters = 1;
+    DelayOffset = 0.17f;
+    TargetPosition = 700.0f;
+    TargetScale = 0.5633803f;
+    StartDelay = 3.0f;
+    EndDelay = 8.0f;
+    PracticeMode = false;
+}
+
+bool Options::load()
+{
+    std::shared_ptr<Settings> settings = Settings::create(path);
+    setDefaults();
+    if (!settings)
+        return true;
+    const INIReader& ini = *settings->reader();
+    Shooters = ini.GetInteger(section, "Shooters", 1);
+    PracticeMode = ini.GetFlag(section, "PracticeMode", false);
+    DelayOffset = narrowed(ini.GetReal(section, "DelayOffset", 0.17), 0.17f);
+    TargetPosition = narrowed(ini.GetReal(section, "TargetPosition", 700.0), 700.0f);
+    TargetScale = narrowed(ini.GetReal(section, "TargetScale", 0.5633803), 0.5633803f);
+    StartDelay = narrowed(ini.GetReal(section, "StartDelay", 3.0), 3.0f);
+    EndDelay = narrowed(ini.GetReal(section, "EndDelay", 8.0), 8.0f);
+
+    // The round controller holds five targets and the screens offer one to
+    // five shooters; a count from an edited file outside that range is
+    // clamped here, once, so no user can address a target that is not there.
+    Shooters = std::clamp(Shooters, minShooters, maxShooters);
+    return true;
+}
+
+bool Options::save()
+{
+    // A failure to create the folder shows up as the failed open below.
+    if (!os::isDirectory(folder))
+        os::createDirectory(folder);
+
+    std::shared_ptr<File> file = File::create();
+    if (file)
+        file->open(path, "wt");
+    if (!file || !file->isOpen())
+    {
+        logError("Unable to write camera settings file.");
+        return false;
+    }
+
+    char line[128];
+    auto put = [&](int length) {
+        if (length > 0)
+            file->write(line, std::min(static_cast<size_t>(length), sizeof(line) - 1));
+    };
+    put(std::snprintf(line, sizeof(line), "[Options]\n"));
+    put(std::snprintf(line, sizeof(line), "Shooters = %d\n", Shooters));
+    put(std::snprintf(line, sizeof(line), "PracticeMode = %s\n", PracticeMode ? "true" : "false"));
+    put(std::snprintf(line, sizeof(line), "DelayOffset = %s\n", fixedSix(DelayOffset).c_str()));
+    put(std::snprintf(line, sizeof(line), "TargetPosition = %s\n", fixedSix(TargetPosition).c_str()));
+    put(std::snprintf(line, sizeof(line), "TargetScale = %s\n", fixedSix(TargetScale).c_str()));
+    put(std::snprintf(line, sizeof(line), "StartDelay = %s\n", fixedSix(StartDelay).c_str()));
+    put(std::snprintf(line, sizeof(line), "EndDelay = %s\n", fixedSix(EndDelay).c_str()));
+    file->close();
+    return true;
+}
+
+std::shared_ptr<Options> Options::instance()
+{
+    return globalOptions;
+}
+
+void Options::setInstance(std::shared_ptr<Options> options)
+{
+    globalOptions = std::move(options);
+}
