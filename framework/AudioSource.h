@@ -67,6 +67,13 @@ public:
     bool streamDataIfNeeded();
 
 private:
+    // Selects the create that reads a sound file and never a properties file.
+    struct SoundFile
+    {
+    };
+
+    static AudioSource* create(const char* path, bool streamed, SoundFile);
+
     AudioSource(AudioBuffer* buffer, ALuint source);
     ~AudioSource() override;
     AudioSource(const AudioSource&) = delete;
