@@ -47,6 +47,7 @@ public:
 
 private:
     bool accepts(int character) const;
+    void keepCaretInText();
 
     std::string text_;
     engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);

@@ -1,0 +1,119 @@
+#include "gui/GUIButton.h"
+
+#include "gui/GUIGraphic.h"
+#include "gui/GUILayoutValues.h"
+#include "gui/GUISkin.h"
+
+#include <tinyxml2.h>
+
+namespace
+{
+const int FrameCount = 3;
+const unsigned CentreMiddle = 0x22;
+} // namespace
+
+GUIButton::GUIButton(GUIElement* parent) : GUIElement(parent) {}
+
+bool GUIButton::load(const tinyxml2::XMLElement* element)
+{
+    using namespace GUILayoutValues;
+    forEachProperty(element, [this](const Property& p) {
+        if (p.name == "X")
+            setPositionX(toFloat(p.value));
+        else if (p.name == "Y")
+            setPositionY(toFloat(p.value));
+        else if (p.name == "AlignX")
+            alignX_ = true;
+        else if (p.name == "AlignY")
+            alignY_ = true;
+        else if (p.name == "Name")
+            setName(p.value);
+        else if (p.name == "Text")
+            caption_ = toText(p.value);
+        else if (p.name == "Color")
+            colour_ = toColour(p.value);
+        else if (p.name == "PointSize")
+            size_ = toFloat(p.value);
+        else if (p.name == "Enabled")
+            enabled_ = toBool(p.value);
+        else if (p.name == "Resource")
+            resource_ = p.value;
+        return true;
+    });
+
+    // Without a manager nothing can be drawn, so there is nothing to size.
+    if (!GUISkin::haveManager())
+        return true;
+    std::shared_ptr<GUIGraphic> atlas = GUISkin::buttons();
+    const engine::FloatRect* sprite = atlas ? atlas->lookup(resource_) : nullptr;
+    if (sprite == nullptr)
+        return false;
+    const float frameWidth = sprite->width / FrameCount;
+    source_ = engine::FloatRect(sprite->x, sprite->y, frameWidth, sprite->height);
+    screen_ = engine::FloatRect(bounds_.x, bounds_.y, frameWidth, sprite->height);
+    return true;
+}
+
+void GUIButton::showFrame(int frame)
+{
+    source_.x = GUISkin::spriteX(GUISkin::buttons(), resource_) + static_cast<float>(frame) * source_.width;
+}
+
+void GUIButton::update(float) {}
+
+void GUIButton::draw(float)
+{
+    if (hidden_)
+        return;
+    GUISkin::drawSprite(GUISkin::buttons(), screen_, source_, engine::Vector4::one());
+    GUISkin::drawText(caption_, screen_, colour_, size_, CentreMiddle);
+}
+
+bool GUIButton::onPress(int x, int y)
+{
+    if (hidden_ || !screen_.containsPoint(static_cast<float>(x), static_cast<float>(y)))
+        return false;
+    if (!enabled_)
+    {
+        playSound("DisabledClickSound");
+        return false;
+    }
+    playSound("ClickSound");
+    showFrame(1);
+    postEvent(Pressed);
+    pressed_ = true;
+    return true;
+}
+
+bool GUIButton::onRelease(int, int)
+{
+    // Where the pointer is does not matter: a press that slides off the
+    // button still completes as its release.
+    if (!pressed_)
+        return false;
+    pressed_ = false;
+    showFrame(0);
+    postEvent(Released);
+    return true;
+}
+
+const std::string GUIButton::getType() const
+{
+    return "GUIButton";
+}
+
+void GUIButton::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    showFrame(enabled ? 0 : 2);
+}
+
+const std::string& GUIButton::getText() const
+{
+    return name_;
+}
+
+void GUIButton::setText(const std::string& text)
+{
+    name_ = text;
+}

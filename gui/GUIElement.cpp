@@ -1,0 +1,148 @@
+#include "gui/GUIElement.h"
+
+#include "gui/GUILayoutValues.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIMessageQueue.h"
+#include "gui/GUIRoot.h"
+#include "gui/GUISoundManager.h"
+
+GUIElement::GUIElement(GUIElement* parent) : parent_(parent) {}
+
+// Registry entries are left in place: a root is only used while its layer
+// lives, and a layer is never destroyed while its root is current.
+GUIElement::~GUIElement() = default;
+
+bool GUIElement::onKeyChar(int)
+{
+    return false;
+}
+
+bool GUIElement::onKeyDown(int)
+{
+    return false;
+}
+
+bool GUIElement::onPress(int, int)
+{
+    return false;
+}
+
+bool GUIElement::onRelease(int, int)
+{
+    return false;
+}
+
+void GUIElement::setHidden(bool hidden)
+{
+    hidden_ = hidden;
+}
+
+bool GUIElement::isEnabled() const
+{
+    return enabled_;
+}
+
+void GUIElement::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    if (!enabled)
+        playSound("DisableSound");
+}
+
+void GUIElement::setFocus(bool focused)
+{
+    focused_ = focused;
+}
+
+bool GUIElement::handleMessage(const GUIMessage& message)
+{
+    switch (message.type)
+    {
+    case Enable:
+        setEnabled(true);
+        return true;
+    case Disable:
+        setEnabled(false);
+        return true;
+    case IsEnabled:
+        return isEnabled();
+    case FocusOn:
+        setFocus(true);
+        return true;
+    case FocusOff:
+        setFocus(false);
+        return true;
+    case HasFocus:
+        return focused_;
+    case Show:
+        setHidden(false);
+        return false;
+    case Hide:
+        setHidden(true);
+        return false;
+    case SetAlpha:
+        if (!message.args.empty())
+            alpha_ = GUILayoutValues::toFloat(message.args[0]);
+        return false;
+    default:
+        return false;
+    }
+}
+
+const std::string& GUIElement::getText() const
+{
+    return emptyString();
+}
+
+void GUIElement::setText(const std::string&) {}
+
+void GUIElement::setName(const std::string& name)
+{
+    std::shared_ptr<GUIManager> manager = getGUIManager();
+    if (manager)
+    {
+        std::shared_ptr<GUIRoot> root = manager->getCurrentRoot();
+        // A manager without a current root is a screen that forgot to set
+        // one; the name is still kept so events carry it.
+        if (root)
+        {
+            GUIControlMap& map = root->getControlMap();
+            if (!name_.empty())
+                map.erase(name_);
+            map.emplace(name, this);
+        }
+    }
+    name_ = name;
+}
+
+void GUIElement::setPositionX(float x)
+{
+    position_.x = x;
+    bounds_.x = parent_ != nullptr ? parent_->bounds_.x + x : x;
+}
+
+void GUIElement::setPositionY(float y)
+{
+    position_.y = y;
+    bounds_.y = parent_ != nullptr ? parent_->bounds_.y + y : y;
+}
+
+const std::string& GUIElement::emptyString()
+{
+    static const std::string empty;
+    return empty;
+}
+
+void GUIElement::playSound(const char* soundName)
+{
+    std::shared_ptr<GUIManager> manager = getGUIManager();
+    if (manager && manager->getSoundManager())
+        manager->getSoundManager()->play(soundName);
+}
+
+void GUIElement::postEvent(int type) const
+{
+    std::shared_ptr<GUIManager> manager = getGUIManager();
+    if (manager && manager->getMessageQueue())
+        manager->getMessageQueue()->post(name_, type, 0);
+}

@@ -1,0 +1,41 @@
+#include "gui/GUIMessageQueue.h"
+
+#include <cstdarg>
+
+std::shared_ptr<GUIMessageQueue> GUIMessageQueue::create()
+{
+    return std::make_shared<GUIMessageQueue>();
+}
+
+void GUIMessageQueue::post(const std::string& sender, int type, int argc, ...)
+{
+    GUIMessage message;
+    message.sender = sender;
+    message.type = type;
+    va_list args;
+    va_start(args, argc);
+    for (int i = 0; i < argc; ++i)
+    {
+        const char* arg = va_arg(args, const char*);
+        message.args.emplace_back(arg != nullptr ? arg : "");
+    }
+    va_end(args);
+    messages_.push_back(std::move(message));
+}
+
+void GUIMessageQueue::post(const GUIMessage& message)
+{
+    messages_.push_back(message);
+}
+
+const GUIMessage& GUIMessageQueue::front() const
+{
+    static const GUIMessage none;
+    return messages_.empty() ? none : messages_.front();
+}
+
+void GUIMessageQueue::popFront()
+{
+    if (!messages_.empty())
+        messages_.pop_front();
+}
