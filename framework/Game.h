@@ -134,6 +134,10 @@ public:
     Game& operator=(const Game&) = delete;
 
 private:
+    // The audio controller, listener, default frame buffer and default
+    // render state: made by startGame, released by stopGame or the destructor.
+    void releaseStartupParts();
+
     bool _initialized = false;
     State _state = UNINITIALIZED;
     unsigned int _width = 0;
@@ -142,7 +146,7 @@ private:
     Vector4 _clearColor = Vector4::zero();
     float _clearDepth = 1.0f;
     int _clearStencil = 0;
-    bool _configRead = false;
+    bool _defaultsCreated = false;
     Properties* _properties = nullptr;
     AudioController* _audioController = nullptr;
     AudioListener* _audioListener = nullptr;
