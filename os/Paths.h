@@ -1,0 +1,20 @@
+#pragma once
+// Where the running program lives and which folder is current. Start-up makes
+// the program's own folder the working directory, so every relative data path
+// lands beside the program.
+
+#include <string>
+
+namespace os
+{
+
+// The full path of the running program file; false (path untouched) on failure.
+bool modulePath(std::string& path);
+
+// The current working directory; false (path untouched) on failure.
+bool currentDirectory(std::string& path);
+
+// Makes path the working directory; false when it cannot.
+bool setCurrentDirectory(const std::string& path);
+
+} // namespace os

@@ -1,0 +1,45 @@
+#pragma once
+// A named block of memory shared with other processes on this machine (the
+// camera process's shot ring). The object owns its mapping and its handle and
+// releases both when deleted; the named block itself lives on for the other
+// processes that use it, and on POSIX until someone removes it by name.
+// It knows nothing about what the bytes mean.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace os
+{
+
+class SharedMemory
+{
+public:
+    // Opens the block of that name, or creates it zero-filled when there is
+    // none, and maps size bytes read/write. An opened block shorter than size
+    // (its creator has not sized it yet) is grown to size, so the mapping
+    // never reaches past its end. nullptr on any failure.
+    static std::unique_ptr<SharedMemory> openOrCreate(const std::string& name, size_t size);
+
+    // Removes the name; processes that have the block mapped keep it.
+    static bool remove(const std::string& name);
+
+    ~SharedMemory();
+
+    void* data() const { return data_; }
+    size_t size() const { return size_; }
+    // True when openOrCreate made a new block rather than opening one.
+    bool created() const { return created_; }
+
+private:
+    SharedMemory() = default;
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+
+    int handle_ = -1;
+    void* data_ = nullptr;
+    size_t size_ = 0;
+    bool created_ = false;
+};
+
+} // namespace os
