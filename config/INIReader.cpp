@@ -226,6 +226,13 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     }
     FileLines lines(file);
     reader->parse(lines);
+    // A read error (a folder opens as a stream here but cannot be read) is
+    // an unreadable file, not an empty one.
+    if (std::ferror(file))
+    {
+        reader->values_.clear();
+        reader->parseError_ = -1;
+    }
     std::fclose(file);
     return reader;
 }
