@@ -1,0 +1,47 @@
+#include "os/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+#include <vector>
+
+namespace os
+{
+
+bool modulePath(std::string& path)
+{
+    std::vector<char> buffer(PATH_MAX);
+    for (;;)
+    {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        // readlink does not say whether it cut the name; a full buffer may have.
+        if (static_cast<size_t>(length) < buffer.size())
+        {
+            path.assign(buffer.data(), static_cast<size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool currentDirectory(std::string& path)
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr)
+    {
+        if (errno != ERANGE)
+            return false;
+        buffer.resize(buffer.size() * 2);
+    }
+    path = buffer.data();
+    return true;
+}
+
+bool setCurrentDirectory(const std::string& path)
+{
+    return !path.empty() && chdir(path.c_str()) == 0;
+}
+
+} // namespace os
