@@ -52,9 +52,11 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
         bool compressed = false;
+        bool valid = false;
     };
 
     std::shared_ptr<File> anim_;
+    std::int32_t animBytes_ = 0;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t count_ = 0;
