@@ -1,0 +1,78 @@
+#pragma once
+// The bridge between the glyph cache and the engine: it mirrors the 8-bit
+// glyph atlas into an RGBA texture (bottom row first, the engine's row order,
+// so sprite source rectangles address atlas pixels directly), uploads only
+// the rows that changed, and draws glyph quads through one sprite batch.
+// Owned by its GUIFont; needs the current OpenGL context for everything but
+// construction of the object itself.
+
+#include "framework/Vector4.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GlyphCache;
+class GUISprite;
+class GUITexture;
+
+class FontRender
+{
+public:
+    static constexpr int kAtlasWidth = 1024;
+    static constexpr int kAtlasHeight = 1024;
+
+    // Makes the glyph cache, and through its created hook the texture and the
+    // sprite batch; null when any of them is not made.
+    static std::shared_ptr<FontRender> create();
+    ~FontRender();
+    FontRender(const FontRender&) = delete;
+    FontRender& operator=(const FontRender&) = delete;
+
+    // Loads the font file; the face index (also kept as the current face), or
+    // -1 when it does not load.
+    int loadFace(const std::string& name, const std::string& path);
+    int face() const { return _face; }
+
+    GlyphCache* cache() const { return _cache.get(); }
+    const std::shared_ptr<GUITexture>& texture() const { return _texture; }
+    const std::shared_ptr<GUISprite>& sprite() const { return _sprite; }
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+    // The text-state alignment for GUITextAlign bits: one horizontal bit
+    // (left, centre, right in that order), one vertical (top, middle, bottom);
+    // left and top when neither group has one, else the baseline.
+    static int textAlign(unsigned guiFlags);
+    // 0xAARRGGBB, each component clamped to 0..1 and truncated after x 255.
+    static uint32_t packColour(const engine::Vector4& colour);
+    static engine::Vector4 unpackColour(uint32_t packed);
+
+    // Counters of hook work, for tests and benchmarks.
+    struct Stats
+    {
+        int uploads = 0;      // atlas-updated hook runs
+        int uploadedRows = 0; // rows sent by the last upload
+        int draws = 0;        // draw-quads hook runs
+        int quads = 0;        // quads drawn in total
+    };
+    const Stats& stats() const { return _stats; }
+
+private:
+    FontRender() = default;
+
+    bool onCreated(int width, int height);
+    void onUpdated(const int rect[4], const unsigned char* atlas);
+    void onDraw(const void* quads, int count);
+    void onDeleted();
+
+    std::vector<uint32_t> _mirror;
+    std::unique_ptr<GlyphCache> _cache;
+    int _face = -1;
+    std::shared_ptr<GUITexture> _texture;
+    std::shared_ptr<GUISprite> _sprite;
+    int _width = -1;
+    int _height = -1;
+    Stats _stats;
+};

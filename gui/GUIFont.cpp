@@ -1,0 +1,80 @@
+#include "gui/GUIFont.h"
+
+#include "gui/FontRender.h"
+#include "gui/GlyphCache.h"
+
+GUIFont::GUIFont(std::shared_ptr<FontRender> render) : _render(std::move(render)) {}
+
+GUIFont::~GUIFont() = default;
+
+std::shared_ptr<GUIFont> GUIFont::create(const std::string& faceName, const std::string& path)
+{
+    std::shared_ptr<FontRender> render = FontRender::create();
+    if (!render || !render->cache())
+        return nullptr;
+    if (render->face() >= 0)
+        return nullptr;
+    if (render->loadFace(faceName, path) < 0)
+        return nullptr;
+    return std::shared_ptr<GUIFont>(new GUIFont(std::move(render)));
+}
+
+std::string GUIFont::fileForLanguage(const std::string& basePath, const std::string& language)
+{
+    if (language == "Russian" || language == "Ukrainian")
+        return basePath + "Fonts/UnDotum.ttf";
+    if (language == "Korean")
+        return basePath + "Korean.ttf";
+    if (language == "Thai")
+        return basePath + "Thai.ttf";
+    return basePath + "English.ttf";
+}
+
+std::shared_ptr<GUIFont> GUIFont::createForLanguage(const std::string& basePath, const std::string& language)
+{
+    std::shared_ptr<GUIFont> font = create("Font", fileForLanguage(basePath, language));
+    if (!font)
+        font = create("Font", basePath + "English.ttf");
+    return font;
+}
+
+void GUIFont::drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size)
+{
+    drawText(x, y, text, colour, size, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+}
+
+void GUIFont::drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size,
+                       unsigned flags)
+{
+    GlyphCache* cache = _render ? _render->cache() : nullptr;
+    if (!cache)
+        return;
+    TextState& state = cache->state();
+    state.face = _render->face();
+    state.size = size;
+    state.colour = FontRender::packColour(colour);
+    state.align = FontRender::textAlign(flags);
+    cache->drawText(x, y, text.data(), text.data() + text.size());
+}
+
+void GUIFont::drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour,
+                       float size, unsigned flags)
+{
+    int align = FontRender::textAlign(flags);
+    float x = (align & GLYPH_ALIGN_CENTER) ? rect.x + rect.width / 2 : rect.x;
+    float y = (align & GLYPH_ALIGN_MIDDLE) ? rect.y + rect.height / 2 : rect.y;
+    drawText(x, y, text, colour, size, flags);
+}
+
+void GUIFont::measureText(float size, const std::string& text, float& width, float& height)
+{
+    width = 0.0f;
+    height = 0.0f;
+    GlyphCache* cache = _render ? _render->cache() : nullptr;
+    if (!cache)
+        return;
+    TextState& state = cache->state();
+    state.face = _render->face();
+    state.size = size;
+    cache->measureText(text.data(), text.data() + text.size(), &width, &height);
+}
