@@ -61,8 +61,6 @@ private:
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
-    static void checkStatus(const char* caller);
-
     std::string id_;
     GLuint handle_ = 0;
     RenderTarget** renderTargets_ = nullptr;

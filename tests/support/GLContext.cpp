@@ -9,7 +9,12 @@ namespace testsupport
 
 GLContext::GLContext(int width, int height) : width_(width), height_(height)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Video stays initialised for the rest of the process: quitting it
+    // unloads the GL driver, whose per-process allocations would then show
+    // up as leaks from an unknown module, and re-initialising it for every
+    // test only costs time.
+    static const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoReady)
     {
         error_ = std::string("SDL video: ") + SDL_GetError();
         return;
@@ -64,7 +69,6 @@ GLContext::~GLContext()
         SDL_GL_DeleteContext(context_);
     if (window_ != nullptr)
         SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 RGBA GLContext::pixel(int x, int yFromTop, int boundHeight) const

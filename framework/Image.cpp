@@ -1,0 +1,124 @@
+#include "framework/Image.h"
+
+#include "framework/FileSystem.h"
+#include "framework/Logger.h"
+#include "framework/Stream.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace engine
+{
+
+namespace
+{
+
+void readFromStream(png_structp png, png_bytep data, png_size_t length)
+{
+    Stream* stream = static_cast<Stream*>(png_get_io_ptr(png));
+    if (stream == nullptr || stream->read(data, 1, length) != length)
+        png_error(png, "Error reading PNG.");
+}
+
+} // namespace
+
+Image* Image::create(const char* path)
+{
+    Stream* stream = FileSystem::openStream(path);
+    if (stream == nullptr)
+        ENGINE_ERROR("Failed to open image file '%s'.", path);
+
+    unsigned char signature[8] = {};
+    if (stream->read(signature, 1, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    {
+        stream->close();
+        delete stream;
+        ENGINE_ERROR("Failed to load file '%s'; not a valid PNG.", path);
+    }
+
+    png_structp png = png_create_read_struct("1.6.15", nullptr, nullptr, nullptr);
+    if (png == nullptr)
+    {
+        stream->close();
+        delete stream;
+        ENGINE_ERROR("Failed to create PNG structure for reading PNG file '%s'.", path);
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        stream->close();
+        delete stream;
+        ENGINE_ERROR("Failed to create PNG info structure for PNG file '%s'.", path);
+    }
+
+    // Every libpng error from here on returns to this point. Nothing with a
+    // destructor may live across it.
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        stream->close();
+        delete stream;
+        ENGINE_ERROR("Failed to set up error handling for reading PNG file '%s'.", path);
+    }
+
+    png_set_read_fn(png, stream, readFromStream);
+    png_set_sig_bytes(png, 8);
+    png_read_png(png, info,
+                 PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_GRAY_TO_RGB,
+                 nullptr);
+
+    const int colorType = png_get_color_type(png, info);
+    Format format;
+    if (colorType == PNG_COLOR_TYPE_RGB)
+        format = RGB;
+    else if (colorType == PNG_COLOR_TYPE_RGBA)
+        format = RGBA;
+    else
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        stream->close();
+        delete stream;
+        ENGINE_ERROR("Unsupported PNG color type (%d) for image file '%s'.", colorType, path);
+    }
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+
+    Image* image = new Image();
+    image->width_ = width;
+    image->height_ = height;
+    image->format_ = format;
+    image->data_ = new unsigned char[rowBytes * height];
+    // OpenGL takes the bottom row first.
+    for (png_uint_32 y = 0; y < height; ++y)
+        std::memcpy(image->data_ + rowBytes * (height - 1 - y), rows[y], rowBytes);
+
+    png_destroy_read_struct(&png, &info, nullptr);
+    stream->close();
+    delete stream;
+    return image;
+}
+
+Image* Image::create(unsigned width, unsigned height, Format format, const unsigned char* data)
+{
+    Image* image = new Image();
+    image->width_ = width;
+    image->height_ = height;
+    image->format_ = format;
+    const size_t size = static_cast<size_t>(width) * height * image->bytesPerPixel();
+    image->data_ = new unsigned char[size > 0 ? size : 1];
+    if (data != nullptr)
+        std::memcpy(image->data_, data, size);
+    else
+        std::memset(image->data_, 0, size);
+    return image;
+}
+
+Image::~Image() { delete[] data_; }
+
+} // namespace engine
