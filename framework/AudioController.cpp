@@ -59,6 +59,9 @@ void AudioController::initialize()
         ENGINE_ERROR("Unable to make OpenAL context current. Error: %d\n", error);
 
     streamingMutex_.reset(new std::mutex());
+    // A controller started again after terminate gets a streaming thread
+    // that runs, not one that sees the old stop request and ends at once.
+    streamingThreadActive_ = true;
     currentController = this;
 }
 
