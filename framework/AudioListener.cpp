@@ -1,5 +1,7 @@
 #include "framework/AudioListener.h"
 
+#include "framework/Game.h"
+
 namespace engine
 {
 
@@ -9,10 +11,9 @@ AudioListener::~AudioListener() = default;
 
 AudioListener* AudioListener::current()
 {
-    // Stands in for the game's listener until the game object exists in
-    // this tree; replaced by Game::current()->audioListener().
-    static AudioListener listener;
-    return &listener;
+    // The game makes its listener on this first request.
+    Game* game = Game::current();
+    return game != nullptr ? game->audioListener() : nullptr;
 }
 
 float AudioListener::getGain() const

@@ -2,16 +2,18 @@
 // What really comes out of the speakers: OpenAL Soft renders into a WAV file
 // (its wave output), and each test reads that file back and measures the
 // tones in it. Covers whole and streamed sounds, looping, restarting, gain
-// and pitch, the listener, and the streaming thread's lifetime.
+// and pitch, the game's listener, and the streaming thread's lifetime.
 
 #include "framework/AudioBuffer.h"
 #include "framework/AudioController.h"
 #include "framework/AudioListener.h"
 #include "framework/AudioSource.h"
+#include "framework/Game.h"
 #include "tests/support/AudioDevice.h"
 #include "tests/support/AudioOgg.h"
 #include "tests/support/AudioWave.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -280,3 +282,51 @@ TEST_F(AudioOutput, StreamingThreadStartsOnlyWithTheFirstStreamedSound)
     EXPECT_LE(audiotest::threadCount(), threadsWithDevice) << "terminate joins the streaming thread";
 }
 
+
+TEST_F(AudioOutput, UpdateHandsTheGamesListenerToOpenAL)
+{
+    // Without a game there is no listener, and update leaves OpenAL alone.
+    EXPECT_EQ(engine::AudioListener::current(), nullptr);
+    controller.update(16.0f);
+
+    engine::Game game;
+    engine::AudioListener* listener = engine::AudioListener::current();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener, game.audioListener());
+    EXPECT_FLOAT_EQ(listener->getGain(), 1.0f);
+
+    listener->setPosition(1.0f, 2.0f, 3.0f);
+    listener->setVelocity(-1.0f, 0.5f, 0.0f);
+    listener->setOrientation(engine::Vector3(0.0f, 0.0f, -1.0f), engine::Vector3(0.0f, 1.0f, 0.0f));
+    listener->setGain(0.0f);
+    controller.update(16.0f);
+
+    ALfloat gain = -1.0f;
+    ALfloat position[3] = {};
+    ALfloat velocity[3] = {};
+    ALfloat orientation[6] = {};
+    alGetListenerf(AL_GAIN, &gain);
+    alGetListenerfv(AL_POSITION, position);
+    alGetListenerfv(AL_VELOCITY, velocity);
+    alGetListenerfv(AL_ORIENTATION, orientation);
+    EXPECT_FLOAT_EQ(gain, 0.0f);
+    EXPECT_EQ(std::vector<float>(position, position + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(std::vector<float>(velocity, velocity + 3), (std::vector<float>{-1.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(std::vector<float>(orientation, orientation + 6), (std::vector<float>{0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f}));
+
+    // A muted listener lets nothing through; the next frame's update
+    // brings the sound back.
+    const std::string path = write("tone.wav", audiotest::wave16(audiotest::tone16(1000.0, 1.0, RATE), RATE));
+    engine::AudioSource* source = engine::AudioSource::create(path.c_str());
+    source->play();
+    waitFor(0.4);
+    listener->setGain(1.0f);
+    controller.update(16.0f);
+    waitFor(0.4);
+    source->drop();
+    const audiotest::DecodedWave wave = finish();
+
+    const double onset = onsetOf(wave);
+    ASSERT_GE(onset, 0.3) << "the muted first part stays silent";
+    EXPECT_GT(purity(wave.channel(0, onset + 0.05, onset + 0.3), 1000.0), 0.9);
+}
