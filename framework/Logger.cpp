@@ -17,6 +17,7 @@ struct LevelState
 };
 
 LevelState levels[3];
+Logger::FatalHandler fatalHandler = nullptr;
 
 LevelState& stateOf(Logger::Level level)
 {
@@ -119,7 +120,14 @@ std::string Logger::functionName(const char* prettyFunction)
 void Logger::fatalExit()
 {
     std::fflush(stderr);
+    if (fatalHandler != nullptr)
+        fatalHandler();
     std::exit(-1);
+}
+
+void Logger::setFatalHandler(FatalHandler handler)
+{
+    fatalHandler = handler;
 }
 
 } // namespace engine

@@ -39,6 +39,12 @@ public:
     // Ends the process after an error report, as every engine error does.
     [[noreturn]] static void fatalExit();
 
+    // Test hook: fuzz targets install a handler that leaves the error path by
+    // their own means (an exception they catch). nullptr restores the exit.
+    // A handler that returns still ends the process.
+    using FatalHandler = void (*)();
+    static void setFatalHandler(FatalHandler handler);
+
 private:
     Logger() = delete;
 };

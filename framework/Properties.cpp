@@ -128,7 +128,7 @@ Properties* Properties::create(const char* url)
         return nullptr;
     }
 
-    Properties* top = new Properties();
+    std::unique_ptr<Properties> top(new Properties());
     top->readProperties(stream.get());
     Graveyard graveyard;
     top->resolveInheritance(graveyard);
@@ -136,18 +136,16 @@ Properties* Properties::create(const char* url)
         delete replaced;
     stream->close();
 
-    Properties* result = getPropertiesFromNamespacePath(top, namespacePath);
+    Properties* result = getPropertiesFromNamespacePath(top.get(), namespacePath);
     if (result == nullptr)
     {
         ENGINE_WARN("Failed to load properties from url '%s'.", url);
-        delete top;
         return nullptr;
     }
-    if (result != top)
-    {
+    if (result == top.get())
+        result = top.release();
+    else
         result = result->deepCopy();
-        delete top;
-    }
     result->directoryPath_ = FileSystem::directoryPart(fileName.c_str());
     result->resetCursors();
     return result;
