@@ -424,13 +424,21 @@ bool AudioBuffer::streamData(ALuint buffer, bool looped)
 
         // Reads stop at the end of the data chunk: whatever follows it in the
         // file (a LIST chunk, padding) is not sound and must not be played.
+        // They also keep to whole sample frames, since OpenAL refuses a
+        // partial one and that would end the program in mid-play.
+        const uint64_t frameSize = (state->format == AL_FORMAT_STEREO16) ? 4
+                                   : (state->format == AL_FORMAT_MONO16 || state->format == AL_FORMAT_STEREO8) ? 2
+                                                                                                                 : 1;
         auto readChunk = [&]() -> size_t {
             const long position = stream->position();
             if (position < state->dataStart || static_cast<uint64_t>(position) >= dataEnd)
                 return 0;
-            const size_t wanted =
-                static_cast<size_t>(std::min<uint64_t>(STREAMING_CHUNK_SIZE, dataEnd - static_cast<uint64_t>(position)));
-            return stream->read(streamingArea, 1, wanted);
+            uint64_t wanted = std::min<uint64_t>(STREAMING_CHUNK_SIZE, dataEnd - static_cast<uint64_t>(position));
+            wanted -= wanted % frameSize;
+            if (wanted == 0)
+                return 0;
+            const size_t bytesRead = stream->read(streamingArea, 1, static_cast<size_t>(wanted));
+            return bytesRead - bytesRead % frameSize;
         };
 
         size_t bytesRead = readChunk();

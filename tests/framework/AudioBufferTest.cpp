@@ -198,6 +198,21 @@ TEST_F(AudioLoading, StreamedBuffersAreNeverSharedAndQueueOneBufferAtFirst)
     source->drop();
 }
 
+TEST_F(AudioLoading, StreamedDataOfOddLengthPlaysToItsLastWholeFrame)
+{
+    // 16-bit mono with 48003 data bytes: the second chunk holds one whole
+    // frame and a stray byte, which OpenAL would refuse.
+    std::string data = audiotest::pcm16(audiotest::tone16(1000.0, 24001.0 / 48000.0, 48000));
+    data.push_back('\x01');
+    const std::string path = write("odd.wav", WaveBuilder().fmt(1, 1, 48000, 16).data(data).bytes());
+    engine::AudioSource* source = engine::AudioSource::create(path.c_str(), true);
+    ASSERT_NE(source, nullptr);
+    source->play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_EQ(source->getState(), engine::AudioSource::STOPPED);
+    source->drop();
+}
+
 TEST_F(AudioLoading, ChunksNeededCoverTheStreamedData)
 {
     struct Case
