@@ -17,7 +17,13 @@ FileStream* FileStream::create(const char* filePath, const char* mode)
     bool plus = std::strchr(mode, '+') != nullptr;
     bool reads = std::strchr(mode, 'r') != nullptr || plus;
     bool writes = std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr || plus;
-    return new FileStream(file, reads, writes);
+    FileStream* stream = new FileStream(file, reads, writes);
+    if (!writes)
+    {
+        size_t length = stream->length();
+        stream->readOnlyLength_ = static_cast<long int>(length);
+    }
+    return stream;
 }
 
 FileStream::FileStream(FILE* file, bool canRead, bool canWrite) : file_(file), canRead_(canRead), canWrite_(canWrite)
@@ -84,6 +90,8 @@ size_t FileStream::length()
 {
     if (file_ == nullptr)
         return 0;
+    if (readOnlyLength_ >= 0)
+        return static_cast<size_t>(readOnlyLength_);
     long int here = std::ftell(file_);
     if (here < 0 || std::fseek(file_, 0, SEEK_END) != 0)
         return 0;

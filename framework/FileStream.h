@@ -38,6 +38,10 @@ private:
     FILE* file_ = nullptr;
     bool canRead_ = false;
     bool canWrite_ = false;
+    // A stream we only read keeps its length: eof() is asked once per
+    // character by the properties reader, and seeking to the end each time
+    // would throw away the read buffer. -1 when not known.
+    long int readOnlyLength_ = -1;
 };
 
 } // namespace engine
