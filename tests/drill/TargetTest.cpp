@@ -1,0 +1,354 @@
+// Targets on real OpenGL, playing a frame sequence this test writes into a
+// scratch folder: the action timing, the turn-on stamp, the hit test and the
+// picture that reaches the screen.
+#include "drill/Action.h"
+#include "drill/ActionManager.h"
+#include "drill/FastLZ.h"
+#include "drill/Target.h"
+#include "os/Clock.h"
+#include "tests/support/RenderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::near;
+using testsupport::RGBA;
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int FW = 20, FH = 300;   // frame size; taller than the 250 scoring rows
+constexpr int StripeFrom = 8, StripeTo = 12; // transparent columns in every frame
+constexpr int Frames = 30;
+
+// Frame k, rows bottom first: opaque except the stripe; red tells the frame,
+// green the upper (200) or lower (60) half of the picture.
+Bytes framePixels(int k)
+{
+    Bytes p;
+    for (int row = 0; row < FH; ++row)
+    {
+        int fromTop = FH - 1 - row;
+        for (int x = 0; x < FW; ++x)
+        {
+            bool clear = x >= StripeFrom && x < StripeTo;
+            p.insert(p.end(), {uint8_t(k * 8), uint8_t(fromTop < FH / 2 ? 200 : 60), 30, uint8_t(clear ? 0 : 255)});
+        }
+    }
+    return p;
+}
+
+void put32(Bytes& b, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(uint32_t(v) >> (8 * i)));
+}
+
+class TargetTest : public testsupport::RenderFixtureT<128, 128>
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixtureT::SetUp();
+        previous_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("drawdrill-target-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "Actions");
+        fs::current_path(dir_);
+        writeSequence();
+        writeList("Target", "[VideoInfo]\nVideo1=Turn\n");
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+        RenderFixtureT::TearDown();
+    }
+
+    // Frames alternate raw, level 1 and level 2, as installed data does.
+    static void writeSequence()
+    {
+        Bytes info, anim;
+        put32(info, FW);
+        put32(info, FH);
+        put32(info, Frames);
+        for (int k = 0; k < Frames; ++k)
+        {
+            Bytes raw = framePixels(k);
+            Bytes stored = k % 3 == 0 ? raw : fastlz::compress(raw.data(), raw.size(), k % 3);
+            put32(info, int32_t(anim.size()));
+            put32(info, int32_t(stored.size()));
+            anim.insert(anim.end(), stored.begin(), stored.end());
+        }
+        std::ofstream("Actions/Turn.info", std::ios::binary).write((const char*)info.data(), info.size());
+        std::ofstream("Actions/Turn.anim", std::ios::binary).write((const char*)anim.data(), anim.size());
+    }
+
+    // The four actions of the drill plus "Still", of no length, after `head`.
+    static void writeList(const std::string& name, const std::string& head)
+    {
+        std::string text = head;
+        auto action = [&](const char* n, int from, int to) {
+            text += std::string("[") + n + "]\nWidth=20\nHeight=300\nStartFrame=" + std::to_string(from) +
+                    "\nEndFrame=" + std::to_string(to) + "\n";
+        };
+        action("Off", 0, 1);
+        action("TurnOn", 2, 11);
+        action("Flash", 12, 19);
+        action("TurnOff", 20, 29);
+        action("Still", 5, 5);
+        std::ofstream("Actions/" + name + ".list") << text;
+    }
+
+    std::shared_ptr<Target> makeTarget(const engine::FloatRect& where = engine::FloatRect(100, 50, FW, FH))
+    {
+        manager_ = ActionManager::create("Target");
+        return Target::create(manager_, where);
+    }
+
+    // The frame number the buffer holds (red / 8), or -1 for an empty buffer.
+    static int frameInBuffer(const Target& t)
+    {
+        const Bytes& p = t.pixels();
+        if (p.empty() || p[3] == 0)
+            return -1;
+        return p[0] / 8;
+    }
+
+    std::shared_ptr<ActionManager> manager_;
+    fs::path previous_;
+    fs::path dir_;
+};
+
+TEST_F(TargetTest, CreationShowsOffOrFailsWithoutIt)
+{
+    auto target = makeTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->currentAction, "Off");
+    EXPECT_EQ(target->pixels().size(), size_t(FW) * FH * 4);
+    EXPECT_EQ(target->source, engine::FloatRect(0, 0, FW, FH));
+    EXPECT_EQ(target->turnOnTime, -1.0);
+    EXPECT_EQ(target->hitTime, -1.0);
+    EXPECT_FALSE(target->isHit || target->looping || target->turnOnStampPending);
+
+    struct Case
+    {
+        const char* what;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"no Off action", "[VideoInfo]\nVideo1=Turn\n[TurnOn]\nWidth=20\nHeight=300\n"},
+        {"Off of no width", "[Off]\nWidth=0\nHeight=300\n"},
+        {"Off of negative height", "[Off]\nWidth=20\nHeight=-300\n"},
+        {"Off too big for any buffer", "[Off]\nWidth=2000000000\nHeight=2000000000\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream("Actions/Bad.list") << c.list;
+        EXPECT_FALSE(Target::create(ActionManager::create("Bad"), engine::FloatRect(0, 0, 10, 10))) << c.what;
+    }
+    EXPECT_FALSE(Target::create(nullptr, engine::FloatRect(0, 0, 10, 10)));
+}
+
+TEST_F(TargetTest, UnknownActionChangesNothing)
+{
+    auto target = makeTarget();
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    EXPECT_FALSE(target->setAction("Spin"));
+    EXPECT_FALSE(target->setAction("turnon")) << "names are exact";
+    EXPECT_EQ(target->currentAction, "TurnOn");
+    EXPECT_EQ(target->startFrame(), 2);
+    EXPECT_EQ(target->endFrame(), 11);
+}
+
+TEST_F(TargetTest, AnimationRunsAtThirtyFramesASecondAndHoldsItsLastFrame)
+{
+    auto target = makeTarget();
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    EXPECT_FLOAT_EQ(target->duration(), 9.0f / 30.0f);
+    // Times between frame boundaries, so float rounding cannot tip the result.
+    struct Step
+    {
+        float dt;
+        int frame;
+    };
+    const Step steps[] = {{0.5f / 30, 2}, {1.0f / 30, 3}, {3.0f / 30, 6}, {4.0f / 30, 10}, {2.0f / 30, 11}, {1.0f, 11}};
+    for (const Step& s : steps)
+    {
+        target->draw(s.dt);
+        EXPECT_EQ(target->shownFrame(), s.frame) << "at " << target->animationTime() * 30 << " frames of time";
+        EXPECT_EQ(frameInBuffer(*target), s.frame) << "buffer does not hold the shown frame";
+    }
+    EXPECT_FLOAT_EQ(target->animationTime(), target->duration());
+}
+
+TEST_F(TargetTest, FlashLoopsOnlyAfterAFirstHit)
+{
+    for (bool first : {true, false})
+    {
+        auto target = makeTarget();
+        ASSERT_TRUE(target->setAction("TurnOn"));
+        target->draw(1.0f);
+        ASSERT_TRUE(target->hitTest(105, 60, 1000.0, first));
+        EXPECT_EQ(target->looping, first);
+        ASSERT_TRUE(target->setAction("Flash"));
+        target->draw(0.5f / 30);
+        EXPECT_EQ(target->shownFrame(), 12);
+        target->draw(7.0f / 30); // past the 7-frame duration
+        EXPECT_EQ(target->shownFrame(), first ? 12 : 19) << (first ? "a looping flash restarts" : "a flash holds");
+        target->draw(3.0f / 30);
+        EXPECT_EQ(target->shownFrame(), first ? 15 : 19);
+    }
+}
+
+TEST_F(TargetTest, TurnOnTimeIsStampedAtTheFirstDrawnFrame)
+{
+    auto target = makeTarget();
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    EXPECT_TRUE(target->turnOnStampPending);
+    EXPECT_EQ(target->turnOnTime, -1.0) << "asking for TurnOn must not stamp yet";
+
+    int64_t before = 0, after = 0;
+    ASSERT_TRUE(os::queryPerformanceCounter(before));
+    target->draw(0.01f);
+    ASSERT_TRUE(os::queryPerformanceCounter(after));
+    EXPECT_FALSE(target->turnOnStampPending);
+    // Milliseconds of the counter, kept to well under a millisecond even
+    // after the machine has run for a long time.
+    EXPECT_GE(target->turnOnTime, double(before) / 1e6);
+    EXPECT_LE(target->turnOnTime, double(after) / 1e6);
+
+    double stamp = target->turnOnTime;
+    target->draw(0.01f);
+    EXPECT_EQ(target->turnOnTime, stamp) << "later frames must not move the stamp";
+
+    // Going back to Off clears both times.
+    target->hitTest(105, 60, stamp + 250.0, false);
+    ASSERT_TRUE(target->setAction("Off"));
+    EXPECT_EQ(target->turnOnTime, -1.0);
+    EXPECT_EQ(target->hitTime, -1.0);
+    EXPECT_TRUE(target->isHit) << "Off leaves isHit to the round controller";
+}
+
+TEST_F(TargetTest, HitTestAcceptsOnlyOpaqueScoringPixelsInsideTheRectangle)
+{
+    struct Case
+    {
+        const char* what;
+        engine::FloatRect where;
+        int x, y;
+        bool hit;
+    };
+    const engine::FloatRect unit(100, 50, FW, FH);      // one canvas pixel per frame pixel
+    const engine::FloatRect doubled(100, 50, FW * 2, FH * 2);
+    const Case cases[] = {
+        {"opaque, high up", unit, 104, 80, true},
+        {"transparent stripe", unit, 100 + StripeFrom + 1, 80, false},
+        {"last scoring row", unit, 104, 50 + 249, true},
+        {"first row below the zone", unit, 104, 50 + 250, false},
+        {"low on the board", unit, 104, 50 + 290, false},
+        {"top-left corner", unit, 100, 50, true},
+        {"top edge", unit, 110 + 5, 50, true},
+        {"right edge", unit, 120, 80, true},
+        {"top-right corner", unit, 120, 50, true},
+        {"left of the left edge", unit, 99, 80, false},
+        {"above the top edge", unit, 104, 49, false},
+        {"right of the right edge", unit, 121, 80, false},
+        {"bottom edge, below the zone", unit, 104, 350, false},
+        {"below the bottom edge", unit, 104, 351, false},
+        {"scaled: opaque", doubled, 100 + 2 * 3, 60, true},
+        {"scaled: stripe", doubled, 100 + 2 * StripeFrom + 1, 60, false},
+        {"scaled: last scoring row", doubled, 104, 50 + 2 * 249, true},
+        {"scaled: below the zone", doubled, 104, 50 + 2 * 250, false},
+        {"scaled: right edge", doubled, 140, 60, true},
+    };
+    for (const Case& c : cases)
+    {
+        auto target = makeTarget(c.where);
+        ASSERT_TRUE(target->setAction("TurnOn"));
+        target->draw(1.0f);
+        EXPECT_EQ(target->hitTest(c.x, c.y, 5000.0, false), c.hit) << c.what;
+        EXPECT_EQ(target->isHit, c.hit) << c.what;
+        EXPECT_EQ(target->hitTime, c.hit ? 5000.0 : -1.0) << c.what;
+    }
+}
+
+TEST_F(TargetTest, OnlyTurnOnCanBeHitAndTheFirstTimeIsKept)
+{
+    auto target = makeTarget();
+    for (const char* action : {"Off", "Flash", "TurnOff"})
+    {
+        ASSERT_TRUE(target->setAction(action));
+        target->draw(0.01f);
+        EXPECT_FALSE(target->hitTest(104, 80, 100.0, true)) << action << " must not be hittable";
+    }
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(1.0f);
+    EXPECT_TRUE(target->hitTest(104, 80, 1234.5, false));
+    EXPECT_TRUE(target->hitTest(105, 81, 1300.0, true));
+    EXPECT_EQ(target->hitTime, 1234.5) << "a second hit must keep the first time";
+    EXPECT_TRUE(target->looping);
+}
+
+TEST_F(TargetTest, ZeroLengthActionOrMissingVideoKeepsThePicture)
+{
+    auto target = makeTarget();
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(1.0f);
+    ASSERT_EQ(frameInBuffer(*target), 11);
+    ASSERT_TRUE(target->setAction("Still"));
+    target->draw(0.5f);
+    target->draw(0.5f);
+    EXPECT_EQ(frameInBuffer(*target), 11) << "an action of no length decoded a frame";
+
+    // A list without a video: drawing goes on with the picture it has.
+    writeList("NoVideo", "");
+    auto blind = Target::create(ActionManager::create("NoVideo"), engine::FloatRect(0, 0, FW, FH));
+    ASSERT_TRUE(blind);
+    ASSERT_TRUE(blind->setAction("TurnOn"));
+    blind->draw(0.1f);
+    EXPECT_EQ(frameInBuffer(*blind), -1);
+    EXPECT_EQ(blind->shownFrame(), -1);
+}
+
+TEST_F(TargetTest, DrawnPictureIsUprightInItsRectangle)
+{
+    // Twice the frame size, so each frame pixel covers 2 x 2 screen pixels;
+    // the window is 128 high, so only the top of the picture is on it.
+    auto target = makeTarget(engine::FloatRect(10, 10, FW * 2, FH * 2));
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(1.0f); // frame 11
+    struct Case
+    {
+        const char* what;
+        int x, y;
+        RGBA colour;
+    };
+    const Case cases[] = {
+        {"upper half, left", 14, 20, {88, 200, 30, 255}},
+        {"upper half, right", 46, 100, {88, 200, 30, 255}},
+        {"transparent stripe", 10 + 2 * StripeFrom + 3, 40, {0, 0, 0, 0}},
+        {"left of the rectangle", 6, 40, {0, 0, 0, 0}},
+        {"right of the rectangle", 54, 40, {0, 0, 0, 0}},
+        {"above the rectangle", 20, 6, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(near(pixel(c.x, c.y), c.colour, 3)) << c.what << ": got " << pixel(c.x, c.y);
+
+    // The lower half of the picture appears below the middle of the rectangle.
+    auto low = makeTarget(engine::FloatRect(60, -75, FW / 2, FH / 2));
+    ASSERT_TRUE(low->setAction("TurnOn"));
+    low->draw(1.0f);
+    EXPECT_TRUE(near(pixel(62, 10), RGBA{88, 60, 30, 255}, 3)) << "got " << pixel(62, 10);
+}
+
+} // namespace
