@@ -91,6 +91,19 @@ struct AudioLoading : ::testing::Test
 
 const std::vector<int16_t> shortTone = audiotest::tone16(1000.0, 0.05, 8000);
 
+// An Ogg Vorbis file with one audio page in the middle damaged: its checksum
+// fails, the decoder drops it and reports the gap.
+std::string oggWithHole()
+{
+    std::string ogg = audiotest::encodeOgg(audiotest::tone16(1000.0, 12.0, 48000), 48000);
+    std::vector<size_t> pages;
+    for (size_t at = ogg.find("OggS"); at != std::string::npos; at = ogg.find("OggS", at + 4))
+        pages.push_back(at);
+    if (pages.size() >= 5)
+        ogg[pages[pages.size() / 2] + 40] ^= 0x55;
+    return ogg;
+}
+
 } // namespace
 
 TEST_F(AudioLoading, AcceptsEveryPcmLayoutItReads)
@@ -211,6 +224,21 @@ TEST_F(AudioLoading, StreamedDataOfOddLengthPlaysToItsLastWholeFrame)
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     EXPECT_EQ(source->getState(), engine::AudioSource::STOPPED);
     source->drop();
+}
+
+TEST_F(AudioLoading, SoundsOutlivingTheDeviceAreReleasedQuietly)
+{
+    // The window-close path stops the audio controller before the
+    // application lets go of its sounds; that must not end the program.
+    const std::string path = write("late.wav", audiotest::wave16(shortTone, 8000));
+    engine::AudioSource* whole = engine::AudioSource::create(path.c_str());
+    engine::AudioSource* streamed = engine::AudioSource::create(path.c_str(), true);
+    whole->play();
+    streamed->play();
+    controller.terminate();
+    EXPECT_EQ(engine::AudioController::current(), nullptr);
+    whole->drop();
+    streamed->drop();
 }
 
 TEST_F(AudioLoading, ChunksNeededCoverTheStreamedData)
@@ -379,6 +407,7 @@ TEST_F(AudioLoading, BrokenFilesEndTheProgramWithTheirMessage)
         {"channels3.wav", WaveBuilder().fmt(1, 3, 8000, 16).data(audiotest::pcm16(shortTone, 3)).bytes(), load,
          "alBufferData(buffer, format, data, dataSize, frequency): %d"},
         {"garbage.ogg", "OggS" + std::string(200, '\x7f'), "engine::AudioBuffer::loadOgg", "Failed to open ogg file."},
+        {"hole.ogg", oggWithHole(), "engine::AudioBuffer::loadOgg", "Failed to read ogg file; file is missing data."},
         {"silent.ogg", audiotest::encodeOgg({}, 22050), "engine::AudioBuffer::loadOgg",
          "Filed to read ogg file; unable to read any data."},
     };
