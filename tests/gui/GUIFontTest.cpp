@@ -4,6 +4,7 @@
 #include "gui/GUIFont.h"
 
 #include "framework/FileSystem.h"
+#include "framework/RenderState.h"
 #include "framework/Texture.h"
 #include "gui/FontRender.h"
 #include "gui/GUITexture.h"
@@ -40,6 +41,8 @@ struct FontGL : ::testing::Test
     {
         ASSERT_TRUE(ctx.valid()) << ctx.error();
         engine::FileSystem::setResourcePath(DRAWDRILL_SOURCE_DIR "/data/program/");
+        // The render-state record as the game's start-up makes it.
+        engine::RenderState::createDefaultState();
         font = GUIFont::create("Font", kSans);
         ASSERT_TRUE(font);
         glDisable(GL_DEPTH_TEST);
@@ -48,6 +51,7 @@ struct FontGL : ::testing::Test
     void TearDown() override
     {
         font.reset();
+        engine::RenderState::releaseDefaultState();
         engine::FileSystem::setResourcePath("");
     }
 
@@ -156,6 +160,14 @@ TEST_F(FontGL, GlyphsAreUprightAndInTheirColour)
     EXPECT_LT(rowInk(r.bottom - 3), width / 4);
     testsupport::RGBA stem = px[(r.bottom - 3) * 1280 + static_cast<int>(r.centreX())];
     EXPECT_TRUE(testsupport::near(stem, testsupport::RGBA{255, 0, 0, 255}, 8)) << stem;
+
+    // Uncovered parts of a glyph's quad blend away: over blue, the corner
+    // under the bar's end stays blue.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font->drawText(300, 200, "T", engine::Vector4(1, 0, 0, 1), 120);
+    testsupport::RGBA corner = ctx.pixel(r.left + 2, r.bottom - 2);
+    EXPECT_TRUE(testsupport::near(corner, testsupport::RGBA{0, 0, 255, 255}, 8)) << corner;
 }
 
 TEST_F(FontGL, RectangleAnchorsCentreAndMiddle)
@@ -287,6 +299,7 @@ TEST(GUIFontFiles, BrokenOrMissingFontFailsAndLanguageFallsBackToEnglish)
     testsupport::GLContext ctx(1280, 720);
     ASSERT_TRUE(ctx.valid()) << ctx.error();
     engine::FileSystem::setResourcePath(DRAWDRILL_SOURCE_DIR "/data/program/");
+    engine::RenderState::createDefaultState();
     namespace fs = std::filesystem;
     fs::path dir = fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "gui-font-files";
     fs::remove_all(dir);
@@ -312,5 +325,6 @@ TEST(GUIFontFiles, BrokenOrMissingFontFailsAndLanguageFallsBackToEnglish)
     EXPECT_TRUE(GUIFont::createForLanguage(base, "Korean"));
     EXPECT_TRUE(GUIFont::createForLanguage(base, "Russian"));
     fs::remove_all(dir);
+    engine::RenderState::releaseDefaultState();
     engine::FileSystem::setResourcePath("");
 }
