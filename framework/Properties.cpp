@@ -26,6 +26,16 @@ constexpr int MAX_LINE = 2047;
 // the reader's recursion overflows the stack.
 constexpr int MAX_NESTING = 100;
 
+// Inheritance copies whole namespaces, and namespaces that inherit from
+// namespaces that inherit can double the tree at every step. No real file
+// comes near this many copied entries; a hostile one would exhaust memory.
+constexpr size_t MAX_INHERITED_ENTRIES = 1000000;
+
+// A parent is resolved before its heir, recursively; a file listing a long
+// chain heir-first would otherwise recurse once per link.
+constexpr int MAX_INHERITANCE_CHAIN = 256;
+
+
 bool isSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -86,6 +96,22 @@ char* nextToken(char*& cursor, const char* delimiters)
 }
 } // namespace
 
+struct Properties::Resolution
+{
+    // Namespaces replaced during the pass are parked here, not deleted,
+    // because a resolution further up the call chain may still be working
+    // inside one of them.
+    std::vector<Properties*> graveyard;
+    size_t copiedEntries = 0;
+    int chain = 0; // parents being resolved for an heir, innermost last
+
+    ~Resolution()
+    {
+        for (Properties* replaced : graveyard)
+            delete replaced;
+    }
+};
+
 // ---------------------------------------------------------------------------
 // Reading a file
 
@@ -130,10 +156,10 @@ Properties* Properties::create(const char* url)
 
     std::unique_ptr<Properties> top(new Properties());
     top->readProperties(stream.get());
-    Graveyard graveyard;
-    top->resolveInheritance(graveyard);
-    for (Properties* replaced : graveyard)
-        delete replaced;
+    {
+        Resolution resolution;
+        top->resolveInheritance(resolution);
+    }
     stream->close();
 
     Properties* result = getPropertiesFromNamespacePath(top.get(), namespacePath);
@@ -333,16 +359,16 @@ void Properties::readProperties(Stream* stream)
 // ---------------------------------------------------------------------------
 // Inheritance
 
-void Properties::resolveInheritance(Graveyard& graveyard)
+void Properties::resolveInheritance(Resolution& resolution)
 {
     // By index: resolving one child never replaces this namespace's own list,
     // because this namespace is marked as in progress while it runs.
     for (size_t i = 0; i < namespaces_.size(); ++i)
-        resolveInheritanceOf(namespaces_[i], graveyard);
+        resolveInheritanceOf(namespaces_[i], resolution);
     resetCursors();
 }
 
-void Properties::resolveInheritanceOf(Properties* derived, Graveyard& graveyard)
+void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolution)
 {
     if (derived->resolved_ || derived->resolving_)
         return;
@@ -355,7 +381,16 @@ void Properties::resolveInheritanceOf(Properties* derived, Graveyard& graveyard)
         // namespace naming itself); it is treated as not found.
         if (parent != nullptr && !parent->resolving_)
         {
-            resolveInheritanceOf(parent, graveyard);
+            if (++resolution.chain > MAX_INHERITANCE_CHAIN)
+                ENGINE_ERROR("Error parsing properties file: inheritance chained deeper than %d levels.",
+                             MAX_INHERITANCE_CHAIN);
+            resolveInheritanceOf(parent, resolution);
+            --resolution.chain;
+
+            resolution.copiedEntries += parent->entryCount() + derived->entryCount();
+            if (resolution.copiedEntries > MAX_INHERITED_ENTRIES)
+                ENGINE_ERROR("Error parsing properties file: inheritance copies more than %u entries.",
+                             static_cast<unsigned int>(MAX_INHERITED_ENTRIES));
 
             Properties overrides;
             overrides.copyContentsFrom(*derived, nullptr);
@@ -363,17 +398,17 @@ void Properties::resolveInheritanceOf(Properties* derived, Graveyard& graveyard)
             // contents go.
             Properties base;
             base.copyContentsFrom(*parent, nullptr);
-            derived->copyContentsFrom(base, &graveyard);
+            derived->copyContentsFrom(base, &resolution.graveyard);
             derived->mergeWith(overrides);
         }
     }
 
-    derived->resolveInheritance(graveyard);
+    derived->resolveInheritance(resolution);
     derived->resolving_ = false;
     derived->resolved_ = true;
 }
 
-void Properties::copyContentsFrom(const Properties& source, Graveyard* graveyard)
+void Properties::copyContentsFrom(const Properties& source, std::vector<Properties*>* graveyard)
 {
     for (Properties* child : namespaces_)
     {
@@ -419,6 +454,14 @@ void Properties::mergeWith(const Properties& overrides)
         }
     }
     resetCursors();
+}
+
+size_t Properties::entryCount() const
+{
+    size_t count = 1 + properties_.size();
+    for (const Properties* child : namespaces_)
+        count += child->entryCount();
+    return count;
 }
 
 Properties* Properties::deepCopy() const

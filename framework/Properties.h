@@ -115,16 +115,16 @@ private:
 
     void readProperties(Stream* stream);
     void skipWhiteSpace(Stream* stream);
-    // Namespaces replaced while inheritance is resolved are parked here, not
-    // deleted, because a resolution further up the call chain may still be
-    // working inside one of them.
-    using Graveyard = std::vector<Properties*>;
-    void resolveInheritance(Graveyard& graveyard);
-    void resolveInheritanceOf(Properties* derived, Graveyard& graveyard);
+    // Book-keeping of one inheritance pass (defined in the source).
+    struct Resolution;
+    void resolveInheritance(Resolution& resolution);
+    void resolveInheritanceOf(Properties* derived, Resolution& resolution);
     void mergeWith(const Properties& overrides);
-    void copyContentsFrom(const Properties& source, Graveyard* graveyard);
+    void copyContentsFrom(const Properties& source, std::vector<Properties*>* graveyard);
     const Property* findProperty(const char* name) const;
     const Property* currentProperty() const;
+    // This namespace, its properties and everything below it.
+    size_t entryCount() const;
 
     std::string namespace_;
     std::string id_;

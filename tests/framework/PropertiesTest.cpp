@@ -499,6 +499,35 @@ TEST_F(PropertiesDeathTest, HostileNestingIsAnErrorNotACrash)
                         "deeper than 100 levels."));
 }
 
+TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
+{
+    // Every namespace inherits the growing one before it: the copies grow
+    // with the square of the file.
+    std::string text = "n0 n0 {\n  v = 0\n}\n";
+    for (int i = 1; i < 3000; ++i)
+        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) + " {\n  v" +
+                std::to_string(i) + " = 1\n}\n";
+    std::string path = write(text);
+    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+                literal("Error parsing properties file: inheritance copies more than 1000000 entries."));
+
+    // Listed heir first, a chain resolves its parents recursively.
+    text.clear();
+    for (int i = 0; i < 20000; ++i)
+        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i + 1) + " {\n}\n";
+    path = write(text);
+    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+                literal("Error parsing properties file: inheritance chained deeper than 256 levels."));
+
+    // A long but reasonable chain still loads.
+    text = "n0 n0 {\n  v = 0\n}\n";
+    for (int i = 1; i < 200; ++i)
+        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) + " {\n}\n";
+    std::unique_ptr<Properties> chain = load(text);
+    ASSERT_TRUE(chain);
+    EXPECT_STREQ(chain->findNamespace("n199")->getText("v"), "0");
+}
+
 TEST_F(PropertiesDeathTest, EmptyUrlAndUnreadableNumbersAreFatal)
 {
     EXPECT_EXIT(Properties::create(""), ::testing::ExitedWithCode(255),
