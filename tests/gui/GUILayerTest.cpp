@@ -1,0 +1,182 @@
+// A layer read from a layout file: its controls register their names in the
+// current root, pointer positions are converted from window pixels to the
+// 1280 x 720 reference frame, the focus goes to the control that accepted the
+// press, and buttons post their events in the order the layer asks them.
+
+#include "gui/GUIButton.h"
+#include "gui/GUIEdit.h"
+#include "tests/gui/GUIManagerFixture.h"
+
+using guitest::GUITest;
+using guitest::layer;
+
+namespace
+{
+
+// Two buttons that overlap (B starts 100 units right of A, both 240 wide)
+// and an edit field below them.
+const std::string TwoButtonsAndEdit = layer(R"(
+    <Name>Menu</Name>
+    <Button><Name>A</Name><X>100</X><Y>100</Y><Enabled>true</Enabled></Button>
+    <Button><Name>B</Name><X>200</X><Y>100</Y><Enabled>true</Enabled></Button>
+    <Edit><Name>Field</Name><X>100</X><Y>300</Y><Width>200</Width><Enabled>true</Enabled></Edit>)");
+
+} // namespace
+
+class GUILayerTest : public GUITest
+{
+};
+
+TEST_F(GUILayerTest, RegistersEveryNamedControlOfTheFileInTheCurrentRoot)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->getChildCount(), 3u);
+    for (const char* name : {"Menu", "A", "B", "Field"})
+        EXPECT_NE(root_->find(name), nullptr) << name << " is not registered";
+    EXPECT_EQ(root_->find("A"), menu->getChild(0));
+    EXPECT_EQ(root_->find("Menu"), menu.get());
+}
+
+TEST_F(GUILayerTest, ConvertsWindowPixelsToReferenceUnits)
+{
+    struct Case
+    {
+        int x, y;
+        unsigned width, height;
+        int expectX, expectY;
+    };
+    const Case cases[] = {
+        {1919, 1079, 1920, 1080, 1279, 719}, // truncation, never rounding up
+        {960, 540, 1920, 1080, 640, 360},
+        {1279, 719, 1280, 720, 1279, 719}, // same size: unchanged
+        {1, 1, 1920, 1080, 0, 0},
+        {100, 100, 0, 0, 100, 100}, // no window size: left as it came
+    };
+    for (const Case& c : cases)
+    {
+        int x = -1;
+        int y = -1;
+        GUILayer::toReference(c.x, c.y, c.width, c.height, x, y);
+        EXPECT_EQ(x, c.expectX) << c.x << " on a window " << c.width << " wide";
+        EXPECT_EQ(y, c.expectY) << c.y << " on a window " << c.height << " high";
+    }
+}
+
+TEST_F(GUILayerTest, PressOnA1080LineWindowReachesTheControlAtItsReferencePosition)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    world().game().dispatchResize(1920, 1080);
+    // A spans reference x 100-340 and y 100-164, B x 200-440. Window (180,
+    // 165) is reference (120, 110), inside A; taken as it came, y 165 would
+    // miss both buttons.
+    EXPECT_TRUE(menu->onPress(180, 165));
+    EXPECT_TRUE(menu->getChild(0)->isFocused());
+    menu->onRelease(180, 165);
+    EXPECT_FALSE(menu->onPress(1300, 200)) << "window (1300, 200) is reference (866, 133), outside both";
+    // Window (555, 165) is reference (370, 110), which only B covers.
+    EXPECT_TRUE(menu->onPress(555, 165));
+    EXPECT_TRUE(menu->getChild(1)->isFocused());
+    menu->onRelease(555, 165);
+}
+
+TEST_F(GUILayerTest, OverlappingControlsGiveThePressToTheFirstInTheFile)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    // (250, 120) lies inside both buttons.
+    EXPECT_TRUE(menu->onPress(250, 120));
+    EXPECT_TRUE(menu->getChild(0)->isFocused());
+    EXPECT_FALSE(menu->getChild(1)->isFocused());
+    EXPECT_FALSE(static_cast<GUIButton*>(menu->getChild(1))->isPressed()) << "the later control must not be asked";
+    menu->onRelease(250, 120);
+    auto events = world().drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].sender, "A");
+    EXPECT_EQ(events[0].type, Pressed);
+    EXPECT_EQ(events[1].sender, "A");
+    EXPECT_EQ(events[1].type, Released);
+}
+
+TEST_F(GUILayerTest, FocusFollowsTheLastAcceptedPressAndAMissClearsIt)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    GUIElement* field = menu->getChild(2);
+    EXPECT_TRUE(menu->onPress(150, 310));
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_FALSE(menu->getChild(0)->isFocused());
+
+    EXPECT_TRUE(menu->onPress(120, 110));
+    EXPECT_TRUE(menu->getChild(0)->isFocused());
+    EXPECT_FALSE(field->isFocused());
+    menu->onRelease(120, 110);
+
+    EXPECT_FALSE(menu->onPress(1000, 600));
+    for (size_t i = 0; i < menu->getChildCount(); ++i)
+        EXPECT_FALSE(menu->getChild(i)->isFocused()) << "child " << i << " kept the focus";
+}
+
+TEST_F(GUILayerTest, KeysGoToTheFirstControlThatTakesThem)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->onKeyChar('7')) << "nothing focused, nothing takes keys";
+    menu->onPress(150, 310);
+    EXPECT_TRUE(menu->onKeyChar('7'));
+    EXPECT_TRUE(menu->onKeyDown(37));
+    EXPECT_EQ(menu->getChild(2)->getText(), "7");
+}
+
+TEST_F(GUILayerTest, HiddenLayerRefusesPressesButStillDeliversReleasesAndKeys)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    menu->onPress(150, 310); // the edit field takes the focus
+    menu->onPress(120, 110); // A is pressed and focused; the field loses focus
+    menu->getChild(2)->setFocus(true);
+    menu->setHidden(true);
+
+    EXPECT_FALSE(menu->onPress(220, 110));
+    EXPECT_FALSE(static_cast<GUIButton*>(menu->getChild(1))->isPressed());
+    EXPECT_TRUE(menu->onRelease(0, 0)) << "A's pending release must still arrive";
+    EXPECT_TRUE(menu->onKeyChar('4'));
+    EXPECT_EQ(menu->getChild(2)->getText(), "4");
+
+    auto events = world().drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].type, Released);
+}
+
+TEST_F(GUILayerTest, TwoPressesWithoutReleaseGiveAReleasedForEachPendingButton)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->onPress(120, 110));
+    EXPECT_TRUE(menu->onPress(420, 110));
+    EXPECT_TRUE(menu->onRelease(5, 5));
+    std::vector<std::pair<std::string, int>> got;
+    for (const GUIMessage& m : world().drain())
+        got.emplace_back(m.sender, m.type);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"A", Pressed}, {"B", Pressed}, {"A", Released}, {"B", Released}};
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(menu->onRelease(5, 5)) << "a release with nothing pressed posts nothing";
+    EXPECT_TRUE(world().drain().empty());
+}
+
+TEST_F(GUILayerTest, HiddenLayerDrawsNothing)
+{
+    auto menu = world().load(TwoButtonsAndEdit);
+    ASSERT_TRUE(menu);
+    world().clear(0.0f, 0.0f, 1.0f);
+    menu->draw(0.0f);
+    const testsupport::RGBA drawn = world().gl().pixel(150, 132);
+    EXPECT_FALSE(testsupport::near(drawn, {0, 0, 255, 255}, 8)) << "the button face should cover the blue";
+
+    world().clear(0.0f, 0.0f, 1.0f);
+    menu->setHidden(true);
+    menu->draw(0.0f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(150, 132), {0, 0, 255, 255}, 2));
+}
