@@ -2,12 +2,17 @@
 // Decoding one 284 x 610 RGBA target frame, the work every target in use does
 // on every drawn frame, against a plain memcpy of the same bytes (the cost of
 // an uncompressed frame once it is in memory). Throughput is bytes of output.
+// The last benchmark reads the installed face-on frame through the program's
+// own reader (seek, read, decode), when the build has generated it.
+#include "drill/Action.h"
+#include "drill/ActionManager.h"
 #include "drill/FastLZ.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -71,9 +76,30 @@ void BM_MemcpyFrame(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
 }
 
+void BM_ReadInstalledFrame(benchmark::State& state)
+{
+    std::error_code ec;
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(DRAWDRILL_PROGRAM_DIR, ec);
+    auto manager = ec ? nullptr : ActionManager::create("Target");
+    std::shared_ptr<Action> video = manager ? manager->video() : nullptr;
+    const ActionInfo* on = manager ? manager->find("TurnOn") : nullptr;
+    std::filesystem::current_path(previous, ec);
+    if (!video || on == nullptr)
+    {
+        state.SkipWithError("no generated target frames in the program folder");
+        return;
+    }
+    std::vector<uint8_t> out(video->frameBytes());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(video->readFrame(on->EndFrame, out.data()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+}
+
 BENCHMARK(BM_DecodeFrameLevel1);
 BENCHMARK(BM_DecodeFrameLevel2);
 BENCHMARK(BM_MemcpyFrame);
+BENCHMARK(BM_ReadInstalledFrame);
 
 } // namespace
 
