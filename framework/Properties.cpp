@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 // Sections: helpers, reading a file, inheritance, lookups and values, parsers.
 
@@ -29,7 +30,7 @@ constexpr int MAX_NESTING = 100;
 // Inheritance copies whole namespaces, and namespaces that inherit from
 // namespaces that inherit can double the tree at every step. No real file
 // comes near this many copied entries; a hostile one would exhaust memory.
-constexpr size_t MAX_INHERITED_ENTRIES = 1000000;
+constexpr size_t MAX_INHERITED_ENTRIES = 100000;
 
 // A parent is resolved before its heir, recursively; a file listing a long
 // chain heir-first would otherwise recurse once per link.
@@ -393,12 +394,18 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
                              static_cast<unsigned int>(MAX_INHERITED_ENTRIES));
 
             Properties overrides;
-            overrides.copyContentsFrom(*derived, nullptr);
+            overrides.copyContentsFrom(*derived);
             // The parent may lie inside derived, so copy it before derived's
             // contents go.
             Properties base;
-            base.copyContentsFrom(*parent, nullptr);
-            derived->copyContentsFrom(base, &resolution.graveyard);
+            base.copyContentsFrom(*parent);
+            resolution.graveyard.insert(resolution.graveyard.end(), derived->namespaces_.begin(),
+                                        derived->namespaces_.end());
+            derived->properties_ = std::move(base.properties_);
+            derived->namespaces_ = std::move(base.namespaces_);
+            base.namespaces_.clear();
+            for (Properties* child : derived->namespaces_)
+                child->parent_ = derived;
             derived->mergeWith(overrides);
         }
     }
@@ -408,15 +415,10 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
     derived->resolved_ = true;
 }
 
-void Properties::copyContentsFrom(const Properties& source, std::vector<Properties*>* graveyard)
+void Properties::copyContentsFrom(const Properties& source)
 {
     for (Properties* child : namespaces_)
-    {
-        if (graveyard != nullptr)
-            graveyard->push_back(child);
-        else
-            delete child;
-    }
+        delete child;
     namespaces_.clear();
     properties_ = source.properties_;
     for (const Properties* child : source.namespaces_)
@@ -430,8 +432,22 @@ void Properties::copyContentsFrom(const Properties& source, std::vector<Properti
 
 void Properties::mergeWith(const Properties& overrides)
 {
+    // setText's rule (the first of a name takes the value, a new name is
+    // appended) through an index, as both lists can be long.
+    std::unordered_map<std::string, size_t> first;
+    for (size_t i = 0; i < properties_.size(); ++i)
+        first.emplace(properties_[i].name, i);
     for (const Property& property : overrides.properties_)
-        setText(property.name.c_str(), property.value.c_str());
+    {
+        auto found = first.find(property.name);
+        if (found != first.end())
+            properties_[found->second].value = property.value;
+        else
+        {
+            first.emplace(property.name, properties_.size());
+            properties_.push_back(property);
+        }
+    }
 
     for (const Properties* override : overrides.namespaces_)
     {

@@ -120,7 +120,7 @@ private:
     void resolveInheritance(Resolution& resolution);
     void resolveInheritanceOf(Properties* derived, Resolution& resolution);
     void mergeWith(const Properties& overrides);
-    void copyContentsFrom(const Properties& source, std::vector<Properties*>* graveyard);
+    void copyContentsFrom(const Properties& source);
     const Property* findProperty(const char* name) const;
     const Property* currentProperty() const;
     // This namespace, its properties and everything below it.

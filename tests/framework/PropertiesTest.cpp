@@ -504,12 +504,12 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
     // Every namespace inherits the growing one before it: the copies grow
     // with the square of the file.
     std::string text = "n0 n0 {\n  v = 0\n}\n";
-    for (int i = 1; i < 3000; ++i)
+    for (int i = 1; i < 1000; ++i)
         text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) + " {\n  v" +
                 std::to_string(i) + " = 1\n}\n";
     std::string path = write(text);
     EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
-                literal("Error parsing properties file: inheritance copies more than 1000000 entries."));
+                literal("Error parsing properties file: inheritance copies more than 100000 entries."));
 
     // Listed heir first, a chain resolves its parents recursively.
     text.clear();
