@@ -196,16 +196,45 @@ TEST_F(AudioOutput, PlayOnAPlayingSourceStartsItAgain)
     waitFor(0.6);
     ASSERT_EQ(source->getState(), engine::AudioSource::PLAYING);
     source->play();
-    waitFor(1.0);
+    waitFor(1.2);
     EXPECT_EQ(source->getState(), engine::AudioSource::STOPPED);
     source->drop();
     const audiotest::DecodedWave wave = finish();
 
-    const double onset = onsetOf(wave);
-    ASSERT_GE(onset, 0.0);
-    EXPECT_GT(purity(wave.channel(0, onset + 0.45, onset + 0.55), 1500.0), 0.9) << "the second tone plays first";
-    EXPECT_GT(purity(wave.channel(0, onset + 0.70, onset + 0.95), 1000.0), 0.9) << "then the sound starts over";
-    EXPECT_GT(purity(wave.channel(0, onset + 1.10, onset + 1.30), 1500.0), 0.9) << "and runs to its end";
+    // The output as runs of tones, in 20 ms steps; steps that straddle a
+    // change hold neither tone cleanly and are left out.
+    std::string heard;
+    std::vector<int> steps;
+    for (double at = 0.0; at + 0.02 <= static_cast<double>(wave.frames()) / RATE; at += 0.02)
+    {
+        const std::vector<float> step = wave.channel(0, at, at + 0.02);
+        char tone = '?';
+        if (audiotest::rms(step) < 0.005)
+            tone = '.';
+        else if (purity(step, 1000.0) > 0.9)
+            tone = 'a';
+        else if (purity(step, 1500.0) > 0.9)
+            tone = 'b';
+        if (tone == '?')
+            continue;
+        if (heard.empty() || heard.back() != tone)
+        {
+            heard += tone;
+            steps.push_back(0);
+        }
+        ++steps.back();
+    }
+    if (!heard.empty() && heard[0] == '.')
+    {
+        heard.erase(0, 1);
+        steps.erase(steps.begin());
+    }
+    // The first tone, part of the second, the whole sound again from its
+    // start, silence.
+    ASSERT_EQ(heard, "abab.");
+    EXPECT_LT(steps[1], 19) << "the second tone was cut short";
+    EXPECT_NEAR(steps[2], 19, 2) << "the first tone again in full";
+    EXPECT_NEAR(steps[3], 19, 2);
 }
 
 TEST_F(AudioOutput, StreamedSoundsLoopByRefillingAndStopAtTheirEndOtherwise)
