@@ -73,6 +73,10 @@ void AudioController::terminate()
         streamingThread_->join();
         streamingThread_.reset();
     }
+    // Nothing plays without a device; a later initialize starts from empty
+    // sets, so its first streamed source starts the thread again.
+    playingSources_.clear();
+    streamingSources_.clear();
 
     if (alcDevice_ != nullptr)
     {

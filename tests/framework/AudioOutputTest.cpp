@@ -305,10 +305,20 @@ TEST_F(AudioOutput, StreamingThreadStartsOnlyWithTheFirstStreamedSound)
     another->play();
     EXPECT_EQ(audiotest::threadCount(), threadsWithDevice + 1) << "one thread serves every streamed source";
 
-    for (engine::AudioSource* source : {whole, streamed, another})
+    for (engine::AudioSource* source : {whole, another})
         source->drop();
     controller.terminate();
     EXPECT_LE(audiotest::threadCount(), threadsWithDevice) << "terminate joins the streaming thread";
+
+    // A sound let go after the device closed leaves nothing behind: started
+    // again, the controller streams for the next sound, and only for it.
+    streamed->drop();
+    controller.initialize();
+    engine::AudioSource* fresh = engine::AudioSource::create(path.c_str(), true);
+    fresh->play();
+    EXPECT_EQ(audiotest::threadCount(), threadsWithDevice + 1);
+    waitFor(0.2);
+    fresh->drop();
 }
 
 
