@@ -78,7 +78,9 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    // Keep the server's chatter out of the test log.
+    // Keep the server's chatter out of the test log, and the test's output
+    // pipe out of the server, which could outlive a crashed test.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> pointers = argvPointers(argv);
     pid_t pid = -1;
