@@ -462,3 +462,17 @@ TEST_F(AudioLoading, BrokenAudioPropertiesEndTheProgramWithTheirMessage)
                     fatalLine("engine::AudioSource::create", c.message));
     }
 }
+
+TEST(AudioDevice, NoDeviceEndsTheProgramWithItsMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The fresh copy of the program has not opened OpenAL yet, so the driver
+    // list set here is the one it reads: a driver that does not exist.
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "nonexistent", 1);
+            engine::AudioController controller;
+            controller.initialize();
+        },
+        ::testing::ExitedWithCode(255), fatalLine("engine::AudioController::initialize", "Unable to open OpenAL device.\n\n"));
+}
