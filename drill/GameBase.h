@@ -1,0 +1,218 @@
+#pragma once
+// The drill's round controller. Owns the five targets, the drill's pictures,
+// sounds and font, and the five menu screens, and runs round after round on
+// the fixed 1280 x 720 canvas: targets off and start tone, a random wait,
+// targets on, shots judged hit or miss, reaction times measured on the
+// performance counter, results shown. Made once by the application object;
+// the screens hold a plain, non-owning pointer back to it and steer it
+// through the operations under "For the screens".
+//
+// It never consults the launcher settings: shot marks are always drawn and
+// camera shots are never delayed.
+
+#include "framework/FloatRect.h"
+#include "framework/Vector2.h"
+#include "shot/CameraShot.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ActionManager;
+class Background;
+class GUIFont;
+class Target;
+class TitleScreen;
+class OptionsScreen;
+class TargetScreen;
+class ResultScreen;
+class PracticeResultScreen;
+
+namespace engine
+{
+class AudioSource;
+class SpriteBatch;
+} // namespace engine
+
+// Which screen is current.
+enum class ScreenState : std::int32_t
+{
+    MainMenu = 0,    // title screen
+    OptionsMenu = 1, // options screen
+    TargetMenu = 2,  // target placement screen
+    InDrill = 3,     // the drill; in Results also a result screen
+};
+
+// The drill's phase, meaningful in ScreenState::InDrill.
+enum class Phase : std::int32_t
+{
+    Waiting = 0,  // targets "Off"; the start countdown runs
+    Shooting = 1, // targets "TurnOn"; shots count; the shooting time runs
+    Results = 2,  // round over; result screen shown; practice end countdown runs
+};
+
+// The names the event trace and logs use.
+const char* screenStateName(ScreenState state);
+const char* phaseName(Phase phase);
+
+class GameBase
+{
+public:
+    static constexpr int TargetCount = 5;
+    static constexpr float ShootingTimeLimit = 8.0f;
+
+    // A new, initialized round controller, or an empty pointer when
+    // initialize() failed (its message is in the log).
+    static std::shared_ptr<GameBase> create();
+
+    ~GameBase();
+
+    // Once per frame, in this order, with the milliseconds since the
+    // previous frame.
+    void update(float elapsedMs);
+    void render(float elapsedMs);
+
+    // One shot from the camera's shot ring (window client pixels, counter
+    // ticks). Outside the Shooting phase it acts as a click.
+    void onCameraShot(const CameraShot& shot);
+
+    // Left mouse button, window client pixels.
+    void mouseDown(int x, int y);
+    void mouseUp(int x, int y);
+
+    // True when the key was handled.
+    bool keyChar(int ch);
+    bool keyDown(int key);
+
+    // ---- For the screens ------------------------------------------------
+
+    // Phase Waiting, a new random start countdown, shooter times cleared.
+    void resetRound();
+    // Targets in use unhit and pending "Off"; the start tone plays.
+    void armTargets();
+    // Places the targets in use for the shooter count, position and scale.
+    void layoutTargets();
+    // All five practice times back to -1.
+    void clearPracticeTimes();
+
+    ScreenState screenState() const { return screenState_; }
+    void setScreenState(ScreenState state);
+    Phase phase() const { return phase_; }
+    void setPhase(Phase phase);
+
+    // Kept within 1..5 whatever is asked: only five targets exist.
+    int shooterCount() const { return shooterCount_; }
+    void setShooterCount(int count);
+
+    bool practiceMode() const { return practiceMode_; }
+    void setPracticeMode(bool value) { practiceMode_ = value; }
+
+    float delayOffset() const { return delayOffset_; }
+    void setDelayOffset(float seconds) { delayOffset_ = seconds; }
+
+    // Canvas y of the targets' bottom edge.
+    float targetPosition() const { return targetPosition_; }
+    void setTargetPosition(float y) { targetPosition_ = y; }
+    float targetScale() const { return targetScale_; }
+    void setTargetScale(float scale) { targetScale_ = scale; }
+
+    bool layoutPending() const { return layoutPending_; }
+    void setLayoutPending(bool value) { layoutPending_ = value; }
+
+    float startCountdown() const { return startCountdown_; }
+    void setStartCountdown(float seconds) { startCountdown_ = seconds; }
+    float startDelay() const { return startDelay_; }
+    void setStartDelay(float seconds) { startDelay_ = seconds; }
+
+    // Seconds; -1 where there is no time.
+    const std::array<float, 5>& shooterTimes() const { return shooterTimes_; }
+    // Newest first; -1 where there is no time.
+    const std::array<float, 5>& practiceTimes() const { return practiceTimes_; }
+
+    // (0, 0, width, height) of the title picture.
+    const engine::FloatRect& titleSource() const { return titleSource_; }
+
+    const std::shared_ptr<TitleScreen>& titleScreen() const { return titleScreen_; }
+    const std::shared_ptr<OptionsScreen>& optionsScreen() const { return optionsScreen_; }
+    const std::shared_ptr<TargetScreen>& targetScreen() const { return targetScreen_; }
+    const std::shared_ptr<ResultScreen>& resultScreen() const { return resultScreen_; }
+    const std::shared_ptr<PracticeResultScreen>& practiceResultScreen() const { return practiceResultScreen_; }
+
+    // ---- Further state, for the application object and tests -------------
+
+    // Targets in use: 1 in practice mode, the shooter count otherwise.
+    int targetsInUse() const;
+    const std::vector<std::shared_ptr<Target>>& targets() const { return targets_; }
+
+    float endCountdown() const { return endCountdown_; }
+    float endDelay() const { return endDelay_; }
+    void setEndDelay(float seconds) { endDelay_ = seconds; }
+    float shootingTime() const { return shootingTime_; }
+    bool firstHitTaken() const { return firstHitTaken_; }
+    // Canvas points of every shot of the current Shooting phase.
+    const std::vector<engine::Vector2>& shotMarks() const { return shotMarks_; }
+    double ticksPerMs() const { return ticksPerMs_; }
+
+    // Window client point to canvas point, truncated toward zero.
+    static void windowToCanvas(float x, float y, unsigned windowWidth, unsigned windowHeight, int& canvasX,
+                               int& canvasY);
+
+    GameBase(const GameBase&) = delete;
+    GameBase& operator=(const GameBase&) = delete;
+
+private:
+    GameBase();
+
+    bool initialize();
+    bool setupTargets();
+    void startShooting();
+    void checkRoundEnd();
+    void endRound(float endCountdown);
+    void drawTimes();
+    void drawShotMarks();
+    // The shared path of camera and mouse shots in the Shooting phase.
+    void handleShot(float windowX, float windowY, double shotTimeMs, bool fromCamera);
+    void windowSize(unsigned& width, unsigned& height) const;
+
+    ScreenState screenState_ = ScreenState::MainMenu;
+    Phase phase_ = Phase::Waiting;
+    int shooterCount_ = 5;
+    bool practiceMode_ = false;
+    float targetPosition_ = 0.0f;
+    float targetScale_ = 0.0f;
+    float startDelay_ = 0.0f;
+    float endDelay_ = 0.0f;
+    float delayOffset_ = 0.0f;
+
+    float startCountdown_ = 0.0f;
+    float endCountdown_ = 0.0f;
+    float shootingTime_ = 0.0f;
+    std::array<float, 5> shooterTimes_{{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}};
+    std::array<float, 5> practiceTimes_{{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}};
+    std::vector<engine::Vector2> shotMarks_;
+    bool firstHitTaken_ = false;
+    bool layoutPending_ = false;
+    double ticksPerMs_ = 60.0;
+
+    std::shared_ptr<Background> background_;
+    engine::SpriteBatch* titleBatch_ = nullptr;
+    engine::FloatRect titleSource_;
+    engine::SpriteBatch* shotBatch_ = nullptr;
+    engine::FloatRect shotSource_;
+    std::shared_ptr<GUIFont> font_;
+    engine::AudioSource* hitSound_ = nullptr;
+    engine::AudioSource* missSound_ = nullptr;
+    engine::AudioSource* shotSound_ = nullptr;
+    engine::AudioSource* startSound_ = nullptr;
+    std::shared_ptr<ActionManager> actions_;
+    std::vector<std::shared_ptr<Target>> targets_;
+
+    std::shared_ptr<OptionsScreen> optionsScreen_;
+    std::shared_ptr<TargetScreen> targetScreen_;
+    std::shared_ptr<PracticeResultScreen> practiceResultScreen_;
+    std::shared_ptr<ResultScreen> resultScreen_;
+    std::shared_ptr<TitleScreen> titleScreen_;
+};
