@@ -24,9 +24,13 @@ void setGUIManager(std::shared_ptr<GUIManager> manager)
 
 std::string GUIManager::normalizeBasePath(const std::string& basePath)
 {
+    // An empty folder is the working directory; a separator there would
+    // make every GUI file an absolute path at the file-system root.
+    if (basePath.empty())
+        return basePath;
     const char separator = basePath.find('\\') != std::string::npos ? '\\' : '/';
     std::string result = basePath;
-    if (result.empty() || result.back() != separator)
+    if (result.back() != separator)
         result += separator;
     return result;
 }
