@@ -166,6 +166,28 @@ struct GlyphCache::Face
     float ascender = 0, descender = 0, lineHeight = 0;
     std::vector<CachedGlyph> glyphs;
     int lut[256];
+
+    // Kerning of recent glyph pairs. stb_truetype walks every pair-adjustment
+    // lookup of the font for each pair, which would dominate drawing a cached
+    // label; this direct-mapped table keeps the answers.
+    struct KernEntry
+    {
+        uint32_t pair = 0xFFFFFFFFu; // no glyph index reaches 0xFFFF
+        int value = 0;
+    };
+    KernEntry kerning[1024];
+
+    int kern(int first, int second)
+    {
+        uint32_t pair = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(second);
+        KernEntry& entry = kerning[(pair * 2654435761u) >> 22];
+        if (entry.pair != pair)
+        {
+            entry.pair = pair;
+            entry.value = stbtt_GetGlyphKernAdvance(&font, first, second);
+        }
+        return entry.value;
+    }
 };
 
 namespace
@@ -507,7 +529,7 @@ float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* 
         }
         if (previous != -1)
         {
-            float kern = static_cast<float>(stbtt_GetGlyphKernAdvance(&face.font, previous, glyph->index));
+            float kern = static_cast<float>(face.kern(previous, glyph->index));
             x += std::trunc(kern * scale + st.spacing + 0.5f);
         }
         GlyphQuad q;
