@@ -12,6 +12,7 @@
 #include "gui/GUIRadioGroup.h"
 #include "gui/GUIToggleButton.h"
 #include "tests/gui/GUIManagerFixture.h"
+#include "translations/Translations.h"
 
 using guitest::GUITest;
 using guitest::layer;
@@ -187,4 +188,37 @@ TEST_F(GUILayoutTest, RadioGroupSitsAtItsParentsPositionAndPlacesItsButtonsFromT
     EXPECT_EQ(root_->find("One")->getBounds().x, 110.0f);
     EXPECT_EQ(root_->find("One")->getBounds().y, 70.0f);
     EXPECT_EQ(static_cast<GUIRadioGroup*>(root_->find("G"))->getChildCount(), 2u);
+}
+
+TEST_F(GUILayoutTest, TextPropertiesGoThroughTheTranslationsAndNamesDoNot)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "drawdrill-guib-translations";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "English.ini") << "[English]\nStart = Begin\nShooters = Marksmen\nPractice = Drill\n";
+    std::shared_ptr<Translations> translations = Translations::create(folder.string());
+    ASSERT_TRUE(translations);
+    Translations::setInstance(translations);
+
+    auto menu = world().load(layer(R"(
+        <Button><Name>Start</Name><Text>Start</Text><Enabled>true</Enabled></Button>
+        <Label><Name>Plain</Name><Text>Shooters</Text></Label>
+        <Label><Name>Live</Name><TranslateInput>true</TranslateInput></Label>
+        <CheckBox><Name>Practice</Name><Text>Practice</Text></CheckBox>
+        <Edit><Name>E</Name><DefaultText>Start</DefaultText></Edit>)"));
+    Translations::setInstance(nullptr);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(menu);
+
+    EXPECT_EQ(static_cast<GUIButton*>(root_->find("Start"))->getCaption(), "Begin");
+    EXPECT_EQ(root_->getText("Plain"), "Marksmen");
+    EXPECT_EQ(root_->getText("Practice"), "Drill");
+    EXPECT_EQ(root_->getText("E"), "Begin");
+    EXPECT_NE(root_->find("Start"), nullptr) << "names are not translated";
+
+    Translations::setInstance(translations);
+    root_->setText("Plain", "Shooters");
+    root_->setText("Live", "Shooters");
+    Translations::setInstance(nullptr);
+    EXPECT_EQ(root_->getText("Plain"), "Shooters") << "setText of a plain label is verbatim";
+    EXPECT_EQ(root_->getText("Live"), "Marksmen");
 }
