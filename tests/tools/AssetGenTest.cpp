@@ -44,14 +44,15 @@ protected:
         base_ = new fs::path(fs::temp_directory_path() /
                              ("drawdrill-assetgen-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())));
         fs::remove_all(*base_);
-        for (const char* run : {"a", "b"})
-        {
-            fs::create_directories(*base_ / run);
-            auto tool = os::ChildProcess::start({std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen", (*base_ / run).string()});
-            status_ = tool ? tool->wait(120000) : -1;
-            if (status_ != 0)
-                return;
-        }
+        status_ = generate("a");
+    }
+
+    // Runs the tool into base/<run>; its exit status.
+    static int generate(const char* run)
+    {
+        fs::create_directories(*base_ / run);
+        auto tool = os::ChildProcess::start({std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen", (*base_ / run).string()});
+        return tool ? tool->wait(120000) : -1;
     }
 
     static void TearDownTestSuite()
@@ -79,6 +80,7 @@ int GeneratedData::status_ = -1;
 
 TEST_F(GeneratedData, EveryFileIsWrittenAndTheSameOnEveryRun)
 {
+    ASSERT_EQ(generate("b"), 0);
     for (const char* file : kGenerated)
     {
         Bytes a = readFile(*base_ / "a" / file);

@@ -57,9 +57,8 @@ Canvas targetFace(bool flash)
     return c;
 }
 
-Canvas turnedTarget(float angle, bool flash)
+Canvas turnedTarget(const Canvas& face, float angle)
 {
-    const Canvas face = targetFace(flash);
     Canvas out(kTargetWidth, kTargetHeight);
     const float scale = std::cos(angle);
     const float centre = kTargetWidth / 2.0f;
@@ -96,6 +95,8 @@ Canvas turnedTarget(float angle, bool flash)
 std::vector<TargetFrame> targetFrames()
 {
     std::vector<TargetFrame> frames;
+    const Canvas plain = targetFace(false);
+    const Canvas lit = targetFace(true);
     auto add = [&](Canvas picture) {
         // Most frames compressed, alternating the two levels; the resting
         // frame is stored raw so both read paths run in every drill.
@@ -103,17 +104,17 @@ std::vector<TargetFrame> targetFrames()
         frames.push_back(TargetFrame{std::move(picture), storage});
     };
     // "Off": edge-on, two frames so the resting picture is decoded.
-    add(turnedTarget(kPi / 2));
-    add(turnedTarget(kPi / 2));
+    add(turnedTarget(plain, kPi / 2));
+    add(turnedTarget(plain, kPi / 2));
     // "TurnOn": from edge-on to face-on.
     for (int i = 0; i < kTurnFrames; ++i)
-        add(turnedTarget(kPi / 2 * (1.0f - smooth(float(i) / (kTurnFrames - 1)))));
+        add(turnedTarget(plain, kPi / 2 * (1.0f - smooth(float(i) / (kTurnFrames - 1)))));
     // "Flash": lit and plain halves of a loop.
     for (int i = 0; i < kFlashFrames; ++i)
-        add(targetFace(i < kFlashFrames / 2));
+        add(i < kFlashFrames / 2 ? lit : plain);
     // "TurnOff": face-on back to edge-on.
     for (int i = 0; i < kTurnFrames; ++i)
-        add(turnedTarget(kPi / 2 * smooth(float(i) / (kTurnFrames - 1))));
+        add(turnedTarget(plain, kPi / 2 * smooth(float(i) / (kTurnFrames - 1))));
     return frames;
 }
 

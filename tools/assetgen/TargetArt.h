@@ -41,9 +41,9 @@ struct TargetActionRange
 // The board seen face-on; `flash` lights it up for the hit signal.
 Canvas targetFace(bool flash);
 
-// The board turned by `angle` radians about its vertical axis (0 face-on,
-// pi/2 edge-on), as the shooter sees it.
-Canvas turnedTarget(float angle, bool flash = false);
+// The board `face` turned by `angle` radians about its vertical axis (0
+// face-on, pi/2 edge-on), as the shooter sees it.
+Canvas turnedTarget(const Canvas& face, float angle);
 
 // Every frame of the sequence in order, with how each is stored.
 std::vector<TargetFrame> targetFrames();
