@@ -205,3 +205,34 @@ TEST_F(GUIEditTest, CaretBlinksOnlyWhileFocused)
     EXPECT_FALSE(field->isCaretVisible()) << "the phase is kept while unfocused";
     EXPECT_FLOAT_EQ(field->getBlinkTimer(), 0.5f);
 }
+
+TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
+{
+    GUIEdit* field = loadField("<Width>300</Width><Height>40</Height><PointSize>30</PointSize>"
+                               "<DefaultText>88888</DefaultText><Color>FF000000</Color>");
+    ASSERT_NE(field, nullptr);
+    auto inkIn = [&](int r, int g, int b) {
+        const std::vector<testsupport::RGBA> pixels = world().gl().pixels(1280, 720);
+        int count = 0;
+        // Inside the outline, where only the text and the caret can be.
+        for (int y = 106; y < 134; ++y)
+            for (int x = 108; x < 392; ++x)
+                if (testsupport::near(pixels[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)],
+                                      {uint8_t(r), uint8_t(g), uint8_t(b), 255}, 60))
+                    ++count;
+        return count;
+    };
+    world().clear(0, 0, 1);
+    field->draw(0.0f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 255, 255, 255}, 4))
+        << "the writing surface inside the frame is white";
+    EXPECT_LT(int(world().gl().pixel(100, 120)[0]) + world().gl().pixel(100, 120)[2], 120)
+        << "the left edge is the dark outline";
+    EXPECT_GT(inkIn(255, 0, 0), 30) << "focused text is red";
+
+    field->setFocus(false);
+    world().clear(0, 0, 1);
+    field->draw(0.0f);
+    EXPECT_EQ(inkIn(255, 0, 0), 0);
+    EXPECT_GT(inkIn(0, 0, 0), 30) << "unfocused text takes the field's colour";
+}
