@@ -24,6 +24,7 @@
 class ActionManager;
 class Background;
 class GUIFont;
+class GUILayer;
 class Target;
 class TitleScreen;
 class OptionsScreen;
@@ -176,6 +177,11 @@ private:
     // The shared path of camera and mouse shots in the Shooting phase.
     void handleShot(float windowX, float windowY, double shotTimeMs, bool fromCamera);
     void windowSize(unsigned& width, unsigned& height) const;
+    void drawTitle(const engine::FloatRect& rect);
+    // The layer that takes input now; nullptr where none does.
+    GUILayer* currentLayer() const;
+    // The layer of the result screen in use (practice or normal).
+    GUILayer* resultLayer() const;
 
     ScreenState screenState_ = ScreenState::MainMenu;
     Phase phase_ = Phase::Waiting;
