@@ -28,9 +28,10 @@ constexpr int MAX_LINE = 2047;
 constexpr int MAX_NESTING = 100;
 
 // Inheritance copies whole namespaces, and namespaces that inherit from
-// namespaces that inherit can double the tree at every step. No real file
-// comes near this many copied entries; a hostile one would exhaust memory.
-constexpr size_t MAX_INHERITED_ENTRIES = 100000;
+// namespaces that inherit can double the tree at every step; every parent is
+// also searched for through the whole scope. No real file comes near this many
+// entries copied or searched; a hostile one would exhaust memory or time.
+constexpr size_t MAX_INHERITANCE_WORK = 100000;
 
 // A parent is resolved before its heir, recursively; a file listing a long
 // chain heir-first would otherwise recurse once per link.
@@ -103,7 +104,7 @@ struct Properties::Resolution
     // because a resolution further up the call chain may still be working
     // inside one of them.
     std::vector<Properties*> graveyard;
-    size_t copiedEntries = 0;
+    size_t work = 0; // entries copied and namespaces searched so far
     int chain = 0; // parents being resolved for an heir, innermost last
 
     ~Resolution()
@@ -377,7 +378,10 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
 
     if (!derived->parentId_.empty())
     {
-        Properties* parent = findNamespace(derived->parentId_.c_str(), false, true);
+        Properties* parent = findById(derived->parentId_, resolution.work);
+        if (resolution.work > MAX_INHERITANCE_WORK)
+            ENGINE_ERROR("Error parsing properties file: inheritance copies or searches more than %u entries.",
+                         static_cast<unsigned int>(MAX_INHERITANCE_WORK));
         // A parent still being resolved is part of a cycle (including a
         // namespace naming itself); it is treated as not found.
         if (parent != nullptr && !parent->resolving_)
@@ -388,10 +392,10 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
             resolveInheritanceOf(parent, resolution);
             --resolution.chain;
 
-            resolution.copiedEntries += parent->entryCount() + derived->entryCount();
-            if (resolution.copiedEntries > MAX_INHERITED_ENTRIES)
-                ENGINE_ERROR("Error parsing properties file: inheritance copies more than %u entries.",
-                             static_cast<unsigned int>(MAX_INHERITED_ENTRIES));
+            resolution.work += parent->entryCount() + derived->entryCount();
+            if (resolution.work > MAX_INHERITANCE_WORK)
+                ENGINE_ERROR("Error parsing properties file: inheritance copies or searches more than %u entries.",
+                             static_cast<unsigned int>(MAX_INHERITANCE_WORK));
 
             Properties overrides;
             overrides.copyContentsFrom(*derived);
@@ -470,6 +474,21 @@ void Properties::mergeWith(const Properties& overrides)
         }
     }
     resetCursors();
+}
+
+Properties* Properties::findById(const std::string& id, size_t& visited) const
+{
+    // findNamespace's depth-first order, counting each namespace looked at.
+    for (Properties* child : namespaces_)
+    {
+        ++visited;
+        if (child->id_ == id)
+            return child;
+        Properties* found = child->findById(id, visited);
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
 }
 
 size_t Properties::entryCount() const

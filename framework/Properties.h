@@ -125,6 +125,7 @@ private:
     const Property* currentProperty() const;
     // This namespace, its properties and everything below it.
     size_t entryCount() const;
+    Properties* findById(const std::string& id, size_t& visited) const;
 
     std::string namespace_;
     std::string id_;

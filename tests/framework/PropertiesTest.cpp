@@ -509,7 +509,7 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
                 std::to_string(i) + " = 1\n}\n";
     std::string path = write(text);
     EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
-                literal("Error parsing properties file: inheritance copies more than 100000 entries."));
+                literal("Error parsing properties file: inheritance copies or searches more than 100000 entries."));
 
     // Listed heir first, a chain resolves its parents recursively.
     text.clear();
