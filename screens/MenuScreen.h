@@ -1,0 +1,75 @@
+#pragma once
+// What every menu screen shares: a control registry of its own, the layer
+// read from its layout file, the rectangle the title picture is drawn into,
+// and a table of handlers that turns the buttons' events into round
+// controller operations. The round controller owns the screens through
+// shared pointers; a screen's owner pointer does not own. A screen draws
+// nothing and takes no input itself: the round controller draws its layer and
+// hands input to it.
+
+#include "framework/FloatRect.h"
+#include "gui/GUIMessage.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class GameBase;
+class GUILayer;
+class GUIRoot;
+
+class MenuScreen
+{
+public:
+    virtual ~MenuScreen() = default;
+    MenuScreen(const MenuScreen&) = delete;
+    MenuScreen& operator=(const MenuScreen&) = delete;
+
+    // Makes this screen's root the GUI manager's current one and raises the
+    // application's cursor flag (the pointer itself is not touched).
+    void activate();
+
+    // Drains the GUI manager's event queue, oldest first. Each message goes
+    // to the first handler whose key occurs in its sender name, keys taken
+    // in byte order; a message matching no key is dropped.
+    void update();
+
+    const std::shared_ptr<GUILayer>& getLayer() const { return layer_; }
+    const std::shared_ptr<GUIRoot>& getRoot() const { return root_; }
+    // Canvas pixels: the title picture centred horizontally, 50 from the top.
+    const engine::FloatRect& getTitleRect() const { return titleRect_; }
+
+protected:
+    using Handler = std::function<void(const GUIMessage&)>;
+
+    explicit MenuScreen(GameBase* owner) : owner_(owner) {}
+
+    // A fresh root made current, the layer read into it, the title
+    // rectangle computed. False (after logging errorMessage) when the layout
+    // does not load.
+    bool load(const char* layoutPath, const char* errorMessage);
+
+    void addHandler(const std::string& key, Handler handler) { handlers_[key] = std::move(handler); }
+
+    // Plays a named GUI sound; silent when the GUI has no such sound.
+    static void playSound(const char* name);
+
+    // The text a control's root holds; empty when the name is unknown.
+    std::string controlText(const std::string& name) const;
+    void setControlText(const std::string& name, const std::string& text);
+
+    GameBase* owner_ = nullptr; // not owning
+    std::shared_ptr<GUIRoot> root_;
+    std::shared_ptr<GUILayer> layer_;
+    engine::FloatRect titleRect_;
+
+private:
+    void dispatch(const GUIMessage& message);
+
+    std::map<std::string, Handler> handlers_;
+};
+
+// The text of one recorded time in seconds: three decimals, or "No Time" for
+// a negative value (-1 marks a shooter without a time).
+std::string formatResultTime(float seconds);

@@ -1,0 +1,36 @@
+#pragma once
+// The operator's drill settings: number of shooters, delay offset and
+// practice mode. The controls start out showing the drill options and keep
+// whatever the operator types or steps; apply() hands them to the round
+// controller and saves them, on "Back" and on every start of a drill.
+// Layout "UI/OptionsMenu.xml" with the controls "Shooters", "DelayOffset",
+// "PracticeCheck" and the buttons "Back", "DecreaseShooters",
+// "IncreaseShooters".
+
+#include "screens/MenuScreen.h"
+
+class OptionsScreen : public MenuScreen
+{
+public:
+    static constexpr const char* layoutPath = "UI/OptionsMenu.xml";
+
+    // Empty when the layout cannot be loaded ("Unable to load options
+    // menu"). Ends with refresh().
+    static std::shared_ptr<OptionsScreen> create(GameBase* owner);
+
+    // Fills the controls from the drill options.
+    void refresh();
+
+    // Reads the controls into the round controller and the drill options
+    // and saves these. A field whose text is not a number keeps its previous
+    // value (the failure is logged); the shooter count stays within 1 to 5.
+    void apply();
+
+private:
+    explicit OptionsScreen(GameBase* owner) : MenuScreen(owner) {}
+
+    void onBack(const GUIMessage& message);
+    // "Increase<control>" and "Decrease<control>" count that control's
+    // number one up or down; the control's own bounds limit the result.
+    void onStep(const GUIMessage& message);
+};

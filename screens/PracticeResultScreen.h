@@ -1,0 +1,23 @@
+#pragma once
+// The result screen of practice mode: the last five practice times, newest
+// first, "Exit" to the title screen and "Reset" to start the next round
+// early (the round controller starts it by itself when its end countdown
+// runs out). Layout "UI/PracticeResultsMenu.xml" with Time1..Time5.
+
+#include "screens/ResultScreen.h"
+
+class PracticeResultScreen : public ResultScreenBase
+{
+public:
+    static constexpr const char* layoutPath = "UI/PracticeResultsMenu.xml";
+
+    // Empty when the layout cannot be loaded ("Unable to load results
+    // menu").
+    static std::shared_ptr<PracticeResultScreen> create(GameBase* owner);
+
+    // Makes the screen current with the practice times.
+    void show();
+
+private:
+    explicit PracticeResultScreen(GameBase* owner) : ResultScreenBase(owner) {}
+};

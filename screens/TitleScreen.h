@@ -1,0 +1,24 @@
+#pragma once
+// The main menu: starts a drill, opens the options or target placement
+// screen, or ends the program. Shown at start and whenever another screen
+// returns. Layout "UI/MainMenu.xml"; handlers "Back", "Options", "Start",
+// "Target", each acting on the button's release only.
+
+#include "screens/MenuScreen.h"
+
+class TitleScreen : public MenuScreen
+{
+public:
+    static constexpr const char* layoutPath = "UI/MainMenu.xml";
+
+    // Empty when the layout cannot be loaded ("Unable to load title menu").
+    static std::shared_ptr<TitleScreen> create(GameBase* owner);
+
+private:
+    explicit TitleScreen(GameBase* owner) : MenuScreen(owner) {}
+
+    void onBack(const GUIMessage& message);
+    void onOptions(const GUIMessage& message);
+    void onStart(const GUIMessage& message);
+    void onTarget(const GUIMessage& message);
+};
