@@ -125,7 +125,7 @@ TEST_F(AtlasGL, AnyBrokenPartFailsTheWholeAtlas)
         {"no imagePath", R"(<TextureAtlas><sprite n="A" x="0" y="0" w="1" h="1"/></TextureAtlas>)"},
         {"image missing", R"(<TextureAtlas imagePath="Gone.png"/>)"},
         {"image is a folder", R"(<TextureAtlas imagePath="."/>)"},
-        {"image of another kind", R"(<TextureAtlas imagePath="Buttons.xml"/>)"},
+        {"image of another kind", R"(<TextureAtlas imagePath="Broken.xml"/>)"},
         {"sprite without n", R"(<TextureAtlas imagePath="Skin.png"><sprite x="0" y="0" w="1" h="1"/></TextureAtlas>)"},
         {"w not a number",
          R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="0" y="0" w="wide" h="1"/></TextureAtlas>)"},
