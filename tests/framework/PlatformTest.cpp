@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,4 +173,332 @@ TEST_F(PlatformTest, SampleRequestFallsBackByHalvingWithBothWarnings)
                         "to fallback to lower samples setting.\n"
                         "engine::initializeGL -- Found pixel format with WGL_SAMPLES_ARB == 4.\n");
     EXPECT_EQ(seen.clientWidth, 1280u);
+}
+
+namespace
+{
+
+struct KeyCase
+{
+    const char* keys; // xdotool's name for the key combination
+    unsigned int virtualKey;
+    int press;
+    std::vector<int> characters;
+};
+
+} // namespace
+
+TEST_F(PlatformTest, KeysArriveAsWindowsMessagesThenEngineKeys)
+{
+    const std::vector<KeyCase> cases = {
+        {"a", 65, 'a', {'a'}},
+        {"shift+a", 65, 'A', {'A'}},
+        {"z", 90, 'z', {'z'}},
+        {"1", 49, '1', {'1'}},
+        {"shift+1", 49, '!', {'!'}},
+        {"0", 48, '0', {'0'}},
+        {"shift+9", 57, '(', {'('}},
+        {"space", 32, 32, {' '}},
+        {"BackSpace", 8, 8, {8}},
+        {"Tab", 9, 9, {9}},
+        {"shift+Tab", 9, 137, {9}},
+        {"Return", 13, 13, {13}},
+        {"KP_Enter", 13, 13, {13}},
+        {"Escape", 27, 27, {27}},
+        {"F1", 112, 190, {}},
+        {"F12", 123, 201, {}},
+        {"Left", 37, 4177, {}},
+        {"Up", 38, 4178, {}},
+        {"Right", 39, 4179, {}},
+        {"Down", 40, 4180, {}},
+        {"Home", 36, 4176, {}},
+        {"End", 35, 4183, {}},
+        {"Prior", 33, 4181, {}},
+        {"Next", 34, 4182, {}},
+        {"Insert", 45, 4195, {}},
+        {"Delete", 46, 4351, {}},
+        {"Pause", 19, 19, {}},
+        {"Scroll_Lock", 145, 4116, {}},
+        {"Menu", 93, 4199, {}},
+        {"Super_L", 91, 4333, {}},
+        {"Control_L", 17, 227, {}},
+        {"Control_R", 17, 227, {}},
+        {"Alt_L", 18, 233, {}},
+        {"Shift_R", 16, 225, {}},
+        {"semicolon", 186, ';', {';'}},
+        {"shift+semicolon", 186, ':', {':'}},
+        {"equal", 187, '+', {'='}},
+        {"shift+equal", 187, '=', {'+'}},
+        {"comma", 188, ',', {','}},
+        {"minus", 189, '-', {'-'}},
+        {"shift+minus", 189, '_', {'_'}},
+        {"period", 190, '.', {'.'}},
+        {"slash", 191, '/', {'/'}},
+        {"shift+slash", 191, '?', {'?'}},
+        {"grave", 192, '`', {'`'}},
+        {"shift+grave", 192, '~', {'~'}},
+        {"bracketleft", 219, '[', {'['}},
+        {"shift+bracketleft", 219, '{', {'{'}},
+        {"backslash", 220, '\\', {'\\'}},
+        {"shift+backslash", 220, '|', {'|'}},
+        {"bracketright", 221, ']', {']'}},
+        {"apostrophe", 222, '\'', {'\''}},
+        {"shift+apostrophe", 222, '"', {'"'}},
+        {"KP_Multiply", 106, 4266, {'*'}},
+        {"KP_Add", 107, 4267, {'+'}},
+        {"KP_Subtract", 109, 4269, {'-'}},
+        {"KP_Divide", 111, 4271, {'/'}},
+    };
+
+    ScriptedGame game;
+    std::vector<Step> steps;
+    steps.push_back({[this] { focusWindow(); }, nullptr, false, 3000.0});
+    for (const KeyCase& c : cases)
+        steps.push_back({[this, &c] {
+                             // "shift+a" as shift down, a down, a up, shift up, as a
+                             // typist does it (xdotool's own order lets shift go first).
+                             std::string keys = c.keys;
+                             size_t plus = keys.find('+');
+                             if (plus == std::string::npos)
+                                 xdotool({"key", keys});
+                             else
+                                 xdotool({"keydown", keys.substr(0, plus), "key", keys.substr(plus + 1), "keyup",
+                                          keys.substr(0, plus)});
+                         },
+                         nullptr, true, 3000.0});
+    StepResult result;
+    testsupport::runSteps(game, steps, &result);
+    EXPECT_EQ(testsupport::runGame(game), 0);
+    ASSERT_TRUE(result.timedOut.empty()) << "no events for step " << result.timedOut.front();
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const KeyCase& c = cases[i];
+        SCOPED_TRACE(c.keys);
+        size_t from = result.startIndex[i + 1];
+        size_t to = i + 2 < result.startIndex.size() ? result.startIndex[i + 2] : game.calls.size();
+        std::vector<GameCall> seen = game.range(from, to, {GameCall::WINDOW_MESSAGE, GameCall::KEY});
+
+        // The key's own down message, then its press with the engine code;
+        // later its up message, then its release.
+        bool down = false, up = false;
+        int pressed = -1, released = -1;
+        std::vector<int> charMessages, charEvents;
+        for (size_t k = 0; k < seen.size(); ++k)
+        {
+            const GameCall& call = seen[k];
+            bool next = k + 1 < seen.size() && seen[k + 1].kind == GameCall::KEY;
+            if (call.kind == GameCall::WINDOW_MESSAGE && call.b == c.virtualKey && call.a == 256 && next)
+            {
+                down = true;
+                pressed = static_cast<int>(seen[k + 1].b);
+                EXPECT_EQ(seen[k + 1].a, engine::Keyboard::KEY_PRESS);
+                EXPECT_EQ(call.c & 0xFFFF, 1) << "repeat count";
+                EXPECT_EQ(call.c >> 31, 0) << "transition bit of a key down";
+            }
+            if (call.kind == GameCall::WINDOW_MESSAGE && call.b == c.virtualKey && call.a == 257 && next)
+            {
+                up = true;
+                released = static_cast<int>(seen[k + 1].b);
+                EXPECT_EQ(seen[k + 1].a, engine::Keyboard::KEY_RELEASE);
+                EXPECT_EQ((call.c >> 30) & 3, 3) << "previous-state and transition bits of a key up";
+            }
+            if (call.kind == GameCall::WINDOW_MESSAGE && call.a == 258)
+                charMessages.push_back(static_cast<int>(call.b));
+            if (call.kind == GameCall::KEY && call.a == engine::Keyboard::KEY_CHAR)
+                charEvents.push_back(static_cast<int>(call.b));
+        }
+        EXPECT_TRUE(down) << "no key-down message " << c.virtualKey;
+        EXPECT_TRUE(up) << "no key-up message " << c.virtualKey;
+        EXPECT_EQ(pressed, c.press);
+        EXPECT_EQ(released, c.press);
+        EXPECT_EQ(charMessages, c.characters);
+        EXPECT_EQ(charEvents, c.characters);
+    }
+}
+
+TEST_F(PlatformTest, KeyMessageCarriesThePcScanCode)
+{
+    ScriptedGame game;
+    StepResult result;
+    testsupport::runSteps(game,
+                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
+                           {[this] { xdotool({"key", "a"}); }, nullptr, true, 3000.0},
+                           {[this] { xdotool({"key", "Left"}); }, nullptr, true, 3000.0}},
+                          &result);
+    testsupport::runGame(game);
+    std::vector<GameCall> messages = game.since(0, {GameCall::WINDOW_MESSAGE});
+    std::vector<uint32_t> downParams;
+    for (const GameCall& m : messages)
+        if (m.a == 256)
+            downParams.push_back(static_cast<uint32_t>(m.c));
+    // 'A' is scan code 0x1E; the left arrow 0x4B with the extended-key bit.
+    EXPECT_EQ(downParams, (std::vector<uint32_t>{0x001E0001u, 0x014B0001u}));
+}
+
+TEST_F(PlatformTest, TypedTextArrivesAsUtf16CharacterMessages)
+{
+    ScriptedGame game;
+    StepResult result;
+    // The server's keyboard map has none of these characters (xdotool's
+    // trick of mapping a spare key races with the reader), so the text
+    // event is injected through SDL, as an input method would deliver it.
+    auto typeText = [] {
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(engine::Platform::window());
+        std::strcpy(event.text.text, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+        SDL_PushEvent(&event);
+    };
+    testsupport::runSteps(game, {{typeText, nullptr, true, 3000.0}}, &result);
+    testsupport::runGame(game);
+    std::vector<int> characters;
+    for (const GameCall& call : game.since(result.startIndex[0], {GameCall::KEY}))
+        if (call.a == engine::Keyboard::KEY_CHAR)
+            characters.push_back(static_cast<int>(call.b));
+    // é, the euro sign, and a smiley outside the basic plane as two surrogates.
+    EXPECT_EQ(characters, (std::vector<int>{0xE9, 0x20AC, 0xD83D, 0xDE00}));
+}
+
+TEST_F(PlatformTest, CapsLockIsTrackedFromKeyPressesNotFromTheKeyboardLight)
+{
+    ScriptedGame game;
+    StepResult result;
+    auto press = [&game, &result](size_t step) {
+        for (const GameCall& call : game.since(result.startIndex[step], {GameCall::KEY}))
+            if (call.a == engine::Keyboard::KEY_PRESS)
+                return static_cast<int>(call.b);
+        return -1;
+    };
+    // Caps lock is switched on at the server before the game starts, so the
+    // keyboard light is on but the game has seen no press of it.
+    EXPECT_EQ(server->run({"xdotool", "key", "Caps_Lock"}), 0);
+    testsupport::runSteps(game,
+                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
+                           {[this] { xdotool({"key", "a"}); }, nullptr, true, 3000.0},
+                           {[this] { xdotool({"key", "Caps_Lock"}); }, nullptr, true, 3000.0},
+                           {[this] { xdotool({"key", "a"}); }, nullptr, true, 3000.0},
+                           {[this] { xdotool({"key", "shift+b"}); }, nullptr, true, 3000.0},
+                           {[this] { xdotool({"key", "1"}); }, nullptr, true, 3000.0}},
+                          &result);
+    testsupport::runGame(game);
+    EXPECT_EQ(press(1), 'a');
+    EXPECT_EQ(press(2), engine::Keyboard::KEY_CAPS_LOCK);
+    EXPECT_EQ(press(3), 'A');
+    // Shift undoes caps lock: shift-down and caps-lock differ no more.
+    std::vector<int> presses;
+    for (const GameCall& call : game.range(result.startIndex[4], result.startIndex[5], {GameCall::KEY}))
+        if (call.a == engine::Keyboard::KEY_PRESS)
+            presses.push_back(static_cast<int>(call.b));
+    EXPECT_EQ(presses, (std::vector<int>{engine::Keyboard::KEY_SHIFT, 'b'}));
+    // The rule covers every shifted key, digits included.
+    EXPECT_EQ(press(5), '!');
+}
+
+TEST_F(PlatformTest, NothingReachesTheGameBeforeItsFirstFrame)
+{
+    ScriptedGame game;
+    StepResult result;
+    testsupport::runSteps(game, {{[this] { xdotool({"key", "c"}); }, nullptr, true, 3000.0}}, &result);
+    testsupport::runGame(game, [this] {
+        focusWindow();
+        xdotool({"key", "b"});
+        xdotool({"mousemove", "--window", windowId(), "10", "10"});
+        // Make sure the events are in the queue before the loop starts.
+        SDL_Delay(200);
+        SDL_PumpEvents();
+        ASSERT_GT(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
+    });
+    ASSERT_FALSE(game.calls.empty());
+    EXPECT_EQ(game.calls.front().kind, GameCall::INITIALIZE);
+    std::vector<GameCall> keys = game.since(0, {GameCall::KEY, GameCall::MOUSE});
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front().b, 'c') << "the first key the game sees is the one after its first frame";
+}
+
+TEST_F(PlatformTest, MouseEventsInClientPixelsWithTouchFromTheLeftButton)
+{
+    ScriptedGame game;
+    StepResult result;
+    bool capturedWhileHeld = false;
+    bool capturedAfterRelease = true;
+    auto move = [this](const char* x, const char* y) { xdotool({"mousemove", "--window", windowId(), x, y}); };
+    testsupport::runSteps(
+        game,
+        {{[&] { move("100", "50"); }, nullptr, true, 3000.0},
+         {[&] { xdotool({"mousedown", "1"}); }, nullptr, true, 3000.0},
+         {[&] {
+              capturedWhileHeld = (SDL_GetWindowFlags(engine::Platform::window()) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
+              move("120", "60");
+          },
+          nullptr, true, 3000.0},
+         {[&] { xdotool({"mouseup", "1"}); }, nullptr, true, 3000.0},
+         {[&] {
+              capturedAfterRelease =
+                  (SDL_GetWindowFlags(engine::Platform::window()) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
+              xdotool({"click", "3"});
+          },
+          nullptr, true, 3000.0},
+         {[&] { xdotool({"click", "2"}); }, nullptr, true, 3000.0},
+         {[&] { xdotool({"click", "4"}); }, nullptr, true, 3000.0},
+         {[&] { xdotool({"click", "5"}); }, nullptr, true, 3000.0},
+         {[&] {
+              game.consumeMouse = true;
+              xdotool({"mousedown", "1"});
+              move("130", "70");
+              xdotool({"mouseup", "1"});
+          },
+          nullptr, true, 3000.0}},
+        &result);
+    testsupport::runGame(game);
+    ASSERT_TRUE(result.timedOut.empty()) << "no events for step " << result.timedOut.front();
+
+    using M = engine::Mouse;
+    using T = engine::Touch;
+    struct Expected
+    {
+        GameCall::Kind kind;
+        int64_t event, x, y, value;
+    };
+    // The mouse and touch events between the start of a step and the next.
+    auto between = [&](size_t step) {
+        size_t end = step + 1 < result.startIndex.size() ? result.startIndex[step + 1] : game.calls.size();
+        std::vector<Expected> out;
+        for (size_t i = result.startIndex[step]; i < end; ++i)
+        {
+            const GameCall& call = game.calls[i];
+            if (call.kind == GameCall::MOUSE || call.kind == GameCall::TOUCH)
+                out.push_back({call.kind, call.a, call.b, call.c, call.d});
+        }
+        return out;
+    };
+    auto same = [](const std::vector<Expected>& a, const std::vector<Expected>& b) {
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << a.size() << " events, expected " << b.size();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].kind != b[i].kind || a[i].event != b[i].event || a[i].x != b[i].x || a[i].y != b[i].y ||
+                a[i].value != b[i].value)
+                return ::testing::AssertionFailure()
+                       << "event " << i << ": kind " << a[i].kind << " event " << a[i].event << " at " << a[i].x
+                       << "," << a[i].y << " value " << a[i].value << "; expected kind " << b[i].kind << " event "
+                       << b[i].event << " at " << b[i].x << "," << b[i].y << " value " << b[i].value;
+        return ::testing::AssertionSuccess();
+    };
+    const GameCall::Kind MOUSE = GameCall::MOUSE, TOUCH = GameCall::TOUCH;
+    // The fourth value of moves and left-button events is the button and
+    // modifier flag word Windows sends (1 = left button held).
+    EXPECT_TRUE(same(between(0), {{MOUSE, M::MOUSE_MOVE, 100, 50, 0}}));
+    EXPECT_TRUE(same(between(1), {{MOUSE, M::MOUSE_PRESS_LEFT_BUTTON, 100, 50, 1}, {TOUCH, T::TOUCH_PRESS, 100, 50, 0}}));
+    EXPECT_TRUE(same(between(2), {{MOUSE, M::MOUSE_MOVE, 120, 60, 1}, {TOUCH, T::TOUCH_MOVE, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(3), {{MOUSE, M::MOUSE_RELEASE_LEFT_BUTTON, 120, 60, 0}, {TOUCH, T::TOUCH_RELEASE, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(4), {{MOUSE, M::MOUSE_PRESS_RIGHT_BUTTON, 120, 60, 0}, {MOUSE, M::MOUSE_RELEASE_RIGHT_BUTTON, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(5), {{MOUSE, M::MOUSE_PRESS_MIDDLE_BUTTON, 120, 60, 0}, {MOUSE, M::MOUSE_RELEASE_MIDDLE_BUTTON, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(6), {{MOUSE, M::MOUSE_WHEEL, 120, 60, 1}}));
+    EXPECT_TRUE(same(between(7), {{MOUSE, M::MOUSE_WHEEL, 120, 60, -1}}));
+    // A consumed mouse event raises no touch.
+    EXPECT_TRUE(same(between(8), {{MOUSE, M::MOUSE_PRESS_LEFT_BUTTON, 120, 60, 1},
+                                  {MOUSE, M::MOUSE_MOVE, 130, 70, 1},
+                                  {MOUSE, M::MOUSE_RELEASE_LEFT_BUTTON, 130, 70, 0}}));
+    EXPECT_TRUE(capturedWhileHeld) << "the mouse is captured while a button is held";
+    EXPECT_FALSE(capturedAfterRelease) << "the capture ends with the last button";
 }

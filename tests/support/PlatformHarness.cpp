@@ -56,8 +56,13 @@ int ScriptedGame::count(GameCall::Kind kind) const
 
 std::vector<GameCall> ScriptedGame::since(size_t from, std::initializer_list<GameCall::Kind> kinds) const
 {
+    return range(from, calls.size(), kinds);
+}
+
+std::vector<GameCall> ScriptedGame::range(size_t from, size_t to, std::initializer_list<GameCall::Kind> kinds) const
+{
     std::vector<GameCall> result;
-    for (size_t i = from; i < calls.size(); ++i)
+    for (size_t i = from; i < to && i < calls.size(); ++i)
         for (GameCall::Kind kind : kinds)
             if (calls[i].kind == kind)
             {
@@ -137,10 +142,12 @@ void pinLoadedLibraries()
     dl_iterate_phdr(pinLibrary, nullptr);
 }
 
-int runGame(ScriptedGame& game)
+int runGame(ScriptedGame& game, const std::function<void()>& beforeLoop)
 {
     engine::Platform* platform = engine::Platform::create(&game);
     pinLoadedLibraries();
+    if (beforeLoop)
+        beforeLoop();
     int result = platform->messageLoop();
     delete platform;
     return result;

@@ -72,6 +72,8 @@ public:
     int count(GameCall::Kind kind) const;
     // The calls of these kinds after index from, in order.
     std::vector<GameCall> since(size_t from, std::initializer_list<GameCall::Kind> kinds) const;
+    // The same, for the calls with index in [from, to).
+    std::vector<GameCall> range(size_t from, size_t to, std::initializer_list<GameCall::Kind> kinds) const;
 
     using engine::Game::finalize;
 
@@ -91,7 +93,8 @@ protected:
 void pinLoadedLibraries();
 
 // Platform::create, messageLoop, delete; returns the loop's result.
-int runGame(ScriptedGame& game);
+// beforeLoop runs between create and the loop, with the window shown.
+int runGame(ScriptedGame& game, const std::function<void()>& beforeLoop = nullptr);
 
 // The game window as the X server sees it; all zero without a window.
 struct XWindowInfo
