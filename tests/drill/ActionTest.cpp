@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ protected:
     void SetUp() override
     {
         previous_ = fs::current_path();
+        // A folder of its own: the test runner may run cases side by side.
         dir_ = fs::temp_directory_path() /
-               ("drawdrill-action-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("drawdrill-action-" + std::to_string(std::random_device{}()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "Actions");

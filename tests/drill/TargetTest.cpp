@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ protected:
     {
         RenderFixtureT::SetUp();
         previous_ = fs::current_path();
+        // A folder of its own: the test runner may run cases side by side.
         dir_ = fs::temp_directory_path() /
-               ("drawdrill-target-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+               ("drawdrill-target-" + std::to_string(std::random_device{}()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "Actions");
         fs::current_path(dir_);

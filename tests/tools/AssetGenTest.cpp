@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,8 +42,9 @@ class GeneratedData : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // A folder of its own: the test runner may run cases side by side.
         base_ = new fs::path(fs::temp_directory_path() /
-                             ("drawdrill-assetgen-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())));
+                             ("drawdrill-assetgen-" + std::to_string(std::random_device{}())));
         fs::remove_all(*base_);
         status_ = generate("a");
     }
