@@ -13,8 +13,8 @@ namespace os
 
 // Starts arguments[0] (a path; no search of PATH) with the arguments, in a
 // session of its own so it outlives us and gets none of our terminal signals,
-// with standard input from the null device, in workingDirectory when that is
-// not empty. Returns whether the program was started; its exit is collected
+// with its standard streams on the null device and none of our other open
+// files, in workingDirectory when that is not empty. Returns whether the program was started; its exit is collected
 // in the background so it leaves no zombie behind.
 bool startDetachedProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
 

@@ -52,7 +52,13 @@ bool startDetachedProcess(const std::vector<std::string>& arguments, const std::
     // die with our terminal.
     if (posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID) != 0)
         return false;
-    if (posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0)
+    // Nothing of ours is handed on: the standard streams go to the null
+    // device and every other descriptor (the shot ring, the log, the window
+    // system's socket) is closed in the child.
+    if (posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+        posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1) != 0)
         return false;
     if (!workingDirectory.empty() &&
         posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory.c_str()) != 0)
@@ -116,6 +122,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
     setup.haveActions = ready;
     ready = ready && posix_spawn_file_actions_adddup2(&setup.actions, toChild[0], STDIN_FILENO) == 0;
     ready = ready && posix_spawn_file_actions_adddup2(&setup.actions, fromChild[1], STDOUT_FILENO) == 0;
+    ready = ready && posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1) == 0;
     if (!ready)
     {
         closeAll();

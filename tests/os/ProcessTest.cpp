@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -66,6 +68,84 @@ TEST_F(StartedProgram, RunsInItsOwnSessionAndWorkingDirectory)
     EXPECT_EQ(comm, "(cp)");
     EXPECT_EQ(session, pid) << "the program leads a new session";
     EXPECT_NE(session, static_cast<long>(getsid(0)));
+}
+
+// An open file of ours at a known descriptor, not marked close-on-exec, as a
+// handle leaked by any library would be.
+struct HeldDescriptor
+{
+    static constexpr int NUMBER = 100;
+    explicit HeldDescriptor(const fs::path& path)
+    {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0 && ::write(fd, "secret", 6) == 6)
+            ok = dup2(fd, NUMBER) == NUMBER;
+        if (fd >= 0)
+            close(fd);
+    }
+    ~HeldDescriptor() { close(NUMBER); }
+    bool ok = false;
+};
+
+TEST_F(StartedProgram, HandsOnNoDescriptorsOfOurs)
+{
+    HeldDescriptor held(dir / "held.txt");
+    ASSERT_TRUE(held.ok);
+    // cp can copy /proc/self/fd/100 only if it inherited that descriptor.
+    ASSERT_TRUE(os::startDetachedProcess({"/bin/cp", "/proc/self/fd/100", "leak.txt"}, dir.string()));
+    ASSERT_TRUE(os::startDetachedProcess({"/bin/cp", "/proc/self/fd/0", "stdin.txt"}, dir.string()));
+    for (int i = 0; i < 500 && !fs::exists(dir / "stdin.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(dir / "stdin.txt"));
+    EXPECT_EQ(fs::file_size(dir / "stdin.txt"), 0u) << "standard input is the null device";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(dir / "leak.txt")) << "the started program got our open file";
+
+    std::unique_ptr<os::ChildProcess> child =
+        os::ChildProcess::start({"/bin/cp", "/proc/self/fd/100", (dir / "child-leak.txt").string()});
+    ASSERT_TRUE(child);
+    EXPECT_NE(child->wait(10000), 0);
+    EXPECT_FALSE(fs::exists(dir / "child-leak.txt"));
+}
+
+TEST(ChildProcesses, TalkThroughTheirStandardStreams)
+{
+    std::unique_ptr<os::ChildProcess> child = os::ChildProcess::start({"/bin/cat"});
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->write("first\nsecond\nno break"));
+    std::string line;
+    ASSERT_TRUE(child->readLine(line, 10000));
+    EXPECT_EQ(line, "first");
+    ASSERT_TRUE(child->readLine(line, 10000));
+    EXPECT_EQ(line, "second");
+    EXPECT_FALSE(child->readLine(line, 100)) << "a partial line before the output ends";
+    child->closeInput();
+    ASSERT_TRUE(child->readLine(line, 10000));
+    EXPECT_EQ(line, "no break");
+    EXPECT_FALSE(child->readLine(line, 10000));
+    EXPECT_EQ(child->wait(10000), 0);
+
+    std::unique_ptr<os::ChildProcess> env =
+        os::ChildProcess::start({"/usr/bin/env"}, {{"DRAWDRILL_CHILD_TEST", "value with spaces"}});
+    ASSERT_TRUE(env);
+    bool seen = false;
+    while (env->readLine(line, 10000))
+        seen = seen || line == "DRAWDRILL_CHILD_TEST=value with spaces";
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(env->wait(10000), 0);
+
+    std::unique_ptr<os::ChildProcess> failing = os::ChildProcess::start({"/bin/false"});
+    ASSERT_TRUE(failing);
+    EXPECT_EQ(failing->wait(10000), 1);
+    EXPECT_FALSE(os::ChildProcess::start({"/nonexistent/program"}));
+
+    // A child still running when its owner lets go is ended, not left behind.
+    std::unique_ptr<os::ChildProcess> sleeper = os::ChildProcess::start({"/bin/sleep", "100"});
+    ASSERT_TRUE(sleeper);
+    EXPECT_EQ(sleeper->wait(50), -1);
+    int pid = sleeper->processId();
+    sleeper.reset();
+    EXPECT_NE(kill(pid, 0), 0) << "the child outlived its owner";
 }
 
 TEST(StartingPrograms, FailuresAreReported)
