@@ -192,8 +192,7 @@ TEST_F(GUILayoutTest, RadioGroupSitsAtItsParentsPositionAndPlacesItsButtonsFromT
 
 TEST_F(GUILayoutTest, TextPropertiesGoThroughTheTranslationsAndNamesDoNot)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "drawdrill-guib-translations";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = guitest::makeTempFolder("drawdrill-translations-");
     std::ofstream(folder / "English.ini") << "[English]\nStart = Begin\nShooters = Marksmen\nPractice = Drill\n";
     std::shared_ptr<Translations> translations = Translations::create(folder.string());
     ASSERT_TRUE(translations);

@@ -29,11 +29,27 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace guitest
 {
+
+// A new, empty folder under the system's temporary folder. The name is
+// random because test processes of one build run side by side.
+inline std::filesystem::path makeTempFolder(const std::string& prefix)
+{
+    std::random_device random;
+    for (;;)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            (prefix + std::to_string(random()) + "-" + std::to_string(random()));
+        if (std::filesystem::create_directories(folder))
+            return folder;
+    }
+}
 
 class World
 {
@@ -55,9 +71,7 @@ public:
         game_.setViewRect(engine::FloatRect(0.0f, 0.0f, 1280.0f, 720.0f));
         manager_ = GUIManager::create("UI/");
         setGUIManager(manager_);
-        layoutDir_ = std::filesystem::temp_directory_path() /
-                     ("drawdrill-guib-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(layoutDir_);
+        layoutDir_ = makeTempFolder("drawdrill-layouts-");
     }
 
     ~World()

@@ -16,9 +16,7 @@ protected:
     // A copy of the installed UI folder without the named file.
     std::string copyWithout(const std::string& missing)
     {
-        const fs::path folder = fs::temp_directory_path() / ("drawdrill-guib-ui-" + std::to_string(++copies_));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        const fs::path folder = guitest::makeTempFolder("drawdrill-ui-");
         for (const char* file : {"Buttons.xml", "Buttons.png", "Dialog.xml", "Dialog.png", "Edit.xml", "Edit.png",
                                  "UI_Click.wav", "English.ttf"})
             if (missing != file)
@@ -35,7 +33,6 @@ protected:
         GUITest::TearDown();
     }
 
-    int copies_ = 0;
     std::vector<fs::path> made_;
 };
 
