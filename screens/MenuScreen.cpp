@@ -1,0 +1,100 @@
+#include "screens/MenuScreen.h"
+
+#include "app/Log.h"
+#include "drill/AppFlags.h"
+#include "drill/GameBase.h"
+#include "gui/GUILayer.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIMessageQueue.h"
+#include "gui/GUIRoot.h"
+#include "gui/GUISoundManager.h"
+
+#include <cstdio>
+
+bool MenuScreen::load(const char* layoutPath, const char* errorMessage)
+{
+    // Every Name in the layout registers into the current root, so this
+    // screen's root has to be current while its file is read.
+    root_ = GUIRoot::create();
+    if (auto manager = getGUIManager())
+        manager->setCurrentRoot(root_);
+
+    layer_ = GUILayer::create(layoutPath);
+    if (!layer_)
+    {
+        logError("%s", errorMessage);
+        return false;
+    }
+
+    if (owner_ != nullptr)
+    {
+        const engine::FloatRect& title = owner_->titleSource();
+        titleRect_ = engine::FloatRect((1280.0f - title.width) * 0.5f, 50.0f, title.width, title.height);
+    }
+    return true;
+}
+
+void MenuScreen::activate()
+{
+    if (auto manager = getGUIManager())
+        manager->setCurrentRoot(root_);
+    setCursorVisible(true);
+}
+
+void MenuScreen::update()
+{
+    auto manager = getGUIManager();
+    if (!manager || !manager->getMessageQueue())
+        return;
+    // Hold the queue itself: a handler may switch screens, but the messages
+    // of this frame still belong to the screen that was current when it
+    // began.
+    std::shared_ptr<GUIMessageQueue> queue = manager->getMessageQueue();
+    while (!queue->empty())
+    {
+        // Copied before the entry goes, so a handler that posts cannot
+        // invalidate the message it is working on.
+        GUIMessage message = queue->front();
+        queue->popFront();
+        dispatch(message);
+    }
+}
+
+void MenuScreen::dispatch(const GUIMessage& message)
+{
+    for (const auto& entry : handlers_)
+    {
+        if (message.sender.find(entry.first) != std::string::npos)
+        {
+            entry.second(message);
+            return;
+        }
+    }
+}
+
+void MenuScreen::playSound(const char* name)
+{
+    auto manager = getGUIManager();
+    if (manager && manager->getSoundManager())
+        manager->getSoundManager()->play(name);
+}
+
+std::string MenuScreen::controlText(const std::string& name) const
+{
+    return root_ ? root_->getText(name) : std::string();
+}
+
+void MenuScreen::setControlText(const std::string& name, const std::string& text)
+{
+    if (root_)
+        root_->setText(name, text);
+}
+
+std::string formatResultTime(float seconds)
+{
+    if (seconds < 0.0f)
+        return "No Time";
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.3f", seconds);
+    return text;
+}

@@ -1,0 +1,157 @@
+#include "screens/OptionsScreen.h"
+
+#include "app/Log.h"
+#include "config/Conversions.h"
+#include "config/EventTrace.h"
+#include "config/Options.h"
+#include "drill/GameBase.h"
+#include "gui/GUIRoot.h"
+#include "screens/TitleScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace
+{
+const char* const shootersControl = "Shooters";
+const char* const delayControl = "DelayOffset";
+const char* const practiceControl = "PracticeCheck";
+
+std::string formatInt(long long value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", value);
+    return text;
+}
+
+std::string formatSeconds(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.3f", value);
+    return text;
+}
+
+// The failure words of the conversion that used to throw here.
+const char* failureText(ConversionStatus status, bool integer)
+{
+    if (status == ConversionStatus::OutOfRange)
+        return integer ? "stoi argument out of range" : "stof argument out of range";
+    return integer ? "invalid stoi argument" : "invalid stof argument";
+}
+} // namespace
+
+std::shared_ptr<OptionsScreen> OptionsScreen::create(GameBase* owner)
+{
+    std::shared_ptr<OptionsScreen> screen(new OptionsScreen(owner));
+    if (!screen->load(layoutPath, "Unable to load options menu"))
+        return nullptr;
+
+    OptionsScreen* self = screen.get();
+    screen->addHandler("Back", [self](const GUIMessage& m) { self->onBack(m); });
+    screen->addHandler("DecreaseShooters", [self](const GUIMessage& m) { self->onStep(m); });
+    screen->addHandler("IncreaseShooters", [self](const GUIMessage& m) { self->onStep(m); });
+    screen->refresh();
+    return screen;
+}
+
+void OptionsScreen::refresh()
+{
+    auto options = Options::instance();
+    if (!options || !root_)
+        return;
+    setControlText(shootersControl, formatInt(options->Shooters));
+    root_->sendMessage("App", practiceControl, options->PracticeMode ? Check : Uncheck, 0);
+    setControlText(delayControl, formatSeconds(options->DelayOffset));
+}
+
+void OptionsScreen::apply()
+{
+    if (owner_ == nullptr || !root_)
+        return;
+
+    // An emptied or garbled field must not stop the drill: the value in
+    // force stays, and the field shows it again so the operator sees it.
+    int shooters = owner_->shooterCount();
+    std::int32_t parsedShooters = 0;
+    ConversionStatus status = parseDecimalInt32(controlText(shootersControl), parsedShooters);
+    if (status == ConversionStatus::Ok)
+        shooters = parsedShooters;
+    else
+        logError("OptionsScreen::apply: Error %s", failureText(status, true));
+    // Only five targets exist, whatever bounds the layout gives the field.
+    shooters = std::clamp(shooters, Options::minShooters, Options::maxShooters);
+    if (status != ConversionStatus::Ok || shooters != parsedShooters)
+        setControlText(shootersControl, formatInt(shooters));
+    owner_->setShooterCount(shooters);
+    owner_->setLayoutPending(true);
+
+    float delay = owner_->delayOffset();
+    double parsedDelay = 0.0;
+    status = parseDecimalDouble(controlText(delayControl), parsedDelay);
+    if (status == ConversionStatus::Ok && std::fabs(parsedDelay) > std::numeric_limits<float>::max())
+        status = ConversionStatus::OutOfRange;
+    if (status == ConversionStatus::Ok)
+    {
+        delay = static_cast<float>(parsedDelay);
+    }
+    else
+    {
+        logError("OptionsScreen::apply: Error %s", failureText(status, false));
+        setControlText(delayControl, formatSeconds(delay));
+    }
+    owner_->setDelayOffset(delay);
+
+    bool practice = root_->sendMessage("App", practiceControl, IsChecked, 0);
+    owner_->setPracticeMode(practice);
+
+    if (auto options = Options::instance())
+    {
+        options->Shooters = shooters;
+        options->PracticeMode = practice;
+        options->DelayOffset = delay;
+        // A failed write is in the log already; the values hold for this run.
+        options->save();
+        traceEvent("options saved");
+    }
+}
+
+void OptionsScreen::onBack(const GUIMessage& message)
+{
+    if (message.type != Released || owner_ == nullptr)
+        return;
+    playSound("CloseSound");
+    owner_->setScreenState(ScreenState::MainMenu);
+    if (const auto& title = owner_->titleScreen())
+        title->activate();
+    apply();
+}
+
+void OptionsScreen::onStep(const GUIMessage& message)
+{
+    if (message.type != Released)
+        return;
+
+    // The button's name is the direction followed by the control it steps.
+    static const std::string increase = "Increase";
+    static const std::string decrease = "Decrease";
+    std::string target = message.sender;
+    int direction = 0;
+    if (target.find(increase) != std::string::npos)
+        direction = 1;
+    else if (target.find(decrease) != std::string::npos)
+        direction = -1;
+    else
+        return;
+    target.erase(0, increase.size());
+
+    playSound("CloseSound");
+
+    std::int32_t value = 0;
+    if (parseDecimalInt32(controlText(target), value) != ConversionStatus::Ok)
+        value = 0;
+    // Wide arithmetic: a field holding the largest int must not overflow.
+    setControlText(target, formatInt(static_cast<long long>(value) + direction));
+}

@@ -1,0 +1,64 @@
+#include "screens/TitleScreen.h"
+
+#include "drill/AppFlags.h"
+#include "drill/GameBase.h"
+#include "screens/OptionsScreen.h"
+#include "screens/TargetScreen.h"
+
+std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
+{
+    std::shared_ptr<TitleScreen> screen(new TitleScreen(owner));
+    if (!screen->load(layoutPath, "Unable to load title menu"))
+        return nullptr;
+
+    TitleScreen* self = screen.get();
+    screen->addHandler("Back", [self](const GUIMessage& m) { self->onBack(m); });
+    screen->addHandler("Options", [self](const GUIMessage& m) { self->onOptions(m); });
+    screen->addHandler("Start", [self](const GUIMessage& m) { self->onStart(m); });
+    screen->addHandler("Target", [self](const GUIMessage& m) { self->onTarget(m); });
+    return screen;
+}
+
+void TitleScreen::onBack(const GUIMessage& message)
+{
+    if (message.type != Released)
+        return;
+    playSound("CloseSound");
+    // The application ends the program at its next render.
+    setQuitRequested(true);
+}
+
+void TitleScreen::onOptions(const GUIMessage& message)
+{
+    if (message.type != Released || owner_ == nullptr)
+        return;
+    playSound("CloseSound");
+    owner_->setScreenState(ScreenState::OptionsMenu);
+    if (const auto& options = owner_->optionsScreen())
+        options->activate();
+}
+
+void TitleScreen::onStart(const GUIMessage& message)
+{
+    if (message.type != Released || owner_ == nullptr)
+        return;
+    playSound("StartSound");
+    // Every drill runs with what the options screen shows, whether or not
+    // the operator opened it.
+    if (const auto& options = owner_->optionsScreen())
+        options->apply();
+    owner_->clearPracticeTimes();
+    owner_->setScreenState(ScreenState::InDrill);
+    owner_->resetRound();
+    owner_->armTargets();
+}
+
+void TitleScreen::onTarget(const GUIMessage& message)
+{
+    if (message.type != Released || owner_ == nullptr)
+        return;
+    playSound("CloseSound");
+    owner_->setScreenState(ScreenState::TargetMenu);
+    if (const auto& target = owner_->targetScreen())
+        target->show();
+}
