@@ -98,6 +98,8 @@ Display::~Display()
         std::uint32_t error = 0;
         os::setScreenSaverActive(savedScreenSaverActive_, &error);
     }
+    if (presentBatch_ != nullptr)
+        presentBatch_->drop();
     if (frameBuffer_ != nullptr)
         frameBuffer_->drop();
 }
@@ -106,9 +108,17 @@ void Display::setWindowSize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
+    if (width == windowWidth_ && height == windowHeight_ && savedViewport_.width == float(width) &&
+        savedViewport_.height == float(height))
+        return;
     windowWidth_ = width;
     windowHeight_ = height;
     savedViewport_ = engine::FloatRect(0.0f, 0.0f, float(width), float(height));
+    if (presentBatch_ != nullptr)
+    {
+        presentBatch_->drop();
+        presentBatch_ = nullptr;
+    }
 }
 
 void Display::bind()
@@ -146,17 +156,19 @@ void Display::present()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    engine::RenderTarget* target = frameBuffer_->renderTargetAt(0);
-    if (target == nullptr || target->colorTexture() == nullptr)
-        return;
-    engine::SpriteBatch* batch = engine::SpriteBatch::create(target->colorTexture());
-    if (batch == nullptr)
-        return;
-    batch->beginBatch();
-    batch->drawSprite(engine::FloatRect(0.0f, 0.0f, float(windowWidth_), float(windowHeight_)),
-                      engine::FloatRect(0.0f, 0.0f, float(frameBuffer_->bufferWidth()),
-                                        float(frameBuffer_->bufferHeight())),
-                      engine::Vector4::one());
-    batch->endBatch();
-    batch->drop();
+    if (presentBatch_ == nullptr)
+    {
+        engine::RenderTarget* target = frameBuffer_->renderTargetAt(0);
+        if (target == nullptr || target->colorTexture() == nullptr)
+            return;
+        presentBatch_ = engine::SpriteBatch::create(target->colorTexture());
+        if (presentBatch_ == nullptr)
+            return;
+    }
+    presentBatch_->beginBatch();
+    presentBatch_->drawSprite(engine::FloatRect(0.0f, 0.0f, float(windowWidth_), float(windowHeight_)),
+                              engine::FloatRect(0.0f, 0.0f, float(frameBuffer_->bufferWidth()),
+                                                float(frameBuffer_->bufferHeight())),
+                              engine::Vector4::one());
+    presentBatch_->endBatch();
 }

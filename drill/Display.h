@@ -12,6 +12,7 @@
 namespace engine
 {
 class FrameBuffer;
+class SpriteBatch;
 }
 
 class Display
@@ -54,4 +55,7 @@ private:
     engine::FrameBuffer* frameBuffer_ = nullptr;
     engine::FrameBuffer* previousFrameBuffer_ = nullptr;
     engine::FloatRect savedViewport_;
+    // Draws the canvas onto the window; kept between frames (its projection
+    // is the window's, so it is made again when the window size changes).
+    engine::SpriteBatch* presentBatch_ = nullptr;
 };

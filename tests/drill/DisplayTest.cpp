@@ -99,6 +99,10 @@ TEST_F(FullHdWindow, AResizedWindowStillShowsTheWholeCanvas)
     engine::Game game;
     auto display = Display::create(1280, 720);
     ASSERT_TRUE(display);
+    // One frame at the old size, then the window grows.
+    display->bind();
+    paintCanvas();
+    display->present();
     game.dispatchResize(1920, 1080);
     display->bind();
     paintCanvas();
