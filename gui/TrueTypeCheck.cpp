@@ -1,6 +1,7 @@
 #include "gui/TrueTypeCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -44,6 +45,28 @@ constexpr uint32_t tag(char a, char b, char c, char d)
 // diamond of references would take exponential time and memory.
 constexpr int kMaxCompositeDepth = 16;
 constexpr uint64_t kMaxExpandedPoints = 1u << 18;
+
+// Extent of a glyph's outline points in font units, components transformed.
+struct Box
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;
+
+    void add(double x, double y)
+    {
+        if (empty)
+        {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            empty = false;
+            return;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+};
 
 class Checker
 {
@@ -180,6 +203,7 @@ private:
     {
         points_.assign(numGlyphs_, 0);
         state_.assign(numGlyphs_, 0);
+        box_.assign(numGlyphs_, Box());
         for (std::size_t g = 0; g < numGlyphs_; ++g)
             if (!checkGlyph(g, 0))
                 return false;
@@ -239,6 +263,7 @@ private:
         std::size_t xBytes = 0, yBytes = 0;
         unsigned flags = 0;
         unsigned repeat = 0;
+        flags_.resize(n);
         for (std::size_t i = 0; i < n; ++i)
         {
             if (repeat == 0)
@@ -257,12 +282,43 @@ private:
             {
                 --repeat;
             }
+            flags_[i] = static_cast<uint8_t>(flags);
             xBytes += (flags & 2) ? 1 : ((flags & 16) ? 0 : 2);
             yBytes += (flags & 4) ? 1 : ((flags & 32) ? 0 : 2);
         }
         if (!glyph.has(p, xBytes + yBytes))
             return fail("point coordinates beyond the glyph");
         points_[g] = n + 2 * contours;
+
+        // The points themselves, summed as stb_truetype sums them (16-bit).
+        std::size_t px = p, py = p + xBytes;
+        int16_t x = 0, y = 0;
+        Box& box = box_[g];
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            unsigned f = flags_[i];
+            if (f & 2)
+            {
+                int dx = glyph.d[px++];
+                x = static_cast<int16_t>(x + ((f & 16) ? dx : -dx));
+            }
+            else if (!(f & 16))
+            {
+                x = static_cast<int16_t>(x + glyph.s16(px));
+                px += 2;
+            }
+            if (f & 4)
+            {
+                int dy = glyph.d[py++];
+                y = static_cast<int16_t>(y + ((f & 32) ? dy : -dy));
+            }
+            else if (!(f & 32))
+            {
+                y = static_cast<int16_t>(y + glyph.s16(py));
+                py += 2;
+            }
+            box.add(x, y);
+        }
         return true;
     }
 
@@ -281,22 +337,65 @@ private:
             // stb_truetype reads the component index as a signed 16-bit value.
             if (child >= numGlyphs_ || child > 0x7FFF)
                 return fail("component refers to a missing glyph");
-            std::size_t extra = (flags & 1) ? 4 : 2;
-            if (flags & 8)
-                extra += 2;
-            else if (flags & 0x40)
-                extra += 4;
-            else if (flags & 0x80)
-                extra += 8;
-            if (!glyph.has(p, extra))
+            // stb_truetype reads the offsets only when bit 1 says they are
+            // offsets (it does not support matching points and then reads
+            // on without skipping them), so the walk must do the same.
+            double m[6] = {1, 0, 0, 1, 0, 0};
+            std::size_t args = (flags & 2) ? ((flags & 1) ? 4 : 2) : 0;
+            std::size_t scales = (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+            if (!glyph.has(p, args + scales))
                 return fail("component beyond the glyph");
-            p += extra;
+            if (args == 4)
+            {
+                m[4] = glyph.s16(p);
+                m[5] = glyph.s16(p + 2);
+            }
+            else if (args == 2)
+            {
+                m[4] = static_cast<int8_t>(glyph.d[p]);
+                m[5] = static_cast<int8_t>(glyph.d[p + 1]);
+            }
+            p += args;
+            if (scales == 2)
+            {
+                m[0] = m[3] = glyph.s16(p) / 16384.0;
+            }
+            else if (scales == 4)
+            {
+                m[0] = glyph.s16(p) / 16384.0;
+                m[3] = glyph.s16(p + 2) / 16384.0;
+            }
+            else if (scales == 8)
+            {
+                m[0] = glyph.s16(p) / 16384.0;
+                m[1] = glyph.s16(p + 2) / 16384.0;
+                m[2] = glyph.s16(p + 4) / 16384.0;
+                m[3] = glyph.s16(p + 6) / 16384.0;
+            }
+            p += scales;
             more = (flags & 0x20) != 0;
             if (!checkGlyph(child, depth + 1))
                 return false;
             total += points_[child];
             if (total > kMaxExpandedPoints)
                 return fail("composite glyph too large");
+
+            // The transformed points go back into 16-bit vertices: anything
+            // outside that range would be an undefined conversion.
+            const Box& c = box_[child];
+            if (c.empty)
+                continue;
+            double sx = std::sqrt(m[0] * m[0] + m[1] * m[1]);
+            double sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+            const double corners[4][2] = {{c.x0, c.y0}, {c.x0, c.y1}, {c.x1, c.y0}, {c.x1, c.y1}};
+            for (const auto& k : corners)
+            {
+                double x = sx * (m[0] * k[0] + m[2] * k[1] + m[4]);
+                double y = sy * (m[1] * k[0] + m[3] * k[1] + m[5]);
+                if (std::fabs(x) > 32767.0 || std::fabs(y) > 32767.0)
+                    return fail("component placed outside the coordinate range");
+                box_[g].add(x, y);
+            }
         }
         points_[g] = static_cast<std::size_t>(total);
         return true;
@@ -535,8 +634,10 @@ private:
     int locaFormat_ = 0;
     std::size_t numGlyphs_ = 0;
     std::vector<std::size_t> glyphStart_;
+    std::vector<uint8_t> flags_;
     std::vector<std::size_t> points_;
     std::vector<unsigned char> state_;
+    std::vector<Box> box_;
 };
 
 } // namespace

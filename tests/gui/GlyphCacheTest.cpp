@@ -657,6 +657,25 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
              else
                  f.d.clear();
          }},
+        {"composite made of itself behind matching-point arguments", [](FontBytes& f) {
+             // Without bit 1 the reader takes no argument bytes, so the next
+             // component starts right after the first one's index.
+             int g = 0;
+             std::size_t at = 0;
+             if (!f.firstComposite(&g, &at))
+                 return f.d.clear();
+             f.put16(at + 10, 0x0020);
+             f.put16(at + 14, 0x0000);
+             f.put16(at + 16, uint16_t(g));
+         }},
+        {"component moved outside the coordinate range", [](FontBytes& f) {
+             int g = 0;
+             std::size_t at = 0;
+             if (!f.firstComposite(&g, &at))
+                 return f.d.clear();
+             f.put16(at + 10, uint16_t((f.u16(at + 10) & 0x0020) | 0x0003)); // word offsets
+             f.put16(at + 14, 0x7FFF);
+         }},
         {"component index out of range", [](FontBytes& f) {
              int g = 0;
              std::size_t at = 0;
