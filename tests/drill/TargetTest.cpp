@@ -108,6 +108,7 @@ protected:
         action("Flash", 12, 19);
         action("TurnOff", 20, 29);
         action("Still", 5, 5);
+        text += "[Wide]\nWidth=40\nHeight=300\nStartFrame=2\nEndFrame=11\n";
         std::ofstream("Actions/" + name + ".list") << text;
     }
 
@@ -320,6 +321,24 @@ TEST_F(TargetTest, ZeroLengthActionOrMissingVideoKeepsThePicture)
     blind->draw(0.1f);
     EXPECT_EQ(frameInBuffer(*blind), -1);
     EXPECT_EQ(blind->shownFrame(), -1);
+}
+
+TEST_F(TargetTest, AnActionOfAnotherSizeGetsABufferAndTextureOfItsSize)
+{
+    auto target = makeTarget();
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(1.0f);
+    // Twice as wide as the video's frames: nothing can be decoded into it,
+    // but drawing and uploading must stay inside the new buffer.
+    ASSERT_TRUE(target->setAction("Wide"));
+    EXPECT_EQ(target->pixels().size(), size_t(40) * FH * 4);
+    EXPECT_EQ(target->source, engine::FloatRect(0, 0, 40, FH));
+    target->draw(0.1f);
+    EXPECT_EQ(frameInBuffer(*target), -1) << "frames of another size must not be decoded into the buffer";
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(1.0f);
+    EXPECT_EQ(frameInBuffer(*target), 11);
+    EXPECT_TRUE(target->hitTest(120, 50, 1.0, false)) << "top-right corner after the size changed back";
 }
 
 TEST_F(TargetTest, DrawnPictureIsUprightInItsRectangle)
