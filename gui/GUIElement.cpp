@@ -6,11 +6,21 @@
 #include "gui/GUIRoot.h"
 #include "gui/GUISoundManager.h"
 
+#include <iterator>
+
 GUIElement::GUIElement(GUIElement* parent) : parent_(parent) {}
 
-// Registry entries are left in place: a root is only used while its layer
-// lives, and a layer is never destroyed while its root is current.
-GUIElement::~GUIElement() = default;
+GUIElement::~GUIElement()
+{
+    // Every entry that still points here goes, whatever its key (a button's
+    // setText renames it without touching the registry).
+    if (std::shared_ptr<GUIRoot> root = registeredIn_.lock())
+    {
+        GUIControlMap& map = root->getControlMap();
+        for (auto it = map.begin(); it != map.end();)
+            it = it->second == this ? map.erase(it) : std::next(it);
+    }
+}
 
 bool GUIElement::onKeyChar(int)
 {
@@ -110,6 +120,7 @@ void GUIElement::setName(const std::string& name)
             if (!name_.empty())
                 map.erase(name_);
             map.emplace(name, this);
+            registeredIn_ = root;
         }
     }
     name_ = name;

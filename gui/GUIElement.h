@@ -10,7 +10,10 @@
 #include "framework/Vector2.h"
 #include "gui/GUIMessage.h"
 
+#include <memory>
 #include <string>
+
+class GUIRoot;
 
 class GUIElement
 {
@@ -72,4 +75,10 @@ protected:
     bool hidden_ = false;
     bool enabled_ = false;
     bool focused_ = false;
+
+private:
+    // The root this element registered its name in, so that destruction
+    // can take the element's entries out again and no root is left holding
+    // a pointer to a destroyed control.
+    std::weak_ptr<GUIRoot> registeredIn_;
 };

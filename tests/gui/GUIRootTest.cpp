@@ -124,3 +124,14 @@ TEST_F(GUIRootTest, WithoutAManagerNamesAreKeptButNotRegistered)
     EXPECT_EQ(label.getName(), "Loose");
     EXPECT_EQ(root_->find("Loose"), nullptr);
 }
+
+TEST_F(GUIRootTest, DestroyedControlsLeaveTheRootTheyRegisteredIn)
+{
+    auto menu = loadTwoLabels();
+    ASSERT_TRUE(menu);
+    static_cast<GUIButton*>(root_->find("Go"))->setText("Renamed"); // entry stays under "Go"
+    menu.reset();
+    EXPECT_TRUE(root_->getControlMap().empty());
+    EXPECT_FALSE(root_->sendMessage("App", "Go", IsEnabled, 0));
+    EXPECT_EQ(root_->getText("First"), "");
+}
