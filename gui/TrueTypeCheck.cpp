@@ -288,6 +288,11 @@ private:
         }
         if (!glyph.has(p, xBytes + yBytes))
             return fail("point coordinates beyond the glyph");
+        // A contour that starts off the curve makes stb_truetype look at the
+        // point after it; after the glyph's last point there is none.
+        std::size_t lastStart = contours >= 2 ? std::size_t(glyph.u16(10 + (contours - 2) * 2)) + 1 : 0;
+        if (lastStart == n - 1 && !(flags_[n - 1] & 1))
+            return fail("outline ends in a lone off-curve point");
         points_[g] = n + 2 * contours;
 
         // The points themselves, summed as stb_truetype sums them (16-bit).
