@@ -26,7 +26,8 @@ FileStream* FileStream::create(const char* filePath, const char* mode)
     return stream;
 }
 
-FileStream::FileStream(FILE* file, bool canRead, bool canWrite) : file_(file), canRead_(canRead), canWrite_(canWrite)
+FileStream::FileStream(FILE* file, bool canRead, bool canWrite)
+    : file_(file), canRead_(canRead), canWrite_(canWrite)
 {
 }
 

@@ -113,8 +113,8 @@ char* FileSystem::readAll(const char* path, size_t* fileSize)
     if (read != size)
     {
         delete[] buffer;
-        ENGINE_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %u < %u).", path,
-                     static_cast<unsigned int>(read), static_cast<unsigned int>(size));
+        ENGINE_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %u < %u).",
+                     path, static_cast<unsigned int>(read), static_cast<unsigned int>(size));
     }
     buffer[size] = '\0';
     if (fileSize != nullptr)

@@ -37,7 +37,6 @@ constexpr size_t MAX_INHERITANCE_WORK = 100000;
 // chain heir-first would otherwise recurse once per link.
 constexpr int MAX_INHERITANCE_CHAIN = 256;
 
-
 bool isSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -105,7 +104,7 @@ struct Properties::Resolution
     // inside one of them.
     std::vector<Properties*> graveyard;
     size_t work = 0; // entries copied and namespaces searched so far
-    int chain = 0; // parents being resolved for an heir, innermost last
+    int chain = 0;   // parents being resolved for an heir, innermost last
 
     ~Resolution()
     {
@@ -269,7 +268,8 @@ void Properties::readProperties(Stream* stream)
             // Everything after the '=' that ended the name, further '=' included.
             char* valueToken = nextToken(cursor, "");
             if (valueToken == nullptr)
-                ENGINE_ERROR("Error parsing properties file: attribute with name ('%s') but no value.", name.c_str());
+                ENGINE_ERROR("Error parsing properties file: attribute with name ('%s') but no value.",
+                             name.c_str());
             std::string value = trim(valueToken);
 
             std::string variable;
@@ -295,7 +295,8 @@ void Properties::readProperties(Stream* stream)
         char* nameToken = nextToken(cursor, " \t\r\n{");
         std::string name = nameToken != nullptr ? trim(nameToken) : std::string();
         if (nameToken == nullptr || name.empty())
-            ENGINE_ERROR("Error parsing properties file: failed to determine a valid token for line '%s'.", line);
+            ENGINE_ERROR("Error parsing properties file: failed to determine a valid token for line '%s'.",
+                         line);
         if (name[0] == '}')
             return;
 
@@ -320,8 +321,9 @@ void Properties::readProperties(Stream* stream)
                 if (next == '{')
                     opensNamespace = true;
                 else if (!stream->seek(-1, SEEK_CUR))
-                    ENGINE_ERROR("Failed to seek backwards a single character after testing if the next line starts "
-                                 "with '{'.");
+                    ENGINE_ERROR(
+                        "Failed to seek backwards a single character after testing if the next line starts "
+                        "with '{'.");
             }
         }
         if (!opensNamespace)
@@ -331,7 +333,8 @@ void Properties::readProperties(Stream* stream)
         }
 
         if (depth_ >= MAX_NESTING)
-            ENGINE_ERROR("Error parsing properties file: namespaces nested deeper than %d levels.", MAX_NESTING);
+            ENGINE_ERROR("Error parsing properties file: namespaces nested deeper than %d levels.",
+                         MAX_NESTING);
 
         Properties* child = new Properties();
         child->namespace_ = name;
@@ -380,8 +383,9 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
     {
         Properties* parent = findById(derived->parentId_, resolution.work);
         if (resolution.work > MAX_INHERITANCE_WORK)
-            ENGINE_ERROR("Error parsing properties file: inheritance copies or searches more than %u entries.",
-                         static_cast<unsigned int>(MAX_INHERITANCE_WORK));
+            ENGINE_ERROR(
+                "Error parsing properties file: inheritance copies or searches more than %u entries.",
+                static_cast<unsigned int>(MAX_INHERITANCE_WORK));
         // A parent still being resolved is part of a cycle (including a
         // namespace naming itself); it is treated as not found.
         if (parent != nullptr && !parent->resolving_)
@@ -394,8 +398,9 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
 
             resolution.work += parent->entryCount() + derived->entryCount();
             if (resolution.work > MAX_INHERITANCE_WORK)
-                ENGINE_ERROR("Error parsing properties file: inheritance copies or searches more than %u entries.",
-                             static_cast<unsigned int>(MAX_INHERITANCE_WORK));
+                ENGINE_ERROR(
+                    "Error parsing properties file: inheritance copies or searches more than %u entries.",
+                    static_cast<unsigned int>(MAX_INHERITANCE_WORK));
 
             Properties overrides;
             overrides.copyContentsFrom(*derived);
@@ -789,8 +794,9 @@ bool Properties::parseColor(const char* str, Vector4* out)
     {
         if (std::strlen(str) != 9 || str[0] != '#')
         {
-            ENGINE_WARN("Error attempting to parse property as an RGBA color (not specified as a color string): %s",
-                        str);
+            ENGINE_WARN(
+                "Error attempting to parse property as an RGBA color (not specified as a color string): %s",
+                str);
         }
         else
         {

@@ -102,7 +102,8 @@ public:
 
 private:
     friend class FileSystem; // reads alias pairs without moving the cursors
-    friend Properties* getPropertiesFromNamespacePath(Properties* properties, const std::vector<std::string>& path);
+    friend Properties* getPropertiesFromNamespacePath(Properties* properties,
+                                                      const std::vector<std::string>& path);
 
     struct Property
     {

@@ -14,9 +14,10 @@ namespace os
 // Starts arguments[0] (a path; no search of PATH) with the arguments, in a
 // session of its own so it outlives us and gets none of our terminal signals,
 // with its standard streams on the null device and none of our other open
-// files, in workingDirectory when that is not empty. Returns whether the program was started; its exit is collected
-// in the background so it leaves no zombie behind.
-bool startDetachedProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
+// files, in workingDirectory when that is not empty. Returns whether the program was started; its exit is
+// collected in the background so it leaves no zombie behind.
+bool startDetachedProcess(const std::vector<std::string>& arguments,
+                          const std::string& workingDirectory = "");
 
 // A program started with pipes on its standard input and output, for tools
 // and tests that drive another program and read its answers. Standard error
@@ -28,8 +29,9 @@ public:
     // Starts arguments[0] (a path; no search of PATH) with our environment
     // plus the given name/value pairs (replacing ours of the same name).
     // nullptr when it cannot be started.
-    static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
-                                               const std::vector<std::pair<std::string, std::string>>& environment = {});
+    static std::unique_ptr<ChildProcess>
+    start(const std::vector<std::string>& arguments,
+          const std::vector<std::pair<std::string, std::string>>& environment = {});
 
     ~ChildProcess();
 
@@ -59,7 +61,7 @@ private:
     int output_ = -1;
     std::string pending_; // output read but not yet returned as a line
     bool outputEnded_ = false;
-    int status_ = -1;     // set once the child has been collected
+    int status_ = -1; // set once the child has been collected
 };
 
 } // namespace os

@@ -78,12 +78,15 @@ bool startDetachedProcess(const std::vector<std::string>& arguments, const std::
 
     // We never wait for the program, but someone must collect its exit or it
     // stays a zombie for as long as we run.
-    std::thread([pid]() {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    std::thread(
+        [pid]()
         {
-        }
-    }).detach();
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
     return true;
 }
 
@@ -95,8 +98,9 @@ bool startDetachedProcess(const std::vector<std::string>& arguments, const std::
 namespace os
 {
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& arguments,
-                                                  const std::vector<std::pair<std::string, std::string>>& environment)
+std::unique_ptr<ChildProcess>
+ChildProcess::start(const std::vector<std::string>& arguments,
+                    const std::vector<std::pair<std::string, std::string>>& environment)
 {
     if (arguments.empty() || arguments[0].empty())
         return nullptr;
@@ -111,7 +115,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
         close(toChild[1]);
         return nullptr;
     }
-    auto closeAll = [&]() {
+    auto closeAll = [&]()
+    {
         for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
             if (fd >= 0)
                 close(fd);
@@ -235,7 +240,8 @@ bool ChildProcess::readLine(std::string& line, int timeoutMs)
             pending_.clear();
             return true;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() < 0)
             return false;
         pollfd wanted = {output_, POLLIN, 0};
@@ -272,7 +278,8 @@ int ChildProcess::wait(int timeoutMs)
             return -1;
         if (done == pid_)
         {
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            status_ =
+                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             return status_;
         }
         if (std::chrono::steady_clock::now() >= deadline)

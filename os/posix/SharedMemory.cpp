@@ -41,7 +41,8 @@ std::unique_ptr<SharedMemory> SharedMemory::openOrCreate(const std::string& name
         return nullptr;
     // A new block has length 0, and an opened one may not be sized yet; a
     // mapping past the end would fault on first touch. Growing fills zeros.
-    if (static_cast<size_t>(status.st_size) < size && ftruncate(memory->handle_, static_cast<off_t>(size)) != 0)
+    if (static_cast<size_t>(status.st_size) < size &&
+        ftruncate(memory->handle_, static_cast<off_t>(size)) != 0)
         return nullptr;
 
     void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, memory->handle_, 0);

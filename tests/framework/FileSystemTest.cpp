@@ -1,6 +1,6 @@
 // test-deps: drawdrill_framework drawdrill_os
-#include "framework/FileStream.h"
 #include "framework/FileSystem.h"
+#include "framework/FileStream.h"
 #include "framework/Properties.h"
 
 #include <gtest/gtest.h>
@@ -65,16 +65,11 @@ TEST(FileSystemPaths, AliasesAndResourcePathMakeTheFullPath)
         const char* path;
         const char* full;
     } cases[] = {
-        {"@logo", "./res/logo.png"},
-        {"@sound", "./res/Sounds/Hit.wav"},
-        {"@unknown", "./@unknown"},
-        {"@", "./@"},
-        {"logo", "./logo"},
-        {"C:/x.png", "C:/x.png"},
-        {"d:\\x.png", "d:\\x.png"},
-        {"/usr/share/x.png", "/usr/share/x.png"},
-        {"1:/x.png", "./1:/x.png"},
-        {"", "./"},
+        {"@logo", "./res/logo.png"}, {"@sound", "./res/Sounds/Hit.wav"},
+        {"@unknown", "./@unknown"},  {"@", "./@"},
+        {"logo", "./logo"},          {"C:/x.png", "C:/x.png"},
+        {"d:\\x.png", "d:\\x.png"},  {"/usr/share/x.png", "/usr/share/x.png"},
+        {"1:/x.png", "./1:/x.png"},  {"", "./"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileSystem::fullPath(c.path), c.full) << c.path;
@@ -149,7 +144,8 @@ TEST_F(FileSystemFiles, StreamsReadAndWriteThroughTheResourcePath)
 TEST_F(FileSystemFiles, WriteModeTruncates)
 {
     write("t.txt", "a much longer old content");
-    std::unique_ptr<engine::Stream> out(FileSystem::openStream("t.txt", FileSystem::READ | FileSystem::WRITE));
+    std::unique_ptr<engine::Stream> out(
+        FileSystem::openStream("t.txt", FileSystem::READ | FileSystem::WRITE));
     ASSERT_TRUE(out);
     out->write("new", 1, 3);
     out.reset();

@@ -1,7 +1,7 @@
 // test-deps: drawdrill_framework drawdrill_os
+#include "framework/Properties.h"
 #include "framework/FileSystem.h"
 #include "framework/Logger.h"
-#include "framework/Properties.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ struct PropertiesFile : ::testing::Test
     void SetUp() override
     {
         static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("drawdrill-properties-" + std::to_string(std::random_device()()) + "-" + std::to_string(counter++));
+        dir = fs::temp_directory_path() / ("drawdrill-properties-" + std::to_string(std::random_device()()) +
+                                           "-" + std::to_string(counter++));
         fs::create_directories(dir);
         engine::FileSystem::setResourcePath("");
         warnings.clear();
@@ -351,20 +351,27 @@ TEST_F(PropertiesFile, BadVectorsAndColoursWarnAndGiveZero)
         const char* text;
         const char* warning;
     } cases[] = {
-        {3, "1 ,2,3", "engine::Properties::parseVector3 -- Error attempting to parse property as a three-dimensional "
-                      "vector: 1 ,2,3\n"},
-        {3, "1,2", "engine::Properties::parseVector3 -- Error attempting to parse property as a three-dimensional "
-                   "vector: 1,2\n"},
-        {4, "1,2,3", "engine::Properties::parseVector4 -- Error attempting to parse property as a four-dimensional "
-                     "vector: 1,2,3\n"},
-        {0, "FF000080", "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color (not "
-                        "specified as a color string): FF000080\n"},
-        {0, "#FF0000800", "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color "
-                          "(not specified as a color string): #FF0000800\n"},
-        {0, "#GG000080", "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color: "
-                         "#GG000080\n"},
-        {0, "#FF00008z", "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color: "
-                         "#FF00008z\n"},
+        {3, "1 ,2,3",
+         "engine::Properties::parseVector3 -- Error attempting to parse property as a three-dimensional "
+         "vector: 1 ,2,3\n"},
+        {3, "1,2",
+         "engine::Properties::parseVector3 -- Error attempting to parse property as a three-dimensional "
+         "vector: 1,2\n"},
+        {4, "1,2,3",
+         "engine::Properties::parseVector4 -- Error attempting to parse property as a four-dimensional "
+         "vector: 1,2,3\n"},
+        {0, "FF000080",
+         "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color (not "
+         "specified as a color string): FF000080\n"},
+        {0, "#FF0000800",
+         "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color "
+         "(not specified as a color string): #FF0000800\n"},
+        {0, "#GG000080",
+         "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color: "
+         "#GG000080\n"},
+        {0, "#FF00008z",
+         "engine::Properties::parseColor -- Error attempting to parse property as an RGBA color: "
+         "#FF00008z\n"},
     };
     for (const Case& c : cases)
     {
@@ -402,9 +409,10 @@ TEST_F(PropertiesFile, UrlSelectsANamespaceById)
 
     std::unique_ptr<Properties> missing(Properties::create((path + "#window").c_str()));
     EXPECT_FALSE(missing) << "ids are matched, not names";
-    EXPECT_EQ(warnings, "engine::getPropertiesFromNamespacePath -- Failed to load properties object from url.\n"
-                        "engine::Properties::create -- Failed to load properties from url '" +
-                            path + "#window'.\n");
+    EXPECT_EQ(warnings,
+              "engine::getPropertiesFromNamespacePath -- Failed to load properties object from url.\n"
+              "engine::Properties::create -- Failed to load properties from url '" +
+                  path + "#window'.\n");
 }
 
 TEST_F(PropertiesFile, MissingFileIsAWarningAndNoResult)
@@ -472,18 +480,23 @@ TEST_F(PropertiesDeathTest, SyntaxErrorsEndTheProcessWithTheirMessage)
         const char* text;
         std::string message;
     } cases[] = {
-        {"ok = 1\n===", "engine::Properties::readProperties -- Error parsing properties file: attribute without name.\n"},
-        {"=value\n", "engine::Properties::readProperties -- Error parsing properties file: attribute with name "
-                     "('value') but no value.\n"},
-        {"a =", "engine::Properties::readProperties -- Error parsing properties file: attribute with name ('a') "
-                "but no value.\n"},
-        {"{\n", "engine::Properties::readProperties -- Error parsing properties file: failed to determine a valid "
-                "token for line '{\n'.\n"},
+        {"ok = 1\n===",
+         "engine::Properties::readProperties -- Error parsing properties file: attribute without name.\n"},
+        {"=value\n",
+         "engine::Properties::readProperties -- Error parsing properties file: attribute with name "
+         "('value') but no value.\n"},
+        {"a =",
+         "engine::Properties::readProperties -- Error parsing properties file: attribute with name ('a') "
+         "but no value.\n"},
+        {"{\n",
+         "engine::Properties::readProperties -- Error parsing properties file: failed to determine a valid "
+         "token for line '{\n'.\n"},
     };
     for (const Case& c : cases)
     {
         std::string path = write(c.text);
-        EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255), "^" + literal(c.message) + "$")
+        EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+                    "^" + literal(c.message) + "$")
             << c.text;
     }
 }
@@ -494,9 +507,10 @@ TEST_F(PropertiesDeathTest, HostileNestingIsAnErrorNotACrash)
     for (int i = 0; i < 5000; ++i)
         text += "n {\n";
     std::string path = write(text);
-    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
-                literal("engine::Properties::readProperties -- Error parsing properties file: namespaces nested "
-                        "deeper than 100 levels."));
+    EXPECT_EXIT(
+        Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+        literal("engine::Properties::readProperties -- Error parsing properties file: namespaces nested "
+                "deeper than 100 levels."));
 }
 
 TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
@@ -505,16 +519,18 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
     // with the square of the file.
     std::string text = "n0 n0 {\n  v = 0\n}\n";
     for (int i = 1; i < 1000; ++i)
-        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) + " {\n  v" +
-                std::to_string(i) + " = 1\n}\n";
+        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) +
+                " {\n  v" + std::to_string(i) + " = 1\n}\n";
     std::string path = write(text);
-    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
-                literal("Error parsing properties file: inheritance copies or searches more than 100000 entries."));
+    EXPECT_EXIT(
+        Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+        literal("Error parsing properties file: inheritance copies or searches more than 100000 entries."));
 
     // Listed heir first, a chain resolves its parents recursively.
     text.clear();
     for (int i = 0; i < 20000; ++i)
-        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i + 1) + " {\n}\n";
+        text +=
+            "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i + 1) + " {\n}\n";
     path = write(text);
     EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
                 literal("Error parsing properties file: inheritance chained deeper than 256 levels."));
@@ -522,7 +538,8 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
     // A long but reasonable chain still loads.
     text = "n0 n0 {\n  v = 0\n}\n";
     for (int i = 1; i < 200; ++i)
-        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) + " {\n}\n";
+        text +=
+            "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) + " {\n}\n";
     std::unique_ptr<Properties> chain = load(text);
     ASSERT_TRUE(chain);
     EXPECT_STREQ(chain->findNamespace("n199")->getText("v"), "0");
@@ -530,16 +547,20 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
 
 TEST_F(PropertiesDeathTest, EmptyUrlAndUnreadableNumbersAreFatal)
 {
-    EXPECT_EXIT(Properties::create(""), ::testing::ExitedWithCode(255),
-                literal("engine::Properties::create -- Attempting to create a Properties object from an empty URL!\n"));
+    EXPECT_EXIT(
+        Properties::create(""), ::testing::ExitedWithCode(255),
+        literal(
+            "engine::Properties::create -- Attempting to create a Properties object from an empty URL!\n"));
     EXPECT_EXIT(Properties::create(nullptr), ::testing::ExitedWithCode(255), "empty URL");
 
     std::unique_ptr<Properties> p = load("word = abc\n");
     ASSERT_TRUE(p);
-    EXPECT_EXIT(p->getInt("word"), ::testing::ExitedWithCode(255),
-                literal("engine::Properties::getInt -- Error attempting to parse property 'word' as an integer.\n"));
-    EXPECT_EXIT(p->getFloat("word"), ::testing::ExitedWithCode(255),
-                literal("engine::Properties::getFloat -- Error attempting to parse property 'word' as a float.\n"));
+    EXPECT_EXIT(
+        p->getInt("word"), ::testing::ExitedWithCode(255),
+        literal("engine::Properties::getInt -- Error attempting to parse property 'word' as an integer.\n"));
+    EXPECT_EXIT(
+        p->getFloat("word"), ::testing::ExitedWithCode(255),
+        literal("engine::Properties::getFloat -- Error attempting to parse property 'word' as a float.\n"));
 }
 
 } // namespace

@@ -25,9 +25,7 @@ void throwFatal()
     throw FatalError();
 }
 
-void quiet(engine::Logger::Level, const char*)
-{
-}
+void quiet(engine::Logger::Level, const char*) {}
 
 void readBack(engine::Properties* properties, int depth)
 {

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 struct StartedProgram : ::testing::Test
 {
-    fs::path dir = fs::temp_directory_path() / ("drawdrill-process-" + std::to_string(std::random_device()()));
+    fs::path dir =
+        fs::temp_directory_path() / ("drawdrill-process-" + std::to_string(std::random_device()()));
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override
     {

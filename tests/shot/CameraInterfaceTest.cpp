@@ -201,13 +201,11 @@ TEST_F(ShotRing, IndicesOutsideTheRingNeverAddressAnEntry)
         bool delivered;
         int32_t readAfter; // readIndex once the call returns
     } cases[] = {
-        {0, 16, false, 0},            // a bad writeIndex: nothing, and the block is left alone
-        {0, -1, false, 0},
-        {0, 0x7fffffff, false, 0},
-        {16, 3, false, 3},            // a bad readIndex: resynchronised to "empty"
-        {-5, 3, false, 3},
-        {static_cast<int32_t>(0x80000000), 9, false, 9},
-        {15, 0, true, 0},             // the valid edge still works
+        {0, 16, false, 0}, // a bad writeIndex: nothing, and the block is left alone
+        {0, -1, false, 0}, {0, 0x7fffffff, false, 0},
+        {16, 3, false, 3}, // a bad readIndex: resynchronised to "empty"
+        {-5, 3, false, 3}, {static_cast<int32_t>(0x80000000), 9, false, 9},
+        {15, 0, true, 0}, // the valid edge still works
     };
     for (const Case& c : cases)
     {

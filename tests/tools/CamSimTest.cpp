@@ -67,8 +67,8 @@ TEST_F(CamSim, HelpDescribesTheShotForms)
 TEST_F(CamSim, BadArgumentsAreRefusedBeforeAnythingIsWritten)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"10"}, {"10,x"}, {"1,2,3,4"}, {"1,2,-5"}, {"nan,1"}, {"--aux"}, {"--aux", "-1"},
-        {"--timeout", "soon"}, {"1,2", "oops"},
+        {"--bogus"}, {"10"},    {"10,x"},        {"1,2,3,4"},           {"1,2,-5"},
+        {"nan,1"},   {"--aux"}, {"--aux", "-1"}, {"--timeout", "soon"}, {"1,2", "oops"},
     };
     for (const auto& arguments : cases)
     {
@@ -80,12 +80,11 @@ TEST_F(CamSim, BadArgumentsAreRefusedBeforeAnythingIsWritten)
 
 TEST_F(CamSim, ReadsShotsFromStandardInputAfterTheCommandLine)
 {
-    Run result = run({"--stdin", "--status", "1,2"},
-                     "# header comment\n"
-                     "\n"
-                     "3 4\n"
-                     "5.5, 6.5, 20   # with a pause\n"
-                     "7\t8\r\n");
+    Run result = run({"--stdin", "--status", "1,2"}, "# header comment\n"
+                                                     "\n"
+                                                     "3 4\n"
+                                                     "5.5, 6.5, 20   # with a pause\n"
+                                                     "7\t8\r\n");
     ASSERT_EQ(result.status, 0);
     ASSERT_EQ(result.lines.size(), 5u);
     EXPECT_EQ(result.lines[0].rfind("shot 1 x=1 y=2 time=", 0), 0u) << result.lines[0];

@@ -126,7 +126,8 @@ int parseArguments(int argc, char** argv, Settings* settings)
     for (int i = 1; i < argc; ++i)
     {
         std::string argument = argv[i];
-        auto value = [&](std::string* out) {
+        auto value = [&](std::string* out)
+        {
             if (i + 1 >= argc)
             {
                 std::fprintf(stderr, "camsim: %s needs a value\n", argument.c_str());
@@ -189,7 +190,8 @@ int parseArguments(int argc, char** argv, Settings* settings)
             Shot shot;
             if (!parseShot(argument, &shot))
             {
-                std::fprintf(stderr, "camsim: not a shot: '%s' (want X,Y or X,Y,DELAY_MS)\n", argument.c_str());
+                std::fprintf(stderr, "camsim: not a shot: '%s' (want X,Y or X,Y,DELAY_MS)\n",
+                             argument.c_str());
                 return 1;
             }
             settings->shots.push_back(shot);
@@ -204,7 +206,8 @@ template <typename Ready> bool waitUntil(long timeoutMs, Ready ready)
     auto start = std::chrono::steady_clock::now();
     while (!ready())
     {
-        if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+        if (timeoutMs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -245,8 +248,8 @@ public:
         ++written_;
         if (!settings_.quiet)
         {
-            std::printf("shot %d x=%g y=%g time=%" PRId64 " index=%d\n", written_, static_cast<double>(shot.x),
-                        static_cast<double>(shot.y), stamp, index);
+            std::printf("shot %d x=%g y=%g time=%" PRId64 " index=%d\n", written_,
+                        static_cast<double>(shot.x), static_cast<double>(shot.y), stamp, index);
             std::fflush(stdout);
         }
         return 0;
@@ -269,11 +272,12 @@ int main(int argc, char** argv)
     if (settings.name.empty())
         settings.name = shot::ringName();
 
-    std::unique_ptr<os::SharedMemory> memory = os::SharedMemory::openOrCreate(settings.name, shot::RING_BYTES);
+    std::unique_ptr<os::SharedMemory> memory =
+        os::SharedMemory::openOrCreate(settings.name, shot::RING_BYTES);
     if (!memory)
     {
-        std::fprintf(stderr, "camsim: cannot open or create the shared memory block %s: %s\n", settings.name.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "camsim: cannot open or create the shared memory block %s: %s\n",
+                     settings.name.c_str(), std::strerror(errno));
         return 2;
     }
     auto* block = static_cast<shot::ShotRingBlock*>(memory->data());
@@ -312,8 +316,8 @@ int main(int argc, char** argv)
             Shot shot;
             if (!parseShot(line, &shot))
             {
-                std::fprintf(stderr, "camsim: line %d is not a shot: '%s' (want X Y [DELAY_MS])\n", lineNumber,
-                             line.c_str());
+                std::fprintf(stderr, "camsim: line %d is not a shot: '%s' (want X Y [DELAY_MS])\n",
+                             lineNumber, line.c_str());
                 return 1;
             }
             int result = writer.write(shot);
@@ -323,9 +327,8 @@ int main(int argc, char** argv)
     }
 
     if (settings.waitDrained &&
-        !waitUntil(settings.timeoutMs, [&]() {
-            return shot::loadAcquire(block->readIndex) == shot::loadAcquire(block->writeIndex);
-        }))
+        !waitUntil(settings.timeoutMs, [&]()
+                   { return shot::loadAcquire(block->readIndex) == shot::loadAcquire(block->writeIndex); }))
     {
         std::fprintf(stderr, "camsim: the game did not read every shot\n");
         return 3;
@@ -333,7 +336,8 @@ int main(int argc, char** argv)
     if (settings.status)
     {
         std::printf("readIndex=%d writeIndex=%d gameActive=%d\n", shot::loadAcquire(block->readIndex),
-                    shot::loadAcquire(block->writeIndex), static_cast<int>(shot::loadAcquire(block->gameActive)));
+                    shot::loadAcquire(block->writeIndex),
+                    static_cast<int>(shot::loadAcquire(block->gameActive)));
         std::fflush(stdout);
     }
     return 0;
