@@ -1,0 +1,221 @@
+#include "app/MenuMain.h"
+
+#include "app/Log.h"
+#include "app/Startup.h"
+#include "config/EventTrace.h"
+#include "config/GlobalSettings.h"
+#include "config/Options.h"
+#include "drill/AppFlags.h"
+#include "drill/Display.h"
+#include "drill/DrillParts.h"
+#include "drill/GameBase.h"
+#include "framework/Platform.h"
+#include "framework/PlatformKeys.h"
+#include "gui/GUIManager.h"
+#include "shot/CameraInterface.h"
+#include "translations/Translations.h"
+
+namespace
+{
+std::shared_ptr<CameraInterface> cameraSlot;
+std::shared_ptr<GameBase> gameSlot;
+} // namespace
+
+std::shared_ptr<CameraInterface> cameraInterface()
+{
+    return cameraSlot;
+}
+
+std::shared_ptr<GameBase> gameBase()
+{
+    return gameSlot;
+}
+
+MenuMain::MenuMain(int x, int y, int screenWidth, int screenHeight, unsigned flags)
+{
+    setCursorVisible(true);
+    title_ = writeWindowGeometry(gameConfig(), flags, x, y, screenWidth, screenHeight);
+}
+
+MenuMain::~MenuMain()
+{
+    gameSlot.reset();
+    finalizeParts();
+}
+
+void MenuMain::initialize()
+{
+    engine::Game::setVerticalSync(true);
+    launchUpdater(rangeSettingsPath, "");
+}
+
+void MenuMain::finalize()
+{
+    // Reached only when the window itself was destroyed; the quit button's
+    // path ends the loop without the stop sequence.
+    traceEvent("quit");
+    gameSlot.reset();
+    finalizeParts();
+}
+
+void MenuMain::update(float elapsedMs)
+{
+    drainShots();
+    if (menuState_ == 0)
+    {
+        if (createGamePlay())
+            menuState_ = 1;
+        else
+            setQuitRequested(true);
+        return;
+    }
+    if (!quitRequested())
+    {
+        if (std::shared_ptr<GameBase> game = gameSlot)
+            game->update(elapsedMs);
+    }
+}
+
+void MenuMain::render(float elapsedMs)
+{
+    clearBuffers(CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
+    if (quitRequested())
+    {
+        traceEvent("quit");
+        requestQuit();
+        return;
+    }
+    if (menuState_ == 1)
+    {
+        if (std::shared_ptr<GameBase> game = gameSlot)
+            game->render(elapsedMs);
+    }
+}
+
+void MenuMain::drainShots()
+{
+    std::shared_ptr<CameraInterface> camera = cameraSlot;
+    if (!camera || !camera->isMapped())
+        return;
+    CameraShot shot;
+    while (camera->readShot(&shot))
+    {
+        std::shared_ptr<GameBase> game = gameSlot;
+        if (menuState_ == 1 && game)
+            game->onCameraShot(shot);
+    }
+}
+
+bool MenuMain::createGamePlay()
+{
+    if (!initializeParts())
+    {
+        logError("Unable to initialize");
+        return false;
+    }
+    gameSlot = GameBase::create();
+    if (!gameSlot)
+    {
+        logError("Unable to create game play");
+        return false;
+    }
+    setQuitRequested(false);
+    // The first screen is current from here on.
+    traceEvent("screen %s", screenStateName(gameSlot->screenState()));
+    return true;
+}
+
+bool MenuMain::initializeParts()
+{
+    cameraSlot = CameraInterface::create();
+    if (!cameraSlot)
+    {
+        logError("Unable to create camera interface.");
+        return false;
+    }
+    cameraSlot->setGameActive(true);
+    cameraSlot->resetIndices();
+
+    std::shared_ptr<Display> display =
+        Display::create(static_cast<int>(windowWidth()), static_cast<int>(windowHeight()));
+    if (!display)
+    {
+        logError("Unable to create display.");
+        return false;
+    }
+    setCurrentDisplay(display);
+
+    std::shared_ptr<Options> options = Options::create();
+    if (!options)
+    {
+        logError("Unable to load options.");
+        return false;
+    }
+    Options::setInstance(options);
+
+    std::shared_ptr<Translations> translations = Translations::create("Translations");
+    if (!translations)
+    {
+        logError("Unable to create translation interface.");
+        return false;
+    }
+    Translations::setInstance(translations);
+
+    std::shared_ptr<GUIManager> gui = GUIManager::create("UI/");
+    if (!gui)
+    {
+        logError("Unable to create GUI interface.");
+        return false;
+    }
+    setGUIManager(gui);
+    return true;
+}
+
+void MenuMain::finalizeParts()
+{
+    if (cameraSlot)
+    {
+        cameraSlot->setGameActive(false);
+        cameraSlot->resetIndices();
+    }
+    cameraSlot.reset();
+    setGUIManager(nullptr);
+    Translations::setInstance(nullptr);
+    setCurrentDisplay(nullptr);
+    GlobalSettings::setInstance(nullptr);
+}
+
+void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t /*lParam*/)
+{
+    std::shared_ptr<GameBase> game = gameSlot;
+    if (menuState_ != 1 || !game)
+        return;
+    if (message == engine::WINDOW_MESSAGE_CHAR)
+    {
+        if (game->keyChar(static_cast<int>(wParam)))
+            return;
+        const uint32_t lowered = (wParam >= 'A' && wParam <= 'Z') ? wParam - 'A' + 'a' : wParam;
+        if (lowered == 'm')
+        {
+            setCursorVisible(!cursorVisible());
+            engine::Platform::showPointer(cursorVisible());
+        }
+    }
+    else if (message == engine::WINDOW_MESSAGE_KEY_DOWN)
+    {
+        game->keyDown(static_cast<int>(wParam));
+    }
+}
+
+bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int /*wheelDelta*/)
+{
+    std::shared_ptr<GameBase> game = gameSlot;
+    if (menuState_ == 1 && game)
+    {
+        if (evt == engine::Mouse::MOUSE_PRESS_LEFT_BUTTON)
+            game->mouseDown(x, y);
+        else if (evt == engine::Mouse::MOUSE_RELEASE_LEFT_BUTTON)
+            game->mouseUp(x, y);
+    }
+    return true;
+}

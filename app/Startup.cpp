@@ -1,0 +1,295 @@
+#include "app/Startup.h"
+
+#include "app/Log.h"
+#include "config/INIReader.h"
+#include "framework/Image.h"
+#include "framework/Properties.h"
+#include "os/Files.h"
+#include "os/Monitors.h"
+#include "os/Paths.h"
+#include "os/Process.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+const char* const rangeSettingsPath = "../../Settings/Settings.ini";
+
+namespace
+{
+
+unsigned flagsSet = 0;
+
+std::vector<std::string> splitAtBlanks(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text)
+    {
+        if (c == ' ')
+        {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        }
+        else
+        {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// The folder part of a path, with its trailing separator; empty when the
+// path has none.
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return path.substr(0, slash + 1);
+}
+
+// The whole of a small file as text-mode reading gives it, or false when it
+// is empty, unreadable, or reads short. Windows text mode turns each CR LF
+// into LF, so a file with CR LF pairs reads fewer bytes than its size and is
+// not used; the same rule holds here so a Launcher.ini behaves alike on both.
+bool readWholeFile(std::FILE* file, std::string& text)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file);
+    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    std::string buffer(static_cast<std::size_t>(size), '\0');
+    const std::size_t got = std::fread(&buffer[0], 1, buffer.size(), file);
+    if (got != buffer.size() || buffer.find("\r\n") != std::string::npos)
+        return false;
+    text = buffer.substr(0, buffer.find('\0'));
+    return true;
+}
+
+} // namespace
+
+// [flags] ------------------------------------------------------------------
+
+unsigned parseStartFlags(const std::string& commandLine)
+{
+    for (const std::string& word : splitAtBlanks(commandLine))
+    {
+        if (word == "Launcher")
+            flagsSet |= StartFlagLauncher;
+        else if (word == "TestMode")
+            flagsSet |= StartFlagTestMode;
+    }
+    return flagsSet;
+}
+
+unsigned startFlags()
+{
+    return flagsSet;
+}
+
+void clearStartFlags()
+{
+    flagsSet = 0;
+}
+
+std::string joinCommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+// [directory and window] -----------------------------------------------------
+
+bool setWorkingDirectory()
+{
+    std::string path;
+    if (!os::modulePath(path))
+    {
+        logError("Unable to get module filename");
+        return false;
+    }
+    const std::string folder = folderOf(path);
+    if (folder.empty() || !os::setCurrentDirectory(folder))
+    {
+        logError("Unable to set working directory");
+        return false;
+    }
+    return true;
+}
+
+bool findSecondaryMonitor(int& x, int& y, int& width, int& height)
+{
+    std::vector<os::MonitorInfo> monitors;
+    if (!os::listMonitors(monitors))
+        return false;
+    for (const os::MonitorInfo& monitor : monitors)
+    {
+        if (monitor.primary || monitor.width <= 0 || monitor.height <= 0)
+            continue;
+        x = monitor.x;
+        y = monitor.y;
+        width = monitor.width;
+        height = monitor.height;
+        return true;
+    }
+    return false;
+}
+
+void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height)
+{
+    x = 0;
+    y = 0;
+    width = 0;
+    height = 0;
+    os::primaryMonitorSize(width, height);
+    if (useSecondary)
+        findSecondaryMonitor(x, y, width, height);
+}
+
+std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int x, int y, int screenWidth,
+                                int screenHeight)
+{
+    engine::Properties* window = config != nullptr ? config->findNamespace("window", true, true) : nullptr;
+    if (window == nullptr)
+        return std::string();
+
+    int width = screenWidth;
+    int height = screenHeight;
+    if (flags & StartFlagTestMode)
+    {
+        width = 1280;
+        height = 720;
+    }
+    else if (window->getFlag("borderfix", false))
+    {
+        // Some window managers take a one-pixel frame off each side of an
+        // undecorated window; two more pixels keep the client area full.
+        width += 2;
+        height += 2;
+    }
+
+    const auto setInt = [window](const char* key, int value) {
+        window->setText(key, std::to_string(value).c_str());
+    };
+    setInt("width", width);
+    setInt("height", height);
+    setInt("x", x);
+    setInt("y", y);
+    setInt("screenWidth", screenWidth);
+    setInt("screenHeight", screenHeight);
+    return window->getText("title", "");
+}
+
+bool setWindowIcon(SDL_Window* window, const std::string& pngPath)
+{
+    // The image loader ends the process on a broken file; the icon is not
+    // worth that, so only an existing file is handed to it.
+    if (window == nullptr || !os::isFile(pngPath))
+        return false;
+    engine::Image* image = engine::Image::create(pngPath.c_str());
+    if (image == nullptr)
+        return false;
+
+    const int width = static_cast<int>(image->width());
+    const int height = static_cast<int>(image->height());
+    const int bytes = static_cast<int>(image->bytesPerPixel());
+    // The image keeps rows bottom first; SDL wants them top first.
+    std::vector<unsigned char> rows(static_cast<std::size_t>(width) * height * bytes);
+    const std::size_t stride = static_cast<std::size_t>(width) * bytes;
+    for (int row = 0; row < height; ++row)
+    {
+        const unsigned char* from = image->data() + static_cast<std::size_t>(height - 1 - row) * stride;
+        std::copy(from, from + stride, rows.data() + static_cast<std::size_t>(row) * stride);
+    }
+    const Uint32 format = bytes == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), width, height, bytes * 8, static_cast<int>(stride), format);
+    image->drop();
+    if (surface == nullptr)
+        return false;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+// [other programs] -----------------------------------------------------------
+
+bool launchProgram(const std::string& path, const std::string& arguments, const std::string& workingDirectory)
+{
+    if (path.empty())
+        return false;
+    std::string fullPath = path;
+    if (fullPath[0] != '/')
+    {
+        std::string current;
+        if (!os::currentDirectory(current))
+            return false;
+        if (current.empty() || current.back() != '/')
+            current += '/';
+        fullPath = current + fullPath;
+    }
+
+    std::vector<std::string> argv{fullPath};
+    for (std::string& word : splitAtBlanks(arguments))
+        argv.push_back(std::move(word));
+
+    std::string directory = workingDirectory;
+    if (directory.empty())
+        directory = folderOf(fullPath);
+    return os::startDetachedProcess(argv, directory);
+}
+
+void returnToLauncher()
+{
+    static const char* const places[] = {"../../../Settings/Launcher.ini", "../../Settings/Launcher.ini",
+                                         "../Settings/Launcher.ini"};
+    for (const char* place : places)
+    {
+        if (!os::isFile(place))
+            continue;
+        std::FILE* file = std::fopen(place, "r");
+        if (file == nullptr)
+            continue;
+        std::string program;
+        const bool read = readWholeFile(file, program);
+        std::fclose(file);
+        if (read && launchProgram(program, "", ""))
+            return;
+        break;
+    }
+
+    if (os::isFile("../../Menu.exe"))
+        launchProgram("../../Menu.exe", "", "");
+    else if (os::isFile("../../Quellwood/Menu.exe"))
+        launchProgram("../../Quellwood/Menu.exe", "", "");
+}
+
+void launchUpdater(const std::string& settingsPath, const std::string& folder)
+{
+    if (os::isFile(settingsPath))
+    {
+        std::shared_ptr<INIReader> reader = INIReader::create(settingsPath);
+        if (reader && reader->GetFlag("", "disableUpdates", false))
+            return;
+    }
+
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += (path.find('\\') != std::string::npos) ? '\\' : '/';
+    path += "Updater.exe";
+    launchProgram(path, "-quiet", "");
+}

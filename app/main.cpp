@@ -1,0 +1,72 @@
+// The entry sequence: start flags, range settings (read before the working
+// directory moves), working directory, monitor, application object, window,
+// message loop, and on the way out the log and the launcher.
+
+#include "app/Log.h"
+#include "app/MenuMain.h"
+#include "app/Startup.h"
+#include "config/EventTrace.h"
+#include "config/GlobalSettings.h"
+#include "framework/Platform.h"
+
+#include <new>
+
+int main(int argc, char** argv)
+{
+    startEventTrace();
+    const unsigned flags = parseStartFlags(joinCommandLine(argc, argv));
+
+    std::shared_ptr<GlobalSettings> settings = GlobalSettings::create(rangeSettingsPath);
+    GlobalSettings::setInstance(settings);
+    const bool useSecondary = settings && settings->secondaryMonitor;
+
+    if (!setWorkingDirectory())
+    {
+        logError("Unable to set working directory");
+        return 1;
+    }
+
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    chooseMonitor(useSecondary, x, y, width, height);
+
+    MenuMain* menu = new (std::nothrow) MenuMain(x, y, width, height, flags);
+    if (menu == nullptr)
+    {
+        logError("Unable to create main menu interface");
+        return 1;
+    }
+
+    int exitCode = 1;
+    engine::Platform* platform = engine::Platform::create(menu);
+    if (platform == nullptr)
+    {
+        logError("Unable to initialize platform");
+    }
+    else
+    {
+        // The operator ends the drill from its menu; the close box would
+        // leave the range without its launcher.
+        if (!menu->title().empty())
+        {
+            setWindowIcon(engine::Platform::window(), "res/Textures/Icon.png");
+            engine::Platform::setCloseEnabled(false);
+        }
+        exitCode = platform->messageLoop();
+        if (exitCode != 0)
+            logError("System configuration error");
+    }
+
+    // The round controller lets go of its textures and sounds while the
+    // window's context still exists.
+    delete menu;
+    delete platform;
+
+    if (Log::exists())
+        Log::release();
+    if (flags & StartFlagLauncher)
+        returnToLauncher();
+    return exitCode;
+}
