@@ -740,15 +740,40 @@ TEST(FontLoad, BrokenKerningIsHiddenAndTheFontStillDraws)
                         cache->textAdvance("V", static_cast<const char*>("V") + 1));
 }
 
-TEST(FontLoad, InstalledUiFontsAllLoad)
+TEST(FontLoad, InstalledUiFontsCoverTheirLanguages)
 {
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                             "/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf",
-                             "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-                             "/usr/share/fonts/truetype/tlwg/Garuda.ttf"})
+    // The fonts the build copies into the program folder, each with a text of
+    // the languages it is chosen for: every character must have a real glyph
+    // (index 0 is the missing-glyph box).
+    struct Case
     {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"UI/English.ttf", "Range \xCE\xA3\xCF\x84\xCF\x8C\xCF\x87\xCE\xBF\xCF\x82 \xD0\x96\xD0\xB4"},
+        {"UI/Fonts/UnDotum.ttf", "\xD0\x9E\xD0\xBF\xD1\x86\xD0\xB8\xD0\xB8 \xD0\x87\xD1\x97"},
+        {"UI/Korean.ttf", "\xEC\x82\xAC\xEA\xB2\xA9 \xEC\x8B\x9C\xEC\x9E\x91"},
+        {"UI/Thai.ttf", "\xE0\xB8\x81\xE0\xB8\xB2\xE0\xB8\xA3\xE0\xB8\xA2\xE0\xB8\xB4\xE0\xB8\x87"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = std::string(DRAWDRILL_PROGRAM_DIR) + "/" + c.file;
         GlyphCacheHooks none;
         auto cache = GlyphCache::create(1024, 1024, none);
-        EXPECT_EQ(cache->addFont("Font", path), 0) << path;
+        int face = cache->addFont("Font", path);
+        ASSERT_EQ(face, 0) << path << " did not load (is the program folder built?)";
+        cache->state().face = face;
+        cache->state().size = 20;
+        const std::string text = c.text;
+        cache->drawText(0, 0, text.data(), text.data() + text.size());
+        uint32_t state = kUtf8Accept, cp = 0;
+        for (unsigned char byte : text)
+        {
+            if (decodeUtf8(&state, &cp, byte) != kUtf8Accept || cp == ' ')
+                continue;
+            const CachedGlyph* g = cache->findGlyph(face, cp, 20);
+            ASSERT_NE(g, nullptr) << c.file << " U+" << std::hex << cp;
+            EXPECT_NE(g->index, 0) << c.file << " has no glyph for U+" << std::hex << cp;
+        }
     }
 }
