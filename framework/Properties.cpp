@@ -292,7 +292,9 @@ void Properties::readProperties(Stream* stream)
         bool closesOnSameLine = firstClose != nullptr && firstClose == lastNonWhite;
 
         char* cursor = line;
-        char* nameToken = nextToken(cursor, " \t\r\n{");
+        // The first word ends at the first blank or '{'; a line that starts
+        // with '{' (a stray one, not after a header) has none.
+        char* nameToken = line[0] == '{' ? nullptr : nextToken(cursor, " \t\r\n{");
         std::string name = nameToken != nullptr ? trim(nameToken) : std::string();
         if (nameToken == nullptr || name.empty())
             ENGINE_ERROR("Error parsing properties file: failed to determine a valid token for line '%s'.",

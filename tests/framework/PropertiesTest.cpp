@@ -491,6 +491,9 @@ TEST_F(PropertiesDeathTest, SyntaxErrorsEndTheProcessWithTheirMessage)
         {"{\n",
          "engine::Properties::readProperties -- Error parsing properties file: failed to determine a valid "
          "token for line '{\n'.\n"},
+        {"a {\n}\n{b\n",
+         "engine::Properties::readProperties -- Error parsing properties file: failed to determine a valid "
+         "token for line '{b\n'.\n"},
     };
     for (const Case& c : cases)
     {
