@@ -701,6 +701,53 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
     }
 }
 
+TEST(FontLoad, RandomDamageIsRefusedOrDrawsWithinBounds)
+{
+    // A fixed-seed sweep of damaged fonts through load, draw and measure; the
+    // sanitizers of the test build catch any read outside the file. Damage
+    // lands in the first kilobytes (directory, headers, character maps) as
+    // often as anywhere else.
+    const char* text = "AVAWAV To 1.234 \xD0\x96 \xE0\xB8\x81\xE0\xB8\xB4 \xC3\x85";
+    std::mt19937 rng(20261224);
+    int loaded = 0, refused = 0;
+    for (const char* path : {"/usr/share/fonts/truetype/tlwg/Garuda.ttf", kSans})
+    {
+        const std::vector<unsigned char> good = readFile(path);
+        ASSERT_FALSE(good.empty()) << path;
+        for (int round = 0; round < 120; ++round)
+        {
+            std::vector<unsigned char> font = good;
+            int changes = 1 + static_cast<int>(rng() % 8);
+            for (int c = 0; c < changes; ++c)
+            {
+                std::size_t span = (rng() & 1) ? std::min<std::size_t>(4096, font.size()) : font.size();
+                font[rng() % span] = static_cast<unsigned char>(rng());
+            }
+            GlyphCacheHooks none;
+            auto cache = GlyphCache::create(512, 512, none);
+            int face = cache->addFontMemory("Font", std::move(font));
+            if (face < 0)
+            {
+                ++refused;
+                continue;
+            }
+            ++loaded;
+            cache->state().face = face;
+            for (float size : {11.0f, 48.0f})
+            {
+                cache->state().size = size;
+                cache->drawText(10, 10, text, text + std::strlen(text));
+                float w = 0, h = 0;
+                cache->measureText(text, text + std::strlen(text), &w, &h);
+                EXPECT_GE(w, 0.0f);
+                EXPECT_GE(h, 0.0f);
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(FontLoad, MissingFileAndDirectoryAreRefused)
 {
     GlyphCacheHooks none;
