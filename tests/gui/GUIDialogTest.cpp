@@ -92,3 +92,18 @@ TEST_F(GUIDialogTest, FrameIsDrawnWithTheDialogsAlpha)
     EXPECT_LT(int(opaque[0]) + opaque[1] + opaque[2], 400) << "a dark panel covers the white " << opaque;
     EXPECT_TRUE(testsupport::near(clear, {255, 255, 255, 255}, 3)) << "alpha 0 shows the background " << clear;
 }
+
+TEST_F(GUIDialogTest, HiddenAndAlphaFromTheFileAndControlsPlacedInsideIt)
+{
+    GUIDialog* dialog = loadDialog("<Hidden>true</Hidden><Alpha>0.5</Alpha>",
+                                   "<Label><Name>Caption</Name><X>12</X><Y>8</Y></Label>");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_EQ(dialog->getAlpha(), 0.5f);
+    EXPECT_EQ(root_->find("Caption")->getBounds().x, 112.0f);
+    EXPECT_EQ(root_->find("Caption")->getBounds().y, 58.0f);
+    EXPECT_EQ(root_->find("Caption")->getParent(), dialog);
+    root_->sendMessage("App", "D", Show, 0);
+    EXPECT_FALSE(dialog->isHidden());
+    EXPECT_EQ(root_->find("Caption")->getAlpha(), 1.0f) << "SetAlpha and Alpha belong to the frame only";
+}
