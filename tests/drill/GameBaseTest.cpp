@@ -1,0 +1,580 @@
+// test-deps: drawdrill_drill drawdrill_screens drawdrill_gui drawdrill_translations drawdrill_config drawdrill_log
+//
+// The round controller on real OpenGL (Mesa under Xvfb), OpenAL's null output
+// and the installation data of the build's program folder: targets, pictures,
+// sounds, fonts and skins as the program loads them. The test runs in a
+// scratch folder that links the installed data, so the drill options it
+// saves never touch the program folder. A menu layout or translations file
+// the installation does not have yet is written as a small stand-in.
+
+#include "config/EventTrace.h"
+#include "config/Options.h"
+#include "drill/Display.h"
+#include "drill/DrillParts.h"
+#include "drill/GameBase.h"
+#include "drill/Target.h"
+#include "framework/AudioController.h"
+#include "framework/Game.h"
+#include "framework/RenderState.h"
+#include "gui/GUIButton.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIRoot.h"
+#include "os/Clock.h"
+#include "screens/TitleScreen.h"
+#include "tests/support/AudioDevice.h"
+#include "tests/support/GLContext.h"
+#include "translations/Translations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char* const standInLayouts[][2] = {
+    {"MainMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+                     "<Button><Name>Options</Name><X>540</X><Y>400</Y><Text>Options</Text><Enabled>true</Enabled></Button>"
+                     "<Button><Name>Target</Name><X>540</X><Y>500</Y><Text>Target</Text><Enabled>true</Enabled></Button>"
+                     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
+                     "</Layer>"},
+    {"OptionsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                        "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
+                        "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
+                        "<CheckBox><Name>PracticeCheck</Name><X>600</X><Y>420</Y><Text>Practice</Text>"
+                        "<Enabled>true</Enabled></CheckBox>"
+                        "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
+                        "</Layer>"},
+    {"TargetMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                       "<Label><Name>TargetScale</Name><X>600</X><Y>100</Y><Text>0</Text><Enabled>true</Enabled></Label>"
+                       "<Button><Name>Apply</Name><X>400</X><Y>600</Y><Text>Apply</Text><Enabled>true</Enabled></Button>"
+                       "<Button><Name>Cancel</Name><X>700</X><Y>600</Y><Text>Cancel</Text><Enabled>true</Enabled></Button>"
+                       "</Layer>"},
+    {"ResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                        "<Label><Name>Label1</Name><X>400</X><Y>100</Y><Text>Shooter 1</Text><Enabled>true</Enabled></Label>"
+                        "<Label><Name>Time1</Name><X>700</X><Y>100</Y><Text>-</Text><Enabled>true</Enabled></Label>"
+                        "<Label><Name>Label2</Name><X>400</X><Y>150</Y><Text>Shooter 2</Text><Enabled>true</Enabled></Label>"
+                        "<Label><Name>Time2</Name><X>700</X><Y>150</Y><Text>-</Text><Enabled>true</Enabled></Label>"
+                        "<Button><Name>Restart</Name><X>400</X><Y>600</Y><Text>Restart</Text><Enabled>true</Enabled></Button>"
+                        "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+                        "</Layer>"},
+    {"PracticeResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                                "<Label><Name>Time1</Name><X>700</X><Y>100</Y><Text>-</Text><Enabled>true</Enabled></Label>"
+                                "<Button><Name>Reset</Name><X>400</X><Y>600</Y><Text>Reset</Text><Enabled>true</Enabled></Button>"
+                                "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+                                "</Layer>"},
+};
+
+fs::path makeScratchFolder()
+{
+    std::random_device random;
+    for (;;)
+    {
+        const fs::path folder = fs::temp_directory_path() /
+                                ("drawdrill-gamebase-" + std::to_string(random()) + "-" + std::to_string(random()));
+        if (fs::create_directories(folder))
+            return folder;
+    }
+}
+
+// The installation as the program sees it, in a scratch folder.
+fs::path makeInstallation()
+{
+    const fs::path program = DRAWDRILL_PROGRAM_DIR;
+    const fs::path folder = makeScratchFolder();
+    for (const fs::directory_entry& entry : fs::directory_iterator(program))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name == "UI" || name == "Options" || name == "Log.html")
+            continue;
+        fs::create_symlink(entry.path(), folder / name);
+    }
+    fs::create_directories(folder / "UI");
+    if (fs::is_directory(program / "UI"))
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(program / "UI"))
+            fs::create_symlink(entry.path(), folder / "UI" / entry.path().filename());
+    }
+    for (const auto& layout : standInLayouts)
+    {
+        if (!fs::exists(folder / "UI" / layout[0]))
+            std::ofstream(folder / "UI" / layout[0], std::ios::binary) << layout[1];
+    }
+    if (!fs::exists(folder / "Translations") && !fs::exists(folder / "Translations.ini"))
+        std::ofstream(folder / "Translations.ini", std::ios::binary) << "[English]\nStart = Start\n";
+    return folder;
+}
+
+// Everything the round controller needs around it, once per test suite: the
+// window, the engine's game object (window size, viewport), audio, the
+// display, the drill options, translations and the GUI manager.
+class World
+{
+public:
+    World() : gl_(1280, 720)
+    {
+        audiotest::useNullOutputUnlessSet();
+        previous_ = fs::current_path();
+        folder_ = makeInstallation();
+        fs::current_path(folder_);
+        if (!gl_.valid())
+            return;
+        audio_.initialize();
+        engine::RenderState::createDefaultState();
+        game_.dispatchResize(1280, 720);
+        game_.setViewRect(engine::FloatRect(0.0f, 0.0f, 1280.0f, 720.0f));
+        setCurrentDisplay(Display::create(1280, 720));
+        Options::setInstance(Options::create());
+        Translations::setInstance(Translations::create("Translations"));
+        setGUIManager(GUIManager::create("UI/"));
+        ready_ = currentDisplay() && Options::instance() && Translations::instance() && getGUIManager();
+    }
+
+    ~World()
+    {
+        setGUIManager(nullptr);
+        Translations::setInstance(nullptr);
+        Options::setInstance(nullptr);
+        setCurrentDisplay(nullptr);
+        if (gl_.valid())
+        {
+            engine::RenderState::releaseDefaultState();
+            audio_.terminate();
+        }
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+
+    bool ready() const { return ready_; }
+    std::string error() const { return gl_.valid() ? "the installation data did not load" : gl_.error(); }
+    const fs::path& folder() const { return folder_; }
+
+private:
+    engine::Game game_;
+    testsupport::GLContext gl_;
+    engine::AudioController audio_;
+    fs::path previous_;
+    fs::path folder_;
+    bool ready_ = false;
+};
+
+class GameBaseTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { world_ = new World(); }
+    static void TearDownTestSuite()
+    {
+        delete world_;
+        world_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(world_->ready()) << world_->error() << " (run under xvfb-run; build the data first)";
+        std::shared_ptr<Options> options = Options::instance();
+        options->Shooters = 1;
+        options->PracticeMode = false;
+        options->DelayOffset = 0.17f;
+        options->TargetPosition = 700.0f;
+        options->TargetScale = 0.5633803f;
+        options->StartDelay = 0.0f;
+        options->EndDelay = 2.0f;
+        game_ = GameBase::create();
+        ASSERT_TRUE(game_) << "GameBase::create failed";
+    }
+
+    void TearDown() override { game_.reset(); }
+
+    void frame(float ms = 16.0f)
+    {
+        game_->update(ms);
+        game_->render(ms);
+    }
+
+    // Starts a round and runs frames until the targets are turned on and
+    // stamped, as after a real countdown.
+    void startRound(int shooters, bool practice)
+    {
+        game_->setShooterCount(shooters);
+        game_->setPracticeMode(practice);
+        game_->layoutTargets();
+        game_->setScreenState(ScreenState::InDrill);
+        game_->resetRound();
+        game_->armTargets();
+        game_->setStartCountdown(0.01f);
+        frame(); // "Off" applied, the countdown runs out
+        ASSERT_EQ(game_->phase(), Phase::Shooting);
+        frame(); // "TurnOn" applied and stamped when drawn
+        for (int i = 0; i < game_->targetsInUse(); ++i)
+            ASSERT_GE(game_->targets()[i]->turnOnTime, 0.0) << "target " << i << " was not stamped";
+    }
+
+    // A canvas point on an opaque pixel of the scoring part of target i,
+    // found the way the hit test reads the picture.
+    void aimAt(int i, int& x, int& y) const
+    {
+        const Target& target = *game_->targets()[i];
+        const engine::FloatRect& d = target.destination;
+        const int w = target.frameWidth();
+        const int h = target.frameHeight();
+        const int centre = static_cast<int>(d.x + d.width * 0.5f);
+        for (int dy = static_cast<int>(std::ceil(d.y)) + 2; dy < d.y + d.height; ++dy)
+        {
+            for (int dx : {0, -2, 2, -5, 5, -10, 10})
+            {
+                const int px = centre + dx;
+                const float v = (static_cast<float>(dy) - d.y) / d.height * static_cast<float>(h);
+                if (v >= 250.0f)
+                    break;
+                const int column = static_cast<int>((static_cast<float>(px) - d.x) / d.width * static_cast<float>(w));
+                const int row = static_cast<int>(static_cast<float>(h) - v);
+                if (column < 0 || column >= w || row < 0 || row >= h)
+                    continue;
+                if (target.pixels()[(static_cast<std::size_t>(row) * w + column) * 4 + 3] != 0)
+                {
+                    x = px;
+                    y = dy;
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "target " << i << " shows no opaque pixel in its scoring part";
+    }
+
+    // A camera shot at canvas (x, y) (the window is 1280 x 720) stamped
+    // `afterMs` after target i was turned on.
+    CameraShot shotAt(int x, int y, int i, double afterMs) const
+    {
+        CameraShot shot;
+        shot.x = static_cast<float>(x) + 0.25f;
+        shot.y = static_cast<float>(y) + 0.25f;
+        const double ms = game_->targets()[i]->turnOnTime + afterMs;
+        shot.time = static_cast<int64_t>(std::llround(ms * game_->ticksPerMs()));
+        return shot;
+    }
+
+    static World* world_;
+    std::shared_ptr<GameBase> game_;
+};
+
+World* GameBaseTest::world_ = nullptr;
+
+TEST_F(GameBaseTest, LaysTargetsOutInEqualSlotsForOneToFiveShooters)
+{
+    game_->setTargetScale(0.5f);
+    game_->setTargetPosition(700.0f);
+    const float w = 0.5f * 284.0f;
+    const float h = 0.5f * 610.0f;
+    for (int n = 1; n <= 5; ++n)
+    {
+        // Unused targets keep the rectangles of an earlier layout.
+        game_->setShooterCount(5);
+        game_->layoutTargets();
+        game_->setShooterCount(n);
+        game_->layoutTargets();
+        const float slot = 1280.0f / static_cast<float>(n);
+        for (int i = 0; i < GameBase::TargetCount; ++i)
+        {
+            const engine::FloatRect& d = game_->targets()[i]->destination;
+            const float centre = i < n ? (static_cast<float>(i) + 0.5f) * slot : (static_cast<float>(i) + 0.5f) * 256.0f;
+            EXPECT_NEAR(d.x + d.width * 0.5f, centre, 1e-3f) << n << " shooters, target " << i;
+            EXPECT_NEAR(d.width, w, 1e-4f);
+            EXPECT_NEAR(d.height, h, 1e-4f);
+            EXPECT_NEAR(d.y, 700.0f - h, 1e-3f);
+        }
+    }
+    game_->setPracticeMode(true);
+    game_->layoutTargets();
+    EXPECT_EQ(game_->targetsInUse(), 1) << "practice mode uses one target whatever the shooter count";
+    EXPECT_NEAR(game_->targets()[0]->destination.x + w * 0.5f, 640.0f, 1e-3f);
+}
+
+TEST_F(GameBaseTest, ShooterCountStaysWithinTheFiveTargets)
+{
+    const int cases[][2] = {{-3, 1}, {0, 1}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {1000, 5}};
+    for (const auto& c : cases)
+    {
+        game_->setShooterCount(c[0]);
+        EXPECT_EQ(game_->shooterCount(), c[1]) << "asked for " << c[0];
+        game_->layoutTargets(); // must never address a sixth target
+    }
+}
+
+TEST_F(GameBaseTest, WindowPointsMapToTheCanvasTruncatedAndSaturated)
+{
+    struct Case
+    {
+        float x, y;
+        unsigned w, h;
+        int cx, cy;
+    } const cases[] = {
+        {960.0f, 540.0f, 1920, 1080, 640, 360},
+        {1919.9f, 1079.9f, 1920, 1080, 1279, 719},
+        {-1.4f, -0.5f, 1920, 1080, 0, 0}, // toward zero, not down
+        {100.7f, 50.2f, 1280, 720, 100, 50},
+        {1e30f, -1e30f, 1280, 720, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
+    };
+    for (const Case& c : cases)
+    {
+        int x = 0;
+        int y = 0;
+        GameBase::windowToCanvas(c.x, c.y, c.w, c.h, x, y);
+        EXPECT_EQ(x, c.cx) << c.x << " on " << c.w;
+        EXPECT_EQ(y, c.cy) << c.y << " on " << c.h;
+    }
+}
+
+TEST_F(GameBaseTest, RandomStartCountdownLiesTwoToFiveSecondsAboveTheStartDelay)
+{
+    game_->setStartDelay(3.0f);
+    float lowest = 100.0f;
+    float highest = 0.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        game_->resetRound();
+        lowest = std::min(lowest, game_->startCountdown());
+        highest = std::max(highest, game_->startCountdown());
+        ASSERT_EQ(game_->phase(), Phase::Waiting);
+    }
+    EXPECT_GE(lowest, 5.0f);
+    EXPECT_LE(highest, 8.0f);
+    EXPECT_GT(highest - lowest, 1.0f) << "the wait must vary from round to round";
+}
+
+TEST_F(GameBaseTest, LongFrameAdvancesCountdownsByOneSixtiethOnly)
+{
+    game_->setScreenState(ScreenState::InDrill);
+    game_->resetRound();
+    game_->setStartCountdown(1.0f);
+    game_->update(300.0f);
+    EXPECT_NEAR(game_->startCountdown(), 1.0f - 1.0f / 60.0f, 1e-5f);
+    game_->update(250.0f); // not above the limit: counts whole
+    EXPECT_NEAR(game_->startCountdown(), 1.0f - 1.0f / 60.0f - 0.25f, 1e-5f);
+}
+
+TEST_F(GameBaseTest, RoundTimesHitsFromCounterStampsFlashFirstThenTurnOff)
+{
+    game_->setDelayOffset(0.1f);
+    startRound(2, false);
+
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    aimAt(0, x0, y0);
+    aimAt(1, x1, y1);
+
+    // Shooter 2 hits first: its target flashes, shooter 1's later hit turns off.
+    game_->onCameraShot(shotAt(x1, y1, 1, 412.0));
+    EXPECT_EQ(game_->targets()[1]->pendingAction, "Flash");
+    EXPECT_NEAR(game_->shooterTimes()[1], 0.312f, 1e-4f) << "0.412 s less the 0.1 s offset";
+    EXPECT_LT(game_->shooterTimes()[0], 0.0f);
+
+    game_->onCameraShot(shotAt(x0, y0, 0, 1234.5));
+    EXPECT_EQ(game_->targets()[0]->pendingAction, "TurnOff");
+    EXPECT_NEAR(game_->shooterTimes()[0], 1.1345f, 1e-4f);
+    EXPECT_EQ(game_->shotMarks().size(), 2u);
+    EXPECT_EQ(game_->shotMarks()[0].x, static_cast<float>(x1)) << "marks are canvas points, truncated";
+
+    frame(); // all hit: the render ends the round
+    EXPECT_EQ(game_->phase(), Phase::Results);
+    EXPECT_FLOAT_EQ(game_->endCountdown(), 2.0f);
+    EXPECT_LT(game_->shootingTime(), 1.0f);
+
+    // A normal round does not restart by itself.
+    for (int i = 0; i < 40; ++i)
+        frame(100.0f);
+    EXPECT_EQ(game_->phase(), Phase::Results);
+    EXPECT_NEAR(game_->shooterTimes()[1], 0.312f, 1e-4f);
+}
+
+TEST_F(GameBaseTest, LaterShotsAtAHitTargetMissAndKeepTheFirstTime)
+{
+    startRound(2, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    const float first = game_->shooterTimes()[0];
+    EXPECT_NEAR(first, 0.3f - game_->delayOffset(), 1e-4f);
+
+    frame(); // "Flash" takes effect: the target no longer counts shots
+    game_->onCameraShot(shotAt(x, y, 0, 700.0));
+    EXPECT_EQ(game_->shooterTimes()[0], first);
+    EXPECT_EQ(game_->shotMarks().size(), 2u) << "a miss leaves its mark too";
+
+    // Far from every target, and not a number at all.
+    game_->onCameraShot(shotAt(5, 5, 0, 800.0));
+    CameraShot broken = shotAt(x, y, 1, 100.0);
+    broken.x = std::numeric_limits<float>::quiet_NaN();
+    game_->onCameraShot(broken);
+    broken.x = 10.0f;
+    broken.y = std::numeric_limits<float>::infinity();
+    game_->onCameraShot(broken);
+    EXPECT_EQ(game_->shotMarks().size(), 3u) << "shots without finite coordinates are dropped";
+    EXPECT_LT(game_->shooterTimes()[1], 0.0f);
+    EXPECT_EQ(game_->phase(), Phase::Shooting);
+}
+
+TEST_F(GameBaseTest, DelayOffsetLargerThanTheReactionRecordsZero)
+{
+    game_->setDelayOffset(0.5f);
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    game_->onCameraShot(shotAt(x, y, 0, 200.0));
+    EXPECT_EQ(game_->shooterTimes()[0], 0.0f);
+}
+
+TEST_F(GameBaseTest, MouseShotTakesItsTimeFromTheCounter)
+{
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    game_->mouseDown(x, y);
+    game_->mouseUp(x, y);
+    const float t = game_->shooterTimes()[0];
+    EXPECT_GE(t, 0.0f);
+    EXPECT_LT(t, 5.0f) << "the time since the targets turned on, not since boot";
+}
+
+TEST_F(GameBaseTest, EightSecondsWithoutAHitEndTheRoundWithoutTimes)
+{
+    startRound(3, false);
+    for (int i = 0; i < 79; ++i)
+        frame(100.0f);
+    EXPECT_EQ(game_->phase(), Phase::Shooting) << "after " << game_->shootingTime() << " s";
+    frame(100.0f);
+    frame(100.0f);
+    EXPECT_EQ(game_->phase(), Phase::Results);
+    for (float t : game_->shooterTimes())
+        EXPECT_LT(t, 0.0f);
+}
+
+TEST_F(GameBaseTest, PracticeRoundsUseTheFirstTargetAndRepeatAfterTheEndDelay)
+{
+    game_->clearPracticeTimes();
+    game_->setShooterCount(5);
+    for (int round = 0; round < 2; ++round)
+    {
+        startRound(5, true);
+        EXPECT_EQ(game_->targetsInUse(), 1);
+        int x = 0, y = 0;
+        aimAt(0, x, y);
+        game_->onCameraShot(shotAt(x, y, 0, 250.0 + 100.0 * round));
+        frame();
+        ASSERT_EQ(game_->phase(), Phase::Results) << "one hit ends a practice round";
+    }
+    const auto& times = game_->practiceTimes();
+    EXPECT_NEAR(times[0], 0.35f - game_->delayOffset(), 1e-4f) << "newest first";
+    EXPECT_NEAR(times[1], 0.25f - game_->delayOffset(), 1e-4f);
+    EXPECT_LT(times[2], 0.0f);
+
+    // The end delay (2 s) runs out: the next round starts by itself.
+    for (int i = 0; i < 19; ++i)
+        frame(100.0f);
+    EXPECT_EQ(game_->phase(), Phase::Results);
+    frame(100.0f);
+    frame(100.0f);
+    EXPECT_EQ(game_->phase(), Phase::Waiting);
+    EXPECT_EQ(game_->screenState(), ScreenState::InDrill);
+    EXPECT_EQ(game_->targets()[0]->currentAction, "Off") << "armed again for the next round";
+    EXPECT_GE(game_->startCountdown(), 1.9f);
+}
+
+TEST_F(GameBaseTest, EscapeEndsTheRoundAtOnceAndStopsTheAutomaticNextRound)
+{
+    game_->setPracticeMode(true);
+    game_->setScreenState(ScreenState::InDrill);
+    game_->resetRound();
+    game_->armTargets();
+    frame();
+    ASSERT_EQ(game_->phase(), Phase::Waiting);
+    EXPECT_TRUE(game_->keyDown(27));
+    EXPECT_EQ(game_->phase(), Phase::Results);
+    EXPECT_EQ(game_->endCountdown(), 0.0f);
+    for (int i = 0; i < 30; ++i)
+        frame(100.0f);
+    EXPECT_EQ(game_->phase(), Phase::Results) << "no next round after Escape";
+
+    game_->setScreenState(ScreenState::MainMenu);
+    EXPECT_TRUE(game_->keyDown(27)) << "Escape is taken on every screen";
+    EXPECT_EQ(game_->screenState(), ScreenState::MainMenu);
+}
+
+TEST_F(GameBaseTest, CameraShotOutsideShootingClicksMenusAndDoesNothingWhileWaiting)
+{
+    GUIButton* start = dynamic_cast<GUIButton*>(game_->titleScreen()->getRoot()->find("Start"));
+    ASSERT_NE(start, nullptr) << "the title layout has no Start button";
+    const engine::FloatRect r = start->getScreen();
+    CameraShot shot;
+    shot.x = r.x + r.width * 0.5f;
+    shot.y = r.y + r.height * 0.5f;
+    game_->onCameraShot(shot);
+    frame(); // the title screen reads the button's events
+    EXPECT_EQ(game_->screenState(), ScreenState::InDrill) << "a shot at Start starts the drill";
+    ASSERT_EQ(game_->phase(), Phase::Waiting);
+
+    const float countdown = game_->startCountdown();
+    shot.x = 640.0f;
+    shot.y = 400.0f;
+    game_->onCameraShot(shot);
+    game_->mouseDown(640, 400);
+    EXPECT_TRUE(game_->shotMarks().empty());
+    EXPECT_EQ(game_->phase(), Phase::Waiting);
+    EXPECT_EQ(game_->startCountdown(), countdown);
+}
+
+TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
+{
+    const fs::path trace = world_->folder() / "trace.txt";
+    setenv("DRAWDRILL_TRACE", trace.c_str(), 1);
+    stopEventTrace();
+    startEventTrace();
+
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    game_->onCameraShot(shotAt(x, y, 0, 500.0));
+    game_->onCameraShot(shotAt(3, 3, 0, 600.0));
+    frame();
+
+    stopEventTrace();
+    unsetenv("DRAWDRILL_TRACE");
+    std::ifstream in(trace);
+    std::vector<std::string> events;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        long long ms = -1;
+        words >> ms;
+        ASSERT_GE(ms, 0) << "each line starts with the milliseconds: " << line;
+        std::string rest;
+        std::getline(words, rest);
+        events.push_back(rest.substr(1));
+    }
+    char hit[64];
+    std::snprintf(hit, sizeof(hit), "shot camera %d %d hit 1", x, y);
+    char time[64];
+    std::snprintf(time, sizeof(time), "time 1 %.3f", 0.5 - game_->delayOffset());
+    const std::vector<std::string> expected = {"screen InDrill", "phase Waiting", "phase Shooting", hit, time,
+                                               "shot camera 3 3 miss", "phase Results"};
+    std::vector<std::string> drill;
+    for (const std::string& e : events)
+    {
+        if (e.rfind("results", 0) != 0) // the result screen's own line
+            drill.push_back(e);
+    }
+    EXPECT_EQ(drill, expected);
+}
+
+} // namespace
