@@ -22,8 +22,8 @@ public:
     GUIElement(const GUIElement&) = delete;
     GUIElement& operator=(const GUIElement&) = delete;
 
-    // Slot order matters to no caller here, but it is kept as the element
-    // model lists it so the hierarchy reads the same everywhere.
+    // Declared in the element model's slot order, destructor first; every
+    // control class overrides from this list only.
     virtual ~GUIElement();
     virtual void update(float elapsedSeconds) = 0;
     virtual void draw(float elapsedSeconds) = 0;
