@@ -1,0 +1,191 @@
+// test-deps: drawdrill_screens drawdrill_app
+// The title screen and the pattern every menu screen shares, on the real
+// round controller with the installed layouts: which controls each layout
+// holds, how messages reach their handlers, and what each title button does.
+
+#include "screens/OptionsScreen.h"
+#include "screens/PracticeResultScreen.h"
+#include "screens/ResultScreen.h"
+#include "screens/TargetScreen.h"
+#include "screens/TitleScreen.h"
+#include "tests/screens/ScreenFixture.h"
+
+#include "gui/GUILayer.h"
+
+using namespace screentest;
+
+namespace
+{
+
+struct ScreenControls
+{
+    const char* layout;
+    std::function<MenuScreen*(GameBase&)> screen;
+    std::vector<std::string> controls;
+};
+
+} // namespace
+
+class TitleScreenTest : public ScreenTest
+{
+};
+
+TEST_F(TitleScreenTest, EveryInstalledLayoutHoldsTheControlsItsScreenAddresses)
+{
+    const std::vector<ScreenControls> cases = {
+        {"MainMenu", [](GameBase& g) { return g.titleScreen().get(); }, {"Back", "Options", "Start", "Target"}},
+        {"OptionsMenu",
+         [](GameBase& g) { return g.optionsScreen().get(); },
+         {"Shooters", "DelayOffset", "PracticeCheck", "Back", "DecreaseShooters", "IncreaseShooters"}},
+        {"TargetMenu", [](GameBase& g) { return g.targetScreen().get(); }, {"TargetScale", "Apply", "Cancel"}},
+        {"ResultsMenu",
+         [](GameBase& g) { return g.resultScreen().get(); },
+         {"Time1", "Time2", "Time3", "Time4", "Time5", "Label1", "Label2", "Label3", "Label4", "Label5", "Exit",
+          "Restart"}},
+        {"PracticeResultsMenu",
+         [](GameBase& g) { return g.practiceResultScreen().get(); },
+         {"Time1", "Time2", "Time3", "Time4", "Time5", "Exit", "Reset"}},
+    };
+    for (const ScreenControls& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        MenuScreen* screen = c.screen(drill());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->getLayer());
+        for (const std::string& name : c.controls)
+            control(screen->getRoot(), name);
+        // The title picture (1024 x 200) centred, 50 from the top.
+        const engine::FloatRect& title = screen->getTitleRect();
+        EXPECT_EQ(title.x, 128.0f);
+        EXPECT_EQ(title.y, 50.0f);
+        EXPECT_EQ(title.width, drill().titleSource().width);
+        EXPECT_EQ(title.height, drill().titleSource().height);
+    }
+    // Made last, the title screen's root is current without an activate.
+    EXPECT_EQ(currentRoot(), drill().titleScreen()->getRoot());
+}
+
+TEST_F(TitleScreenTest, AScreenWhoseLayoutIsMissingIsNotMadeAndSaysWhich)
+{
+    struct Case
+    {
+        std::function<bool()> create;
+        const char* message;
+    };
+    GameBase* owner = &drill();
+    const std::vector<Case> cases = {
+        {[owner] { return TitleScreen::create(owner) != nullptr; }, "Unable to load title menu"},
+        {[owner] { return OptionsScreen::create(owner) != nullptr; }, "Unable to load options menu"},
+        {[owner] { return TargetScreen::create(owner) != nullptr; }, "Unable to load targets menu"},
+        {[owner] { return ResultScreen::create(owner) != nullptr; }, "Unable to load results menu"},
+        {[owner] { return PracticeResultScreen::create(owner) != nullptr; }, "Unable to load results menu"},
+    };
+    // A working directory without the layouts.
+    const fs::path empty = folder() / "empty";
+    fs::create_directory(empty);
+    fs::current_path(empty);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const size_t before = Log::instance()->pieces().size();
+        EXPECT_FALSE(c.create());
+        std::string added;
+        for (size_t i = before; i < Log::instance()->pieces().size(); ++i)
+            added += Log::instance()->pieces()[i];
+        EXPECT_NE(added.find(c.message), std::string::npos) << "log gained: " << added;
+    }
+    fs::current_path(folder());
+}
+
+TEST_F(TitleScreenTest, APressedMessageDoesNothingAndTheReleaseThatFollowsStarts)
+{
+    post("Start", Pressed);
+    drill().titleScreen()->update();
+    EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+    EXPECT_TRUE(queue().empty()) << "the Pressed message is consumed";
+
+    post("Start", Released);
+    drill().titleScreen()->update();
+    EXPECT_EQ(drill().screenState(), ScreenState::InDrill);
+    EXPECT_EQ(drill().phase(), Phase::Waiting);
+    EXPECT_GT(drill().startCountdown(), 0.0f);
+}
+
+TEST_F(TitleScreenTest, TheFirstKeyInByteOrderThatOccursInTheSenderChoosesTheHandler)
+{
+    struct Case
+    {
+        const char* sender;
+        ScreenState state;
+        bool quit;
+    };
+    const Case cases[] = {
+        {"BackStart", ScreenState::MainMenu, true}, // "Back" before "Start"
+        {"StartNow", ScreenState::InDrill, false},  // a key anywhere in the name
+        {"MyOptionsButton", ScreenState::OptionsMenu, false},
+        {"Target", ScreenState::TargetMenu, false},
+        {"start", ScreenState::MainMenu, false}, // keys are case-sensitive
+        {"Nothing", ScreenState::MainMenu, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sender);
+        drill().setScreenState(ScreenState::MainMenu);
+        drill().titleScreen()->activate();
+        setQuitRequested(false);
+        post(c.sender, Released);
+        drill().titleScreen()->update();
+        EXPECT_EQ(drill().screenState(), c.state);
+        EXPECT_EQ(quitRequested(), c.quit);
+        EXPECT_TRUE(queue().empty());
+    }
+}
+
+TEST_F(TitleScreenTest, OptionsAndTargetMakeTheirScreenCurrent)
+{
+    drill().setShooterCount(3);
+    setCursorVisible(false);
+    click("Options");
+    drill().titleScreen()->update();
+    EXPECT_EQ(drill().screenState(), ScreenState::OptionsMenu);
+    EXPECT_EQ(currentRoot(), drill().optionsScreen()->getRoot());
+    EXPECT_TRUE(cursorVisible());
+
+    click("Target");
+    drill().titleScreen()->update();
+    EXPECT_EQ(drill().screenState(), ScreenState::TargetMenu);
+    EXPECT_EQ(currentRoot(), drill().targetScreen()->getRoot());
+    EXPECT_EQ(drill().shooterCount(), 1) << "one target is placed";
+}
+
+TEST_F(TitleScreenTest, TwoReleasesInOneFrameAreBothHandledInOrder)
+{
+    drill().optionsScreen()->getRoot()->setText("Shooters", "4");
+    post("Options", Released);
+    post("Start", Released);
+    drill().titleScreen()->update();
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(drill().screenState(), ScreenState::InDrill);
+    // "Start" applied the options screen: its count is in force and saved.
+    EXPECT_EQ(drill().shooterCount(), 4);
+    EXPECT_EQ(reloadedOptions()->Shooters, 4) << savedOptions();
+    EXPECT_EQ(traceCount("options saved"), 1u);
+}
+
+TEST_F(TitleScreenTest, StartClearsThePracticeTimesEvenWithPracticeOff)
+{
+    drill().optionsScreen()->getRoot()->sendMessage("App", "PracticeCheck", Uncheck, 0);
+    click("Start");
+    drill().titleScreen()->update();
+    EXPECT_FALSE(drill().practiceMode());
+    for (float t : drill().practiceTimes())
+        EXPECT_EQ(t, -1.0f);
+}
+
+TEST_F(TitleScreenTest, BackAsksTheProgramToEnd)
+{
+    click("Back");
+    drill().titleScreen()->update();
+    EXPECT_TRUE(quitRequested());
+    EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+}
