@@ -236,3 +236,40 @@ TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
     EXPECT_EQ(inkIn(255, 0, 0), 0);
     EXPECT_GT(inkIn(0, 0, 0), 30) << "unfocused text takes the field's colour";
 }
+
+TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)
+{
+    struct Case
+    {
+        const char* properties;
+        int caret; // left-arrow presses from the end
+    };
+    const Case cases[] = {{"", 0}, {"", 2}, {"<Centered>true</Centered>", 0}, {"<Centered>true</Centered>", 1}};
+    for (const Case& c : cases)
+    {
+        GUIEdit* field = loadField(std::string("<Width>400</Width><Height>40</Height><PointSize>30</PointSize>"
+                                               "<DefaultText>888</DefaultText>") +
+                                   c.properties);
+        ASSERT_NE(field, nullptr);
+        for (int i = 0; i < c.caret; ++i)
+            field->onKeyDown(37);
+        const std::string text = field->getText();
+        const float before = world().textWidth(30, text.substr(0, text.size() - static_cast<size_t>(c.caret)));
+        float expected = 100 + before;
+        if (std::string(c.properties).find("Centered") != std::string::npos)
+            expected += (field->getTextRect().width - world().textWidth(30, text)) / 2;
+
+        world().clear(0, 0, 1);
+        field->draw(0.0f); // focused: the text is red, only the caret is black
+        const std::vector<testsupport::RGBA> pixels = world().gl().pixels(1280, 720);
+        int caretX = -1;
+        for (int x = 104; x < 496 && caretX < 0; ++x)
+            for (int y = 104; y < 136; ++y)
+                if (testsupport::near(pixels[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)], {0, 0, 0, 255}, 40))
+                {
+                    caretX = x;
+                    break;
+                }
+        EXPECT_NEAR(caretX, expected, 6) << c.properties << " caret " << c.caret;
+    }
+}
