@@ -726,9 +726,10 @@ const char* Properties::lookupVariable(const char* name, const char* defaultValu
     if (name == nullptr)
         return defaultValue;
     for (const Properties* scope = this; scope != nullptr; scope = scope->parent_)
-        for (const Property& variable : scope->variables_)
-            if (variable.name == name)
-                return variable.value.c_str();
+        if (scope->variables_)
+            for (const Property& variable : *scope->variables_)
+                if (variable.name == name)
+                    return variable.value.c_str();
     return defaultValue;
 }
 
@@ -739,7 +740,9 @@ void Properties::defineVariable(const char* name, const char* value)
     std::string text = value != nullptr ? value : "";
     for (Properties* scope = this; scope != nullptr; scope = scope->parent_)
     {
-        for (Property& variable : scope->variables_)
+        if (!scope->variables_)
+            continue;
+        for (Property& variable : *scope->variables_)
         {
             if (variable.name == name)
             {
@@ -748,7 +751,9 @@ void Properties::defineVariable(const char* name, const char* value)
             }
         }
     }
-    variables_.push_back(Property{name, text});
+    if (!variables_)
+        variables_.reset(new std::deque<Property>());
+    variables_->push_back(Property{name, text});
 }
 
 // ---------------------------------------------------------------------------

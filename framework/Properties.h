@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,8 @@ private:
     std::ptrdiff_t propertiesCursor_ = -1; // -1 before the first; size() after the last
     std::vector<Properties*> namespaces_;  // owned
     std::ptrdiff_t namespacesCursor_ = -1;
-    std::deque<Property> variables_;
+    std::unique_ptr<std::deque<Property>>
+        variables_; // made on the first definition; most namespaces have none
     std::string directoryPath_;
     Properties* parent_ = nullptr; // not owned
     int depth_ = 0;                // nesting level below the top, bounds recursion on hostile files
