@@ -337,6 +337,9 @@ Platform* Platform::create(Game* game)
         params.className = window->getText("classname", params.className.c_str());
     }
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", params.className.c_str(), 1);
+    // GLEW loads its entry points through GLX, so only the X11 driver will
+    // do; without an X server this fails instead of picking another driver.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // The loop handles SIGINT and SIGTERM itself (stop sequence first).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is the game's decision, not SDL's.

@@ -502,3 +502,154 @@ TEST_F(PlatformTest, MouseEventsInClientPixelsWithTouchFromTheLeftButton)
     EXPECT_TRUE(capturedWhileHeld) << "the mouse is captured while a button is held";
     EXPECT_FALSE(capturedAfterRelease) << "the capture ends with the last button";
 }
+
+TEST_F(PlatformTest, CloseRequestIsIgnoredWhileDisabledAndDestroysTheWindowOtherwise)
+{
+    for (bool enabled : {false, true})
+    {
+        SCOPED_TRACE(enabled ? "close enabled" : "close disabled");
+        ScriptedGame game;
+        bool windowAfterRequest = false;
+        StepResult result;
+        testsupport::runSteps(game,
+                              {{[] { testsupport::sendCloseRequest(); }, nullptr, false, 0.0},
+                               // Long enough for the request to be handled.
+                               {nullptr, [] { return false; }, false, 500.0},
+                               {[&] { windowAfterRequest = engine::Platform::window() != nullptr; }, nullptr, false,
+                                0.0}},
+                              &result);
+        int code = testsupport::runGame(game, [enabled] { engine::Platform::setCloseEnabled(enabled); });
+        EXPECT_EQ(code, 0);
+        if (enabled)
+        {
+            EXPECT_EQ(game.count(GameCall::FINALIZE), 1) << "stopGame runs once though entered twice";
+            EXPECT_FALSE(windowAfterRequest) << "the loop went on after the window was destroyed";
+            EXPECT_EQ(game.getState(), engine::Game::UNINITIALIZED);
+            // The platform may call it again; nothing happens twice.
+            game.stopGame();
+            EXPECT_EQ(game.count(GameCall::FINALIZE), 1);
+        }
+        else
+        {
+            EXPECT_EQ(game.count(GameCall::FINALIZE), 0);
+            EXPECT_TRUE(windowAfterRequest);
+        }
+    }
+}
+
+TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
+{
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        ScriptedGame game;
+        game.onUpdate = [signal](ScriptedGame&, int frame, float) {
+            if (frame == 3)
+                std::raise(signal);
+        };
+        // Even with the close box disabled: the operator's Ctrl+C must not
+        // lose what finalize saves.
+        int code = testsupport::runGame(game, [] { engine::Platform::setCloseEnabled(false); });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(game.count(GameCall::FINALIZE), 1);
+        EXPECT_EQ(game.frames, 3) << "no frame after the signal's round";
+        EXPECT_EQ(game.count(GameCall::RENDER), 3) << "the frame that saw the signal still finishes";
+    }
+}
+
+TEST_F(PlatformTest, RequestQuitFromRenderEndsTheLoopWithZeroAndNoFinalize)
+{
+    ScriptedGame game;
+    game.onRender = [](ScriptedGame& g, int frame) {
+        if (frame == 4)
+            g.requestQuit();
+    };
+    EXPECT_EQ(testsupport::runGame(game), 0);
+    EXPECT_EQ(game.frames, 4);
+    EXPECT_EQ(game.count(GameCall::RENDER), 4);
+    EXPECT_EQ(game.count(GameCall::FINALIZE), 0);
+    EXPECT_EQ(game.getState(), engine::Game::UNINITIALIZED);
+}
+
+TEST_F(PlatformTest, ResizeReachesTheGameOnlyWhenTheSizeChanges)
+{
+    config("window {\n resizable = true\n}\n");
+    ScriptedGame game;
+    StepResult result;
+    unsigned int widthAfter = 0, heightAfter = 0;
+    testsupport::runSteps(game,
+                          {{[] { SDL_SetWindowSize(engine::Platform::window(), 800, 600); }, nullptr, true, 3000.0},
+                           {[&] {
+                                widthAfter = game.windowWidth();
+                                heightAfter = game.windowHeight();
+                                game.dispatchResize(800, 600);
+                            },
+                            nullptr, false, 0.0}},
+                          &result);
+    testsupport::runGame(game);
+    std::vector<GameCall> resizes = game.since(0, {GameCall::RESIZE});
+    ASSERT_EQ(resizes.size(), 1u) << "the first frame's own resize pass and the same size again call nothing";
+    EXPECT_EQ(resizes[0].a, 800);
+    EXPECT_EQ(resizes[0].b, 600);
+    EXPECT_EQ(widthAfter, 800u);
+    EXPECT_EQ(heightAfter, 600u);
+    // The viewport is the application's to change, not the resize's.
+    EXPECT_EQ(game.viewRect(), engine::FloatRect(0.0f, 0.0f, 1280.0f, 720.0f));
+}
+
+// Fatal set-up failures end the process with status 255 and the message.
+TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
+{
+    // Forked children (the default style): a re-run child would start X
+    // servers of its own that nothing stops. Death tests run before the
+    // other suites, so no renderer threads exist yet at the fork.
+    testsupport::TempWorkingDir folder;
+
+    EXPECT_EXIT(
+        {
+            // No X server answers there.
+            SDL_setenv("DISPLAY", ":32123", 1);
+            testsupport::ignoreLeaksFromHere();
+            ScriptedGame game;
+            engine::Platform::create(&game);
+        },
+        ::testing::ExitedWithCode(255), "^engine::Platform::create -- Failed to register window class.\n$");
+
+    {
+        testsupport::Xvfb noGL("1280x1024x24", {"-extension", "GLX"});
+        ASSERT_TRUE(noGL.running());
+        EXPECT_EXIT(
+            {
+                testsupport::ignoreLeaksFromHere();
+                ScriptedGame game;
+                engine::Platform::create(&game);
+            },
+            ::testing::ExitedWithCode(255), "^engine::initializeGL -- Failed to choose a pixel format.\n$");
+    }
+
+    {
+        // Neither 800 x 600 nor the 1280 x 720 fall-back is a mode of this
+        // 1024 x 768 screen.
+        testsupport::Xvfb small("1024x768x24");
+        ASSERT_TRUE(small.running());
+        folder.write("game.config", "window {\n fullscreen = true\n width = 800\n height = 600\n}\n");
+        EXPECT_EXIT(
+            {
+                testsupport::ignoreLeaksFromHere();
+                ScriptedGame game;
+                engine::Platform::create(&game);
+            },
+            ::testing::ExitedWithCode(255),
+            "^engine::Platform::create -- Failed to start game in full-screen mode with resolution 1280x720.\n$");
+
+        folder.write("game.config", "window {\n x = left\n}\n");
+        EXPECT_EXIT(
+            {
+                testsupport::ignoreLeaksFromHere();
+                ScriptedGame game;
+                engine::Platform::create(&game);
+            },
+            ::testing::ExitedWithCode(255),
+            "^engine::Properties::getInt -- Error attempting to parse property 'x' as an integer.\n$");
+    }
+}

@@ -7,6 +7,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAWDRILL_HAS_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAWDRILL_HAS_LSAN 1
+#endif
+#endif
+#if defined(DRAWDRILL_HAS_LSAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -136,6 +147,13 @@ int pinLibrary(dl_phdr_info* info, size_t, void*)
     return 0;
 }
 } // namespace
+
+void ignoreLeaksFromHere()
+{
+#if defined(DRAWDRILL_HAS_LSAN)
+    __lsan_disable();
+#endif
+}
 
 void pinLoadedLibraries()
 {

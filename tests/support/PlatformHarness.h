@@ -89,6 +89,10 @@ protected:
     void render(float elapsedTime) override;
 };
 
+// For the child of a death test that ends through a fatal error: what it
+// allocates from here on is not reported as leaked at its exit.
+void ignoreLeaksFromHere();
+
 // Keeps every library loaded so far mapped until exit (see runGame).
 void pinLoadedLibraries();
 

@@ -62,7 +62,10 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     if (pipe(pipeFds) != 0)
         return;
 
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
+    // The server gets the pipe as descriptor 3 and nothing else of ours: a
+    // descriptor it inherited (a death test's pipe) would be held open for
+    // as long as the server lives.
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
                                      "-nolisten", "tcp", "-noreset"};
     bool glxChosen = false;
     for (const std::string& argument : extraArguments)
@@ -77,7 +80,8 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     // Keep the server's chatter out of the test log, and the test's output
     // pipe out of the server, which could outlive a crashed test.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
