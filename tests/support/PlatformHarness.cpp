@@ -112,6 +112,8 @@ void ScriptedGame::resizeEvent(unsigned int width, unsigned int height)
 void ScriptedGame::initialize()
 {
     calls.push_back({GameCall::INITIALIZE, 0, 0, 0, 0, 0.0f});
+    if (onInitialize)
+        onInitialize(*this);
 }
 
 void ScriptedGame::finalize()

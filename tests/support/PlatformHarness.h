@@ -61,6 +61,8 @@ public:
     // Called at the start of every update with the frame number (1 for the
     // first frame) and the elapsed milliseconds.
     std::function<void(ScriptedGame&, int frame, float elapsed)> onUpdate;
+    // Called at the end of initialize.
+    std::function<void(ScriptedGame&)> onInitialize;
     // Called at the end of every render; may call requestQuit.
     std::function<void(ScriptedGame&, int frame)> onRender;
     // What mouseEvent returns.
