@@ -1,0 +1,190 @@
+// test-deps: drawdrill_screens drawdrill_app
+// The two result screens on the real round controller: a real round is
+// started from the title screen and shot with the mouse, then the screens
+// show what the round controller recorded. Texts and hidden rows are read
+// back through the screens' roots.
+
+#include "drill/Target.h"
+#include "screens/OptionsScreen.h"
+#include "screens/PracticeResultScreen.h"
+#include "screens/ResultScreen.h"
+#include "screens/TitleScreen.h"
+#include "tests/screens/ScreenFixture.h"
+
+using namespace screentest;
+
+namespace
+{
+
+std::string numbered(const char* prefix, int i)
+{
+    return prefix + std::to_string(i);
+}
+
+} // namespace
+
+class ResultScreenTest : public ScreenTest
+{
+protected:
+    // Starts a drill from the title screen and runs it into its shooting
+    // phase, the targets turned on and their pictures decoded.
+    void startShooting(int shooters, bool practice)
+    {
+        drill().optionsScreen()->getRoot()->setText("Shooters", std::to_string(shooters));
+        drill().optionsScreen()->getRoot()->sendMessage("App", "PracticeCheck", practice ? Check : Uncheck, 0);
+        click("Start");
+        drill().titleScreen()->update();
+        ASSERT_EQ(drill().screenState(), ScreenState::InDrill);
+        drill().update(16.0f); // targets "Off", the start countdown runs
+        drill().setStartCountdown(0.001f);
+        drill().update(16.0f); // the countdown ends: "TurnOn" pending
+        ASSERT_EQ(drill().phase(), Phase::Shooting);
+        drill().update(16.0f); // "TurnOn" set
+        // Far into the turn: the picture faces the shooters.
+        for (int i = 0; i < drill().targetsInUse(); ++i)
+            drill().targets()[i]->draw(10.0f);
+    }
+
+    // Shoots target i with the mouse down its middle until a shot hits.
+    bool hit(int i)
+    {
+        const engine::FloatRect box = drill().targets()[i]->destination;
+        const int x = static_cast<int>(box.x + box.width * 0.5f);
+        for (int y = static_cast<int>(box.y) + 1; y < box.y + box.height; y += 3)
+        {
+            drill().mouseDown(x, y);
+            drill().mouseUp(x, y);
+            // The round controller traces every recorded time.
+            for (const std::string& e : traceEvents())
+                if (e.rfind("time ", 0) == 0)
+                    return true;
+        }
+        return false;
+    }
+
+    GUIRoot& resultRoot() { return *drill().resultScreen()->getRoot(); }
+    GUIRoot& practiceRoot() { return *drill().practiceResultScreen()->getRoot(); }
+};
+
+TEST_F(ResultScreenTest, TimesShowThreeDecimalsOrNoTime)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.412f, "0.412"}, {0.0f, "0.000"}, {1.23456f, "1.235"}, {-1.0f, "No Time"}, {-0.001f, "No Time"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatResultTime(c.first), c.second) << c.first;
+}
+
+TEST_F(ResultScreenTest, ARoundOfTwoWithOneHitShowsTheTimeNoTimeAndHidesTheOtherRows)
+{
+    startShooting(2, false);
+    ASSERT_TRUE(hit(0)) << "no shot down the middle of target 1 hit";
+    const float t = drill().shooterTimes()[0];
+    ASSERT_GE(t, 0.0f);
+    drill().resultScreen()->show();
+
+    EXPECT_EQ(currentRoot(), drill().resultScreen()->getRoot());
+    EXPECT_EQ(resultRoot().getText("Time1"), formatResultTime(t));
+    EXPECT_EQ(resultRoot().getText("Time1").size(), 5u) << "three decimals: " << resultRoot().getText("Time1");
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_EQ(resultRoot().getText(numbered("Time", i)), "No Time") << i;
+    for (int i = 1; i <= 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        const bool hidden = i > 2;
+        EXPECT_EQ(control(drill().resultScreen()->getRoot(), numbered("Label", i))->isHidden(), hidden);
+        EXPECT_EQ(control(drill().resultScreen()->getRoot(), numbered("Time", i))->isHidden(), hidden);
+    }
+    EXPECT_EQ(traceCount("results " + formatResultTime(t) + " - - - -"), 1u);
+}
+
+TEST_F(ResultScreenTest, HiddenRowsComeBackWhenTheNextRoundHasMoreShooters)
+{
+    drill().setShooterCount(1);
+    drill().resultScreen()->show();
+    ASSERT_TRUE(control(drill().resultScreen()->getRoot(), "Time5")->isHidden());
+    drill().setShooterCount(5);
+    drill().resultScreen()->show();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(control(drill().resultScreen()->getRoot(), numbered("Label", i))->isHidden()) << i;
+    EXPECT_EQ(traceCount("results - - - - -"), 2u);
+}
+
+TEST_F(ResultScreenTest, PracticeShowsTheNewestTimeFirstAndHidesNoRow)
+{
+    startShooting(3, true);
+    ASSERT_EQ(drill().targetsInUse(), 1);
+    ASSERT_TRUE(hit(0));
+    const float t = drill().practiceTimes()[0];
+    drill().practiceResultScreen()->show();
+
+    EXPECT_EQ(currentRoot(), drill().practiceResultScreen()->getRoot());
+    EXPECT_EQ(practiceRoot().getText("Time1"), formatResultTime(t));
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "No Time") << i;
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(control(drill().practiceResultScreen()->getRoot(), numbered("Time", i))->isHidden()) << i;
+    EXPECT_EQ(traceCount("results " + formatResultTime(t) + " - - - -"), 1u);
+}
+
+TEST_F(ResultScreenTest, ExitReturnsToTheTitleAndTheOtherButtonStartsTheNextRound)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<MenuScreen&()> screen;
+        std::function<void()> show;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"results", [this]() -> MenuScreen& { return *drill().resultScreen(); },
+         [this] { drill().resultScreen()->show(); }, "Restart"},
+        {"practice", [this]() -> MenuScreen& { return *drill().practiceResultScreen(); },
+         [this] { drill().practiceResultScreen()->show(); }, "Reset"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        drill().setScreenState(ScreenState::InDrill);
+        drill().setPhase(Phase::Results);
+        drill().setStartCountdown(0.0f);
+        c.show();
+
+        post(c.next, Pressed);
+        post("Exit", Pressed);
+        c.screen().update();
+        EXPECT_EQ(drill().phase(), Phase::Results) << "Pressed messages do nothing";
+        EXPECT_EQ(drill().screenState(), ScreenState::InDrill);
+
+        post(c.next, Released);
+        c.screen().update();
+        EXPECT_EQ(drill().screenState(), ScreenState::InDrill);
+        EXPECT_EQ(drill().phase(), Phase::Waiting);
+        EXPECT_GT(drill().startCountdown(), 0.0f);
+        EXPECT_EQ(drill().targets()[0]->pendingAction, "Off");
+
+        post("Exit", Released);
+        c.screen().update();
+        EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+        EXPECT_EQ(currentRoot(), drill().titleScreen()->getRoot());
+    }
+}
+
+class GermanResultScreenTest : public ResultScreenTest
+{
+protected:
+    std::string language() const override { return "German"; }
+};
+
+TEST_F(GermanResultScreenTest, NoTimeIsShownInTheRangesLanguage)
+{
+    drill().setShooterCount(5);
+    drill().resultScreen()->show();
+    drill().practiceResultScreen()->show();
+    for (int i = 1; i <= 5; ++i)
+    {
+        EXPECT_EQ(resultRoot().getText(numbered("Time", i)), "Keine Zeit") << i;
+        EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "Keine Zeit") << i;
+    }
+    EXPECT_EQ(traceCount("results - - - - -"), 2u) << "the trace keeps its own notation";
+}
