@@ -3,6 +3,7 @@
 #include "framework/Logger.h"
 #include "framework/Platform.h"
 #include "framework/PlatformKeys.h"
+#include "os/KeyState.h"
 #include "tests/support/PlatformHarness.h"
 #include "tests/support/Xvfb.h"
 
@@ -652,4 +653,39 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
             ::testing::ExitedWithCode(255),
             "^engine::Properties::getInt -- Error attempting to parse property 'x' as an integer.\n$");
     }
+}
+
+TEST_F(PlatformTest, ModifierKeyStateFollowsHeldKeys)
+{
+    ScriptedGame game;
+    StepResult result;
+    struct State
+    {
+        bool control, shift;
+    };
+    std::vector<State> seen;
+    auto look = [&seen] { seen.push_back({os::isControlDown(), os::isShiftDown()}); };
+    testsupport::runSteps(game,
+                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
+                           {[this] { xdotool({"keydown", "Control_L"}); }, nullptr, true, 3000.0},
+                           {[&] {
+                                look();
+                                xdotool({"keydown", "Shift_R"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&] {
+                                look();
+                                xdotool({"keyup", "Control_L", "keyup", "Shift_R"});
+                            },
+                            nullptr, true, 3000.0},
+                           {look, nullptr, false, 0.0}},
+                          &result);
+    testsupport::runGame(game);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].control);
+    EXPECT_FALSE(seen[0].shift);
+    EXPECT_TRUE(seen[1].control);
+    EXPECT_TRUE(seen[1].shift);
+    EXPECT_FALSE(seen[2].control);
+    EXPECT_FALSE(seen[2].shift);
 }
