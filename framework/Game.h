@@ -60,26 +60,26 @@ public:
     Game();
 
     // The hooks, declared in their fixed slot order.
-    virtual ~Game();                                                               // 0
-    virtual void windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t lParam); // 1
-    virtual void dropFilesEvent(void* drop);                                       // 2
-    virtual void keyEvent(Keyboard::KeyEvent evt, int key);                        // 3
+    virtual ~Game();                                                                         // 0
+    virtual void windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t lParam);     // 1
+    virtual void dropFilesEvent(void* drop);                                                 // 2
+    virtual void keyEvent(Keyboard::KeyEvent evt, int key);                                  // 3
     virtual void touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex); // 4
-    virtual bool mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);  // 5
-    virtual void resizeEvent(unsigned int width, unsigned int height);             // 6
-    virtual void gestureSwipeEvent(int x, int y, int direction);                   // 7
-    virtual void gesturePinchEvent(int x, int y, float scale);                     // 8
-    virtual void gestureLongTapEvent(int x, int y, float duration);                // 9
-    virtual void gestureTapEvent(int x, int y);                                    // 10
-    virtual void gestureDragEvent(int x, int y);                                   // 11
-    virtual void gestureDropEvent(int x, int y);                                   // 12
-    virtual void gamepadEvent(int evt, Gamepad* gamepad);                          // 13
+    virtual bool mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);            // 5
+    virtual void resizeEvent(unsigned int width, unsigned int height);                       // 6
+    virtual void gestureSwipeEvent(int x, int y, int direction);                             // 7
+    virtual void gesturePinchEvent(int x, int y, float scale);                               // 8
+    virtual void gestureLongTapEvent(int x, int y, float duration);                          // 9
+    virtual void gestureTapEvent(int x, int y);                                              // 10
+    virtual void gestureDragEvent(int x, int y);                                             // 11
+    virtual void gestureDropEvent(int x, int y);                                             // 12
+    virtual void gamepadEvent(int evt, Gamepad* gamepad);                                    // 13
 
 protected:
-    virtual void initialize();                                                     // 14
-    virtual void finalize();                                                       // 15
-    virtual void update(float elapsedTime);                                        // 16
-    virtual void render(float elapsedTime);                                        // 17
+    virtual void initialize();              // 14
+    virtual void finalize();                // 15
+    virtual void update(float elapsedTime); // 16
+    virtual void render(float elapsedTime); // 17
 
 public:
     // The one game, or nullptr when none exists.

@@ -194,7 +194,8 @@ SDL_Window* createWindow(WindowCreationParams& params)
 
     int width = params.right - params.left;
     int height = params.bottom - params.top;
-    SDL_Window* window = SDL_CreateWindow(params.title.c_str(), params.left, params.top, width, height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(params.title.c_str(), params.left, params.top, width, height, flags);
     if (window == nullptr)
         ENGINE_ERROR("Failed to create window.");
 
@@ -261,9 +262,10 @@ void initializeGL(WindowCreationParams& params)
     bool found = pixelFormatExists(params.samples);
     if (!found && params.samples >= 1)
     {
-        ENGINE_WARN("Failed to choose pixel format with WGL_SAMPLES_ARB == %d. Attempting to fallback to lower "
-                    "samples setting.",
-                    params.samples);
+        ENGINE_WARN(
+            "Failed to choose pixel format with WGL_SAMPLES_ARB == %d. Attempting to fallback to lower "
+            "samples setting.",
+            params.samples);
         while (params.samples > 0)
         {
             params.samples /= 2;
@@ -393,7 +395,8 @@ Platform* Platform::create(Game* game)
     int modeWidth = params.right - params.left;
     int modeHeight = params.bottom - params.top;
     if (changeMode && !displayOffersMode(modeWidth, modeHeight))
-        ENGINE_ERROR("Failed to start game in full-screen mode with resolution %dx%d.", modeWidth, modeHeight);
+        ENGINE_ERROR("Failed to start game in full-screen mode with resolution %dx%d.", modeWidth,
+                     modeHeight);
 
     initializeGL(params);
 
@@ -404,7 +407,8 @@ Platform* Platform::create(Game* game)
         if (SDL_GetClosestDisplayMode(0, &mode, &closest) == nullptr ||
             SDL_SetWindowDisplayMode(state.window, &closest) != 0 ||
             SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN) != 0)
-            ENGINE_ERROR("Failed to start game in full-screen mode with resolution %dx%d.", modeWidth, modeHeight);
+            ENGINE_ERROR("Failed to start game in full-screen mode with resolution %dx%d.", modeWidth,
+                         modeHeight);
     }
 
     SDL_ShowWindow(state.window);
@@ -520,7 +524,8 @@ void keyUp(Game* game, const SDL_KeyboardEvent& key)
     game->dispatchWindowMessage(WINDOW_MESSAGE_KEY_UP, vk, keyMessageParam(key.keysym.scancode, false, true));
     if (isShiftKey(vk))
         state.shiftDown = false;
-    game->dispatchKeyEvent(Keyboard::KEY_RELEASE, keyCodeFromVirtualKey(vk, state.shiftDown != state.capsLock));
+    game->dispatchKeyEvent(Keyboard::KEY_RELEASE,
+                           keyCodeFromVirtualKey(vk, state.shiftDown != state.capsLock));
 }
 
 // One character message per UTF-16 code unit, as Windows sends them; a
@@ -605,25 +610,28 @@ void mouseButton(Game* game, const SDL_MouseButtonEvent& button, bool down)
         if (down)
         {
             updateCapture();
-            if (!game->dispatchMouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, x, y, static_cast<int>(mouseKeyFlags())))
+            if (!game->dispatchMouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, x, y,
+                                          static_cast<int>(mouseKeyFlags())))
                 game->dispatchTouchEvent(Touch::TOUCH_PRESS, x, y, 0);
         }
         else
         {
-            if (!game->dispatchMouseEvent(Mouse::MOUSE_RELEASE_LEFT_BUTTON, x, y, static_cast<int>(mouseKeyFlags())))
+            if (!game->dispatchMouseEvent(Mouse::MOUSE_RELEASE_LEFT_BUTTON, x, y,
+                                          static_cast<int>(mouseKeyFlags())))
                 game->dispatchTouchEvent(Touch::TOUCH_RELEASE, x, y, 0);
             updateCapture();
         }
         break;
     case SDL_BUTTON_RIGHT:
         updateCapture();
-        game->dispatchMouseEvent(down ? Mouse::MOUSE_PRESS_RIGHT_BUTTON : Mouse::MOUSE_RELEASE_RIGHT_BUTTON, x, y, 0);
+        game->dispatchMouseEvent(down ? Mouse::MOUSE_PRESS_RIGHT_BUTTON : Mouse::MOUSE_RELEASE_RIGHT_BUTTON,
+                                 x, y, 0);
         updateCapture();
         break;
     case SDL_BUTTON_MIDDLE:
         updateCapture();
-        game->dispatchMouseEvent(down ? Mouse::MOUSE_PRESS_MIDDLE_BUTTON : Mouse::MOUSE_RELEASE_MIDDLE_BUTTON, x, y,
-                                 0);
+        game->dispatchMouseEvent(down ? Mouse::MOUSE_PRESS_MIDDLE_BUTTON : Mouse::MOUSE_RELEASE_MIDDLE_BUTTON,
+                                 x, y, 0);
         updateCapture();
         break;
     default:

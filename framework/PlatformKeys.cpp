@@ -82,6 +82,7 @@ unsigned int virtualKeyFromScancode(int scancode)
         return VK_F1 + 12 + static_cast<unsigned int>(scancode - SDL_SCANCODE_F13);
     if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
         return VK_NUMPAD0 + 1 + static_cast<unsigned int>(scancode - SDL_SCANCODE_KP_1);
+    // clang-format off
     switch (scancode)
     {
     case SDL_SCANCODE_0: return '0';
@@ -139,6 +140,7 @@ unsigned int virtualKeyFromScancode(int scancode)
     case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
     default: return 0;
     }
+    // clang-format on
 }
 
 // PC scan codes (set 1) by SDL scan code; 0xE0xx marks an extended key.
@@ -153,6 +155,7 @@ uint16_t pcScanCode(int scancode)
         return static_cast<uint16_t>(0x02 + (scancode - SDL_SCANCODE_1));
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
         return static_cast<uint16_t>(0x3B + (scancode - SDL_SCANCODE_F1));
+    // clang-format off
     switch (scancode)
     {
     case SDL_SCANCODE_RETURN: return 0x1C;
@@ -217,6 +220,7 @@ uint16_t pcScanCode(int scancode)
     case SDL_SCANCODE_RGUI: return 0xE05C;
     default: return 0;
     }
+    // clang-format on
 }
 
 } // namespace
@@ -247,6 +251,7 @@ int keyCodeFromVirtualKey(unsigned int vk, bool shifted)
     if (vk >= VK_F1 && vk < VK_F1 + 12)
         return Keyboard::KEY_F1 + static_cast<int>(vk - VK_F1);
 
+    // clang-format off
     switch (vk)
     {
     case VK_BACK:
@@ -303,6 +308,7 @@ int keyCodeFromVirtualKey(unsigned int vk, bool shifted)
     case VK_OEM_7: return shifted ? '"' : '\'';
     default: return Keyboard::KEY_NONE;
     }
+    // clang-format on
 }
 
 uint32_t keyMessageParam(int sdlScancode, bool repeat, bool release)
@@ -326,8 +332,10 @@ unsigned int controlCharacterForVirtualKey(unsigned int vk)
     case VK_BACK:
     case VK_TAB:
     case VK_RETURN:
-    case VK_ESCAPE: return vk;
-    default: return 0;
+    case VK_ESCAPE:
+        return vk;
+    default:
+        return 0;
     }
 }
 

@@ -1,9 +1,9 @@
 // The game lifecycle on the real platform layer: a real window and OpenGL
 // context on a private X server, real OpenAL (null output).
+#include "framework/Game.h"
 #include "framework/AudioController.h"
 #include "framework/AudioListener.h"
 #include "framework/FileSystem.h"
-#include "framework/Game.h"
 #include "framework/Platform.h"
 #include "framework/Properties.h"
 #include "tests/support/PlatformHarness.h"
@@ -52,19 +52,23 @@ struct ClearCounter
         clearColor = clearDepth = clearStencil = clear = 0;
         original = engine::Game::graphicsCalls();
         engine::Game::GraphicsCalls& calls = engine::Game::graphicsCalls();
-        calls.clearColor = [](float r, float g, float b, float a) {
+        calls.clearColor = [](float r, float g, float b, float a)
+        {
             ++clearColor;
             original.clearColor(r, g, b, a);
         };
-        calls.clearDepth = [](double d) {
+        calls.clearDepth = [](double d)
+        {
             ++clearDepth;
             original.clearDepth(d);
         };
-        calls.clearStencil = [](int s) {
+        calls.clearStencil = [](int s)
+        {
             ++clearStencil;
             original.clearStencil(s);
         };
-        calls.clear = [](unsigned int mask) {
+        calls.clear = [](unsigned int mask)
+        {
             ++clear;
             lastMask = mask;
             original.clear(mask);
@@ -82,10 +86,10 @@ TEST_F(GameTest, RunsInitializeOnTheFirstFrameThenUpdateAndRenderInOrder)
 {
     ScriptedGame game;
     bool audioDuringFrames = false;
-    game.onUpdate = [&](ScriptedGame& g, int, float) {
-        audioDuringFrames = g.audioController() != nullptr && engine::AudioController::current() != nullptr;
-    };
-    game.onRender = [](ScriptedGame& g, int frame) {
+    game.onUpdate = [&](ScriptedGame& g, int, float)
+    { audioDuringFrames = g.audioController() != nullptr && engine::AudioController::current() != nullptr; };
+    game.onRender = [](ScriptedGame& g, int frame)
+    {
         if (frame == 2)
             g.requestQuit();
     };
@@ -104,7 +108,8 @@ TEST_F(GameTest, StartUpSetsTheViewportToTheClientAreaAndRefusesASecondStart)
     ScriptedGame game;
     int secondStart = 0;
     GLint viewport[4] = {0, 0, 0, 0};
-    game.onUpdate = [&](ScriptedGame& g, int, float) {
+    game.onUpdate = [&](ScriptedGame& g, int, float)
+    {
         secondStart = g.startGame();
         glGetIntegerv(GL_VIEWPORT, viewport);
         g.requestQuit();
@@ -121,7 +126,8 @@ TEST_F(GameTest, StartUpSetsTheViewportToTheClientAreaAndRefusesASecondStart)
 TEST_F(GameTest, FirstFrameElapsedIsNearZeroAndStallsAreNotClamped)
 {
     ScriptedGame game;
-    game.onUpdate = [](ScriptedGame& g, int frame, float) {
+    game.onUpdate = [](ScriptedGame& g, int frame, float)
+    {
         // The stall shows in the next frame's elapsed time, whole.
         if (frame == 2)
             SDL_Delay(250);
@@ -153,13 +159,15 @@ TEST_F(GameTest, ClearBuffersSetsClearValuesOnlyWhenTheyChange)
         GLubyte pixel[4];
     };
     std::vector<Seen> seen;
-    auto look = [&seen] {
+    auto look = [&seen]
+    {
         Seen s = {ClearCounter::clearColor, ClearCounter::clearDepth, ClearCounter::clearStencil,
-                  ClearCounter::clear, ClearCounter::lastMask, {0, 0, 0, 0}};
+                  ClearCounter::clear,      ClearCounter::lastMask,   {0, 0, 0, 0}};
         glReadPixels(640, 360, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, s.pixel);
         seen.push_back(s);
     };
-    game.onRender = [&](ScriptedGame& g, int) {
+    game.onRender = [&](ScriptedGame& g, int)
+    {
         // The values the game starts with: only the clear itself.
         g.clearBuffers(engine::Game::CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
         look();
@@ -167,7 +175,8 @@ TEST_F(GameTest, ClearBuffersSetsClearValuesOnlyWhenTheyChange)
         look();
         g.clearBuffers(engine::Game::CLEAR_COLOR, engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f), 0.5f, 3);
         look();
-        g.clearBuffers(engine::Game::CLEAR_COLOR_DEPTH_STENCIL, engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f), 0.5f, 3);
+        g.clearBuffers(engine::Game::CLEAR_COLOR_DEPTH_STENCIL, engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f), 0.5f,
+                       3);
         look();
         g.clearBuffers(engine::Game::CLEAR_DEPTH_STENCIL, engine::Vector4(0.0f, 1.0f, 0.0f, 1.0f), 0.5f, 3);
         look();
@@ -206,7 +215,8 @@ TEST_F(GameTest, StopSequenceReleasesWhatStartUpMadeAndRunsOnce)
     ScriptedGame game;
     engine::AudioListener* first = nullptr;
     engine::AudioListener* second = nullptr;
-    game.onUpdate = [&](ScriptedGame& g, int frame, float) {
+    game.onUpdate = [&](ScriptedGame& g, int frame, float)
+    {
         if (frame == 1)
         {
             first = g.audioListener();

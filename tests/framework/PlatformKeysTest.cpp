@@ -1,7 +1,7 @@
 // The key tables for what the X end-to-end tests cannot send: keys outside
 // the test server's keyboard map, other layouts, and the message packing.
-#include "framework/Keyboard.h"
 #include "framework/PlatformKeys.h"
+#include "framework/Keyboard.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,21 +13,10 @@ TEST(PlatformKeys, VirtualKeysMapToEngineKeyCodes)
         unsigned int virtualKey;
         int plain, shifted;
     } cases[] = {
-        {127, 8, 8},
-        {96, 4272, 4272},
-        {105, 4281, 4281},
-        {110, 4270, 4270},
-        {42, 4193, 4193},
+        {127, 8, 8},       {96, 4272, 4272}, {105, 4281, 4281},   {110, 4270, 4270}, {42, 4193, 4193},
         {44, 0, 0}, // print screen has no code of its own
-        {144, 4223, 4223},
-        {160, 225, 225},
-        {161, 225, 225},
-        {162, 227, 227},
-        {165, 233, 233},
-        {20, 229, 229},
-        {92, 4333, 4333},
-        {170, 65450, 65450},
-        {124, 0, 0}, // F13
+        {144, 4223, 4223}, {160, 225, 225},  {161, 225, 225},     {162, 227, 227},   {165, 233, 233},
+        {20, 229, 229},    {92, 4333, 4333}, {170, 65450, 65450}, {124, 0, 0}, // F13
         {255, 0, 0},
     };
     for (const Case& c : cases)

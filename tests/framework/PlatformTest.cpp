@@ -1,7 +1,7 @@
 // The platform layer end to end: a real window on a private X server, real X
 // input sent with xdotool, the real message loop.
-#include "framework/Logger.h"
 #include "framework/Platform.h"
+#include "framework/Logger.h"
 #include "framework/PlatformKeys.h"
 #include "os/KeyState.h"
 #include "tests/support/PlatformHarness.h"
@@ -73,7 +73,8 @@ struct Seen
 Seen runAndLook(ScriptedGame& game)
 {
     Seen seen;
-    game.onUpdate = [&seen](ScriptedGame& g, int frame, float) {
+    game.onUpdate = [&seen](ScriptedGame& g, int frame, float)
+    {
         // A few frames so the server has mapped and placed the window.
         if (frame < 5)
             return;
@@ -105,26 +106,32 @@ TEST_F(PlatformTest, WindowFollowsTheWindowNamespace)
     } cases[] = {
         {"defaults", nullptr, 320, 180, 1280, 720, "", "engine", false, false},
         {"empty window namespace", "window\n{\n}\n", 320, 180, 1280, 720, "", "engine", false, false},
-        {"title, class and size", "window {\n title = Draw drill\n classname = drawdrill\n width = 800\n height = 600\n}\n",
-         560, 240, 800, 600, "Draw drill", "drawdrill", false, false},
+        {"title, class and size",
+         "window {\n title = Draw drill\n classname = drawdrill\n width = 800\n height = 600\n}\n", 560, 240,
+         800, 600, "Draw drill", "drawdrill", false, false},
         {"centred in the configured screen area",
-         "window {\n x = 100\n y = 50\n width = 640\n height = 480\n screenWidth = 1000\n screenHeight = 600\n}\n",
+         "window {\n x = 100\n y = 50\n width = 640\n height = 480\n screenWidth = 1000\n screenHeight = "
+         "600\n}\n",
          100 + 180, 50 + 60, 640, 480, "", "engine", false, false},
         {"monitor left of the primary one",
-         "window {\n x = -1920\n y = 0\n width = 1280\n height = 720\n screenWidth = 1920\n screenHeight = 1080\n}\n",
+         "window {\n x = -1920\n y = 0\n width = 1280\n height = 720\n screenWidth = 1920\n screenHeight = "
+         "1080\n}\n",
          -1920 + 320, 180, 1280, 720, "", "engine", false, false},
         {"full width on the left monitor keeps its width",
-         "window {\n x = -1920\n y = 0\n width = 1920\n height = 1080\n screenWidth = 1920\n screenHeight = 1080\n}\n",
+         "window {\n x = -1920\n y = 0\n width = 1920\n height = 1080\n screenWidth = 1920\n screenHeight = "
+         "1080\n}\n",
          -1920, 0, 1920, 1080, "", "engine", false, false},
-        {"borderless alone is an ordinary window", "window {\n borderless = true\n}\n", 320, 180, 1280, 720, "",
-         "engine", false, false},
-        {"resizable", "window {\n resizable = true\n width = 1024\n height = 768\n}\n", 448, 156, 1024, 768, "",
-         "engine", false, true},
+        {"borderless alone is an ordinary window", "window {\n borderless = true\n}\n", 320, 180, 1280, 720,
+         "", "engine", false, false},
+        {"resizable", "window {\n resizable = true\n width = 1024\n height = 768\n}\n", 448, 156, 1024, 768,
+         "", "engine", false, true},
         {"fullscreen borderless covers its rectangle",
-         "window {\n fullscreen = true\n borderless = true\n x = 0\n y = 0\n width = 1920\n height = 1080\n}\n", 0,
-         0, 1920, 1080, "", "engine", true, false},
+         "window {\n fullscreen = true\n borderless = true\n x = 0\n y = 0\n width = 1920\n height = "
+         "1080\n}\n",
+         0, 0, 1920, 1080, "", "engine", true, false},
         {"fullscreen borderless without a size takes the desktop",
-         "window {\n fullscreen = true\n borderless = true\n}\n", 0, 0, 1920, 1080, "", "engine", true, false},
+         "window {\n fullscreen = true\n borderless = true\n}\n", 0, 0, 1920, 1080, "", "engine", true,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -170,9 +177,10 @@ TEST_F(PlatformTest, SampleRequestFallsBackByHalvingWithBothWarnings)
     ScriptedGame game;
     Seen seen = runAndLook(game);
     engine::Logger::set(engine::Logger::LEVEL_WARN, nullptr);
-    EXPECT_EQ(warnings, "engine::initializeGL -- Failed to choose pixel format with WGL_SAMPLES_ARB == 8. Attempting "
-                        "to fallback to lower samples setting.\n"
-                        "engine::initializeGL -- Found pixel format with WGL_SAMPLES_ARB == 4.\n");
+    EXPECT_EQ(warnings,
+              "engine::initializeGL -- Failed to choose pixel format with WGL_SAMPLES_ARB == 8. Attempting "
+              "to fallback to lower samples setting.\n"
+              "engine::initializeGL -- Found pixel format with WGL_SAMPLES_ARB == 4.\n");
     EXPECT_EQ(seen.clientWidth, 1280u);
 }
 
@@ -255,7 +263,8 @@ TEST_F(PlatformTest, KeysArriveAsWindowsMessagesThenEngineKeys)
     std::vector<Step> steps;
     steps.push_back({[this] { focusWindow(); }, nullptr, false, 3000.0});
     for (const KeyCase& c : cases)
-        steps.push_back({[this, &c] {
+        steps.push_back({[this, &c]
+                         {
                              // "shift+a" as shift down, a down, a up, shift up, as a
                              // typist does it (xdotool's own order lets shift go first).
                              std::string keys = c.keys;
@@ -263,8 +272,8 @@ TEST_F(PlatformTest, KeysArriveAsWindowsMessagesThenEngineKeys)
                              if (plus == std::string::npos)
                                  xdotool({"key", keys});
                              else
-                                 xdotool({"keydown", keys.substr(0, plus), "key", keys.substr(plus + 1), "keyup",
-                                          keys.substr(0, plus)});
+                                 xdotool({"keydown", keys.substr(0, plus), "key", keys.substr(plus + 1),
+                                          "keyup", keys.substr(0, plus)});
                          },
                          nullptr, true, 3000.0});
     StepResult result;
@@ -324,8 +333,14 @@ TEST_F(PlatformTest, KeyMessageCarriesThePcScanCode)
     StepResult result;
     testsupport::runSteps(game,
                           {{[this] { focusWindow(); }, nullptr, false, 3000.0},
-                           {[this] { xdotool({"key", "a"}); }, nullptr, true, 3000.0},
-                           {[this] { xdotool({"key", "Left"}); }, nullptr, true, 3000.0}},
+                           {[this] {
+                                xdotool({"key", "a"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[this] {
+                                xdotool({"key", "Left"});
+                            },
+                            nullptr, true, 3000.0}},
                           &result);
     testsupport::runGame(game);
     std::vector<GameCall> messages = game.since(0, {GameCall::WINDOW_MESSAGE});
@@ -344,7 +359,8 @@ TEST_F(PlatformTest, TypedTextArrivesAsUtf16CharacterMessages)
     // The server's keyboard map has none of these characters (xdotool's
     // trick of mapping a spare key races with the reader), so the text
     // event is injected through SDL, as an input method would deliver it.
-    auto typeText = [] {
+    auto typeText = []
+    {
         SDL_Event event = {};
         event.type = SDL_TEXTINPUT;
         event.text.windowID = SDL_GetWindowID(engine::Platform::window());
@@ -365,7 +381,8 @@ TEST_F(PlatformTest, CapsLockIsTrackedFromKeyPressesNotFromTheKeyboardLight)
 {
     ScriptedGame game;
     StepResult result;
-    auto press = [&game, &result](size_t step) {
+    auto press = [&game, &result](size_t step)
+    {
         for (const GameCall& call : game.since(result.startIndex[step], {GameCall::KEY}))
             if (call.a == engine::Keyboard::KEY_PRESS)
                 return static_cast<int>(call.b);
@@ -376,11 +393,26 @@ TEST_F(PlatformTest, CapsLockIsTrackedFromKeyPressesNotFromTheKeyboardLight)
     EXPECT_EQ(server->run({"xdotool", "key", "Caps_Lock"}), 0);
     testsupport::runSteps(game,
                           {{[this] { focusWindow(); }, nullptr, false, 3000.0},
-                           {[this] { xdotool({"key", "a"}); }, nullptr, true, 3000.0},
-                           {[this] { xdotool({"key", "Caps_Lock"}); }, nullptr, true, 3000.0},
-                           {[this] { xdotool({"key", "a"}); }, nullptr, true, 3000.0},
-                           {[this] { xdotool({"key", "shift+b"}); }, nullptr, true, 3000.0},
-                           {[this] { xdotool({"key", "1"}); }, nullptr, true, 3000.0}},
+                           {[this] {
+                                xdotool({"key", "a"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[this] {
+                                xdotool({"key", "Caps_Lock"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[this] {
+                                xdotool({"key", "a"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[this] {
+                                xdotool({"key", "shift+b"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[this] {
+                                xdotool({"key", "1"});
+                            },
+                            nullptr, true, 3000.0}},
                           &result);
     testsupport::runGame(game);
     EXPECT_EQ(press(1), 'a');
@@ -401,15 +433,17 @@ TEST_F(PlatformTest, NothingReachesTheGameBeforeItsFirstFrame)
     ScriptedGame game;
     StepResult result;
     testsupport::runSteps(game, {{[this] { xdotool({"key", "c"}); }, nullptr, true, 3000.0}}, &result);
-    testsupport::runGame(game, [this] {
-        focusWindow();
-        xdotool({"key", "b"});
-        xdotool({"mousemove", "--window", windowId(), "10", "10"});
-        // Make sure the events are in the queue before the loop starts.
-        SDL_Delay(200);
-        SDL_PumpEvents();
-        ASSERT_GT(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
-    });
+    testsupport::runGame(game,
+                         [this]
+                         {
+                             focusWindow();
+                             xdotool({"key", "b"});
+                             xdotool({"mousemove", "--window", windowId(), "10", "10"});
+                             // Make sure the events are in the queue before the loop starts.
+                             SDL_Delay(200);
+                             SDL_PumpEvents();
+                             ASSERT_GT(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
+                         });
     ASSERT_FALSE(game.calls.empty());
     EXPECT_EQ(game.calls.front().kind, GameCall::INITIALIZE);
     std::vector<GameCall> keys = game.since(0, {GameCall::KEY, GameCall::MOUSE});
@@ -423,34 +457,54 @@ TEST_F(PlatformTest, MouseEventsInClientPixelsWithTouchFromTheLeftButton)
     StepResult result;
     bool capturedWhileHeld = false;
     bool capturedAfterRelease = true;
-    auto move = [this](const char* x, const char* y) { xdotool({"mousemove", "--window", windowId(), x, y}); };
-    testsupport::runSteps(
-        game,
-        {{[&] { move("100", "50"); }, nullptr, true, 3000.0},
-         {[&] { xdotool({"mousedown", "1"}); }, nullptr, true, 3000.0},
-         {[&] {
-              capturedWhileHeld = (SDL_GetWindowFlags(engine::Platform::window()) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
-              move("120", "60");
-          },
-          nullptr, true, 3000.0},
-         {[&] { xdotool({"mouseup", "1"}); }, nullptr, true, 3000.0},
-         {[&] {
-              capturedAfterRelease =
-                  (SDL_GetWindowFlags(engine::Platform::window()) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
-              xdotool({"click", "3"});
-          },
-          nullptr, true, 3000.0},
-         {[&] { xdotool({"click", "2"}); }, nullptr, true, 3000.0},
-         {[&] { xdotool({"click", "4"}); }, nullptr, true, 3000.0},
-         {[&] { xdotool({"click", "5"}); }, nullptr, true, 3000.0},
-         {[&] {
-              game.consumeMouse = true;
-              xdotool({"mousedown", "1"});
-              move("130", "70");
-              xdotool({"mouseup", "1"});
-          },
-          nullptr, true, 3000.0}},
-        &result);
+    auto move = [this](const char* x, const char* y) {
+        xdotool({"mousemove", "--window", windowId(), x, y});
+    };
+    testsupport::runSteps(game,
+                          {{[&] { move("100", "50"); }, nullptr, true, 3000.0},
+                           {[&] {
+                                xdotool({"mousedown", "1"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&]
+                            {
+                                capturedWhileHeld = (SDL_GetWindowFlags(engine::Platform::window()) &
+                                                     SDL_WINDOW_MOUSE_CAPTURE) != 0;
+                                move("120", "60");
+                            },
+                            nullptr, true, 3000.0},
+                           {[&] {
+                                xdotool({"mouseup", "1"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&]
+                            {
+                                capturedAfterRelease = (SDL_GetWindowFlags(engine::Platform::window()) &
+                                                        SDL_WINDOW_MOUSE_CAPTURE) != 0;
+                                xdotool({"click", "3"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&] {
+                                xdotool({"click", "2"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&] {
+                                xdotool({"click", "4"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&] {
+                                xdotool({"click", "5"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&]
+                            {
+                                game.consumeMouse = true;
+                                xdotool({"mousedown", "1"});
+                                move("130", "70");
+                                xdotool({"mouseup", "1"});
+                            },
+                            nullptr, true, 3000.0}},
+                          &result);
     testsupport::runGame(game);
     ASSERT_TRUE(result.timedOut.empty()) << "no events for step " << result.timedOut.front();
 
@@ -462,7 +516,8 @@ TEST_F(PlatformTest, MouseEventsInClientPixelsWithTouchFromTheLeftButton)
         int64_t event, x, y, value;
     };
     // The mouse and touch events between the start of a step and the next.
-    auto between = [&](size_t step) {
+    auto between = [&](size_t step)
+    {
         size_t end = step + 1 < result.startIndex.size() ? result.startIndex[step + 1] : game.calls.size();
         std::vector<Expected> out;
         for (size_t i = result.startIndex[step]; i < end; ++i)
@@ -473,27 +528,33 @@ TEST_F(PlatformTest, MouseEventsInClientPixelsWithTouchFromTheLeftButton)
         }
         return out;
     };
-    auto same = [](const std::vector<Expected>& a, const std::vector<Expected>& b) {
+    auto same = [](const std::vector<Expected>& a, const std::vector<Expected>& b)
+    {
         if (a.size() != b.size())
             return ::testing::AssertionFailure() << a.size() << " events, expected " << b.size();
         for (size_t i = 0; i < a.size(); ++i)
             if (a[i].kind != b[i].kind || a[i].event != b[i].event || a[i].x != b[i].x || a[i].y != b[i].y ||
                 a[i].value != b[i].value)
                 return ::testing::AssertionFailure()
-                       << "event " << i << ": kind " << a[i].kind << " event " << a[i].event << " at " << a[i].x
-                       << "," << a[i].y << " value " << a[i].value << "; expected kind " << b[i].kind << " event "
-                       << b[i].event << " at " << b[i].x << "," << b[i].y << " value " << b[i].value;
+                       << "event " << i << ": kind " << a[i].kind << " event " << a[i].event << " at "
+                       << a[i].x << "," << a[i].y << " value " << a[i].value << "; expected kind "
+                       << b[i].kind << " event " << b[i].event << " at " << b[i].x << "," << b[i].y
+                       << " value " << b[i].value;
         return ::testing::AssertionSuccess();
     };
     const GameCall::Kind MOUSE = GameCall::MOUSE, TOUCH = GameCall::TOUCH;
     // The fourth value of moves and left-button events is the button and
     // modifier flag word Windows sends (1 = left button held).
     EXPECT_TRUE(same(between(0), {{MOUSE, M::MOUSE_MOVE, 100, 50, 0}}));
-    EXPECT_TRUE(same(between(1), {{MOUSE, M::MOUSE_PRESS_LEFT_BUTTON, 100, 50, 1}, {TOUCH, T::TOUCH_PRESS, 100, 50, 0}}));
+    EXPECT_TRUE(same(between(1),
+                     {{MOUSE, M::MOUSE_PRESS_LEFT_BUTTON, 100, 50, 1}, {TOUCH, T::TOUCH_PRESS, 100, 50, 0}}));
     EXPECT_TRUE(same(between(2), {{MOUSE, M::MOUSE_MOVE, 120, 60, 1}, {TOUCH, T::TOUCH_MOVE, 120, 60, 0}}));
-    EXPECT_TRUE(same(between(3), {{MOUSE, M::MOUSE_RELEASE_LEFT_BUTTON, 120, 60, 0}, {TOUCH, T::TOUCH_RELEASE, 120, 60, 0}}));
-    EXPECT_TRUE(same(between(4), {{MOUSE, M::MOUSE_PRESS_RIGHT_BUTTON, 120, 60, 0}, {MOUSE, M::MOUSE_RELEASE_RIGHT_BUTTON, 120, 60, 0}}));
-    EXPECT_TRUE(same(between(5), {{MOUSE, M::MOUSE_PRESS_MIDDLE_BUTTON, 120, 60, 0}, {MOUSE, M::MOUSE_RELEASE_MIDDLE_BUTTON, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(3), {{MOUSE, M::MOUSE_RELEASE_LEFT_BUTTON, 120, 60, 0},
+                                  {TOUCH, T::TOUCH_RELEASE, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(4), {{MOUSE, M::MOUSE_PRESS_RIGHT_BUTTON, 120, 60, 0},
+                                  {MOUSE, M::MOUSE_RELEASE_RIGHT_BUTTON, 120, 60, 0}}));
+    EXPECT_TRUE(same(between(5), {{MOUSE, M::MOUSE_PRESS_MIDDLE_BUTTON, 120, 60, 0},
+                                  {MOUSE, M::MOUSE_RELEASE_MIDDLE_BUTTON, 120, 60, 0}}));
     EXPECT_TRUE(same(between(6), {{MOUSE, M::MOUSE_WHEEL, 120, 60, 1}}));
     EXPECT_TRUE(same(between(7), {{MOUSE, M::MOUSE_WHEEL, 120, 60, -1}}));
     // A consumed mouse event raises no touch.
@@ -512,13 +573,13 @@ TEST_F(PlatformTest, CloseRequestIsIgnoredWhileDisabledAndDestroysTheWindowOther
         ScriptedGame game;
         bool windowAfterRequest = false;
         StepResult result;
-        testsupport::runSteps(game,
-                              {{[] { testsupport::sendCloseRequest(); }, nullptr, false, 0.0},
-                               // Long enough for the request to be handled.
-                               {nullptr, [] { return false; }, false, 500.0},
-                               {[&] { windowAfterRequest = engine::Platform::window() != nullptr; }, nullptr, false,
-                                0.0}},
-                              &result);
+        testsupport::runSteps(
+            game,
+            {{[] { testsupport::sendCloseRequest(); }, nullptr, false, 0.0},
+             // Long enough for the request to be handled.
+             {nullptr, [] { return false; }, false, 500.0},
+             {[&] { windowAfterRequest = engine::Platform::window() != nullptr; }, nullptr, false, 0.0}},
+            &result);
         int code = testsupport::runGame(game, [enabled] { engine::Platform::setCloseEnabled(enabled); });
         EXPECT_EQ(code, 0);
         if (enabled)
@@ -544,7 +605,8 @@ TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
     {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         ScriptedGame game;
-        game.onUpdate = [signal](ScriptedGame&, int frame, float) {
+        game.onUpdate = [signal](ScriptedGame&, int frame, float)
+        {
             if (frame == 3)
                 std::raise(signal);
         };
@@ -561,7 +623,8 @@ TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
 TEST_F(PlatformTest, RequestQuitFromRenderEndsTheLoopWithZeroAndNoFinalize)
 {
     ScriptedGame game;
-    game.onRender = [](ScriptedGame& g, int frame) {
+    game.onRender = [](ScriptedGame& g, int frame)
+    {
         if (frame == 4)
             g.requestQuit();
     };
@@ -578,15 +641,17 @@ TEST_F(PlatformTest, ResizeReachesTheGameOnlyWhenTheSizeChanges)
     ScriptedGame game;
     StepResult result;
     unsigned int widthAfter = 0, heightAfter = 0;
-    testsupport::runSteps(game,
-                          {{[] { SDL_SetWindowSize(engine::Platform::window(), 800, 600); }, nullptr, true, 3000.0},
-                           {[&] {
-                                widthAfter = game.windowWidth();
-                                heightAfter = game.windowHeight();
-                                game.dispatchResize(800, 600);
-                            },
-                            nullptr, false, 0.0}},
-                          &result);
+    testsupport::runSteps(
+        game,
+        {{[] { SDL_SetWindowSize(engine::Platform::window(), 800, 600); }, nullptr, true, 3000.0},
+         {[&]
+          {
+              widthAfter = game.windowWidth();
+              heightAfter = game.windowHeight();
+              game.dispatchResize(800, 600);
+          },
+          nullptr, false, 0.0}},
+        &result);
     testsupport::runGame(game);
     std::vector<GameCall> resizes = game.since(0, {GameCall::RESIZE});
     ASSERT_EQ(resizes.size(), 1u) << "the first frame's own resize pass and the same size again call nothing";
@@ -641,7 +706,8 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
                 engine::Platform::create(&game);
             },
             ::testing::ExitedWithCode(255),
-            "^engine::Platform::create -- Failed to start game in full-screen mode with resolution 1280x720.\n$");
+            "^engine::Platform::create -- Failed to start game in full-screen mode with resolution "
+            "1280x720.\n$");
 
         folder.write("game.config", "window {\n x = left\n}\n");
         EXPECT_EXIT(
@@ -667,13 +733,18 @@ TEST_F(PlatformTest, ModifierKeyStateFollowsHeldKeys)
     auto look = [&seen] { seen.push_back({os::isControlDown(), os::isShiftDown()}); };
     testsupport::runSteps(game,
                           {{[this] { focusWindow(); }, nullptr, false, 3000.0},
-                           {[this] { xdotool({"keydown", "Control_L"}); }, nullptr, true, 3000.0},
-                           {[&] {
+                           {[this] {
+                                xdotool({"keydown", "Control_L"});
+                            },
+                            nullptr, true, 3000.0},
+                           {[&]
+                            {
                                 look();
                                 xdotool({"keydown", "Shift_R"});
                             },
                             nullptr, true, 3000.0},
-                           {[&] {
+                           {[&]
+                            {
                                 look();
                                 xdotool({"keyup", "Control_L", "keyup", "Shift_R"});
                             },

@@ -70,7 +70,8 @@ std::vector<GameCall> ScriptedGame::since(size_t from, std::initializer_list<Gam
     return range(from, calls.size(), kinds);
 }
 
-std::vector<GameCall> ScriptedGame::range(size_t from, size_t to, std::initializer_list<GameCall::Kind> kinds) const
+std::vector<GameCall> ScriptedGame::range(size_t from, size_t to,
+                                          std::initializer_list<GameCall::Kind> kinds) const
 {
     std::vector<GameCall> result;
     for (size_t i = from; i < to && i < calls.size(); ++i)
@@ -204,7 +205,8 @@ XWindowInfo xWindowInfo()
         result.width = attributes.width;
         result.height = attributes.height;
         Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &result.x, &result.y, &child);
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &result.x, &result.y,
+                              &child);
     }
     XClassHint hint;
     if (XGetClassHint(display, window, &hint))
@@ -249,7 +251,8 @@ void runSteps(ScriptedGame& game, std::vector<Step> steps, StepResult* result)
     auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
     result->timedOut.clear();
     result->startIndex.assign(shared->size(), 0);
-    game.onUpdate = [progress, shared, result](ScriptedGame& g, int, float) {
+    game.onUpdate = [progress, shared, result](ScriptedGame& g, int, float)
+    {
         while (progress->index < shared->size())
         {
             Step& step = (*shared)[progress->index];

@@ -65,8 +65,8 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     // The server gets the pipe as descriptor 3 and nothing else of ours: a
     // descriptor it inherited (a death test's pipe) would be held open for
     // as long as the server lives.
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-noreset"};
     bool glxChosen = false;
     for (const std::string& argument : extraArguments)
         if (argument == "GLX")
@@ -157,7 +157,8 @@ int Xvfb::run(const std::vector<std::string>& argv, std::string* output) const
     std::vector<char*> pointers = argvPointers(argv);
     std::vector<char*> environmentPointers = argvPointers(environment);
     pid_t pid = -1;
-    int status = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environmentPointers.data());
+    int status =
+        posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (output != nullptr)
         close(pipeFds[1]);

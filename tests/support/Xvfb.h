@@ -16,7 +16,8 @@ class Xvfb
 public:
     // screen is WIDTHxHEIGHTxDEPTH; extraArguments go to Xvfb as they are
     // (for example "-extension", "GLX" for a server without OpenGL).
-    explicit Xvfb(const std::string& screen = "1920x1080x24", const std::vector<std::string>& extraArguments = {});
+    explicit Xvfb(const std::string& screen = "1920x1080x24",
+                  const std::vector<std::string>& extraArguments = {});
     ~Xvfb();
 
     bool running() const { return _pid > 0 && !_display.empty(); }
