@@ -760,3 +760,32 @@ TEST_F(PlatformTest, ModifierKeyStateFollowsHeldKeys)
     EXPECT_FALSE(seen[2].control);
     EXPECT_FALSE(seen[2].shift);
 }
+
+TEST_F(PlatformTest, PointerAndSwapIntervalReachTheWindowSystem)
+{
+    ScriptedGame game;
+    int hiddenState = -1, shownState = -1, intervalOff = -1, intervalOn = -1;
+    bool flagOff = true, flagOn = false;
+    game.onUpdate = [&](ScriptedGame& g, int, float)
+    {
+        engine::Platform::showPointer(false);
+        hiddenState = SDL_ShowCursor(SDL_QUERY);
+        engine::Platform::showPointer(true);
+        shownState = SDL_ShowCursor(SDL_QUERY);
+        engine::Game::setVerticalSync(false);
+        intervalOff = SDL_GL_GetSwapInterval();
+        flagOff = engine::Game::isVerticalSync();
+        engine::Game::setVerticalSync(true);
+        intervalOn = SDL_GL_GetSwapInterval();
+        flagOn = engine::Game::isVerticalSync();
+        g.requestQuit();
+    };
+    testsupport::runGame(game);
+    EXPECT_EQ(hiddenState, SDL_DISABLE);
+    EXPECT_EQ(shownState, SDL_ENABLE);
+    EXPECT_EQ(intervalOff, 0);
+    EXPECT_FALSE(flagOff);
+    // The flag says what the driver really does: it drops to false where
+    // the swap interval cannot be set.
+    EXPECT_EQ(flagOn, intervalOn == 1);
+}
