@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::vector<std::string> languages = {"English", "German",  "French", "Spanish",
+const std::vector<std::string> languages = {"English", "German",    "French", "Spanish",
                                             "Russian", "Ukrainian", "Korean", "Thai"};
 const std::vector<std::string> layouts = {"MainMenu", "OptionsMenu", "TargetMenu", "ResultsMenu",
                                           "PracticeResultsMenu"};
@@ -58,12 +58,12 @@ struct ShownText
     std::string control; // element name: Button, Label, CheckBox, Edit
     std::string text;
     float pointSize = 0.0f;
-    float x = 0.0f;          // absolute anchor
-    float middle = 0.0f;     // absolute vertical middle, roughly
-    bool centred = false;    // AlignX Center (labels)
-    float limitLeft = 0.0f;  // the container's extent
+    float x = 0.0f;         // absolute anchor
+    float middle = 0.0f;    // absolute vertical middle, roughly
+    bool centred = false;   // AlignX Center (labels)
+    float limitLeft = 0.0f; // the container's extent
     float limitRight = 1280.0f;
-    std::string resource;    // buttons: the skin sprite
+    std::string resource; // buttons: the skin sprite
 };
 
 std::string childText(const tinyxml2::XMLElement* e, const char* name, const char* fallback = "")
@@ -82,7 +82,8 @@ void collect(const std::string& layout, const tinyxml2::XMLElement* container, f
              float right, std::vector<ShownText>& out)
 {
     static const std::set<std::string> controls = {"Button", "CheckBox", "Edit", "Label", "RadioButton"};
-    for (const tinyxml2::XMLElement* e = container->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+    for (const tinyxml2::XMLElement* e = container->FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement())
     {
         const std::string type = e->Name();
         if (type == "Dialog")
@@ -143,7 +144,8 @@ std::vector<ShownText> shownTexts()
 
 bool hasLetter(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 // The texts that go through translation: letters, not starting with a digit.
@@ -199,7 +201,8 @@ TEST(LayoutTranslationsTest, EveryTranslationFileParsesIntoItsOwnLanguageOnly)
         ASSERT_TRUE(reader) << "the file does not parse";
         EXPECT_FALSE(reader->ValueMap().empty());
         for (const auto& pair : reader->ValueMap())
-            EXPECT_EQ(pair.first.rfind(lower(language) + ".", 0), 0u) << "key outside its language: " << pair.first;
+            EXPECT_EQ(pair.first.rfind(lower(language) + ".", 0), 0u)
+                << "key outside its language: " << pair.first;
         found.insert(language);
     }
     EXPECT_EQ(found, std::set<std::string>(languages.begin(), languages.end()));
@@ -215,7 +218,8 @@ TEST(LayoutTranslationsTest, EveryLanguageTranslatesEveryTextTheMenusShow)
         auto translations = translationsFor(language);
         ASSERT_TRUE(translations);
         ASSERT_EQ(translations->language(), language);
-        auto reader = INIReader::create(std::string(DRAWDRILL_PROGRAM_DIR) + "/Translations/" + language + ".ini");
+        auto reader =
+            INIReader::create(std::string(DRAWDRILL_PROGRAM_DIR) + "/Translations/" + language + ".ini");
         ASSERT_TRUE(reader);
         for (const std::string& source : sources)
         {
@@ -252,9 +256,11 @@ TEST(LayoutTranslationsTest, TheFontOfEachLanguageHasEveryCharacterOfItsTranslat
         SCOPED_TRACE(language);
         const std::string fontPath = GUIFont::fileForLanguage("UI/", language);
         std::ifstream in(fontPath, std::ios::binary);
-        const std::vector<unsigned char> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> font((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
         stbtt_fontinfo info;
-        ASSERT_TRUE(!font.empty() && stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0)))
+        ASSERT_TRUE(!font.empty() &&
+                    stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0)))
             << "cannot read " << fontPath;
         auto translations = translationsFor(language);
         ASSERT_TRUE(translations);
@@ -305,7 +311,8 @@ TEST(LayoutTranslationsTest, EveryCaptionFitsItsButtonAndPanelInEveryLanguage)
             float width = 0.0f;
             float height = 0.0f;
             font->measureText(s.pointSize, text, width, height);
-            const std::string where = s.layout + " " + s.control + " \"" + text + "\" width " + std::to_string(width);
+            const std::string where =
+                s.layout + " " + s.control + " \"" + text + "\" width " + std::to_string(width);
             if (s.control == "Button")
             {
                 ASSERT_EQ(frameWidth.count(s.resource), 1u) << s.resource;

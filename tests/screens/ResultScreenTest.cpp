@@ -4,10 +4,10 @@
 // show what the round controller recorded. Texts and hidden rows are read
 // back through the screens' roots.
 
+#include "screens/ResultScreen.h"
 #include "drill/Target.h"
 #include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
-#include "screens/ResultScreen.h"
 #include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
@@ -31,7 +31,8 @@ protected:
     void startShooting(int shooters, bool practice)
     {
         drill().optionsScreen()->getRoot()->setText("Shooters", std::to_string(shooters));
-        drill().optionsScreen()->getRoot()->sendMessage("App", "PracticeCheck", practice ? Check : Uncheck, 0);
+        drill().optionsScreen()->getRoot()->sendMessage("App", "PracticeCheck", practice ? Check : Uncheck,
+                                                        0);
         click("Start");
         drill().titleScreen()->update();
         ASSERT_EQ(drill().screenState(), ScreenState::InDrill);
@@ -85,7 +86,8 @@ TEST_F(ResultScreenTest, ARoundOfTwoWithOneHitShowsTheTimeNoTimeAndHidesTheOther
 
     EXPECT_EQ(currentRoot(), drill().resultScreen()->getRoot());
     EXPECT_EQ(resultRoot().getText("Time1"), formatResultTime(t));
-    EXPECT_EQ(resultRoot().getText("Time1").size(), 5u) << "three decimals: " << resultRoot().getText("Time1");
+    EXPECT_EQ(resultRoot().getText("Time1").size(), 5u)
+        << "three decimals: " << resultRoot().getText("Time1");
     for (int i = 2; i <= 5; ++i)
         EXPECT_EQ(resultRoot().getText(numbered("Time", i)), "No Time") << i;
     for (int i = 1; i <= 5; ++i)
@@ -123,7 +125,8 @@ TEST_F(ResultScreenTest, PracticeShowsTheNewestTimeFirstAndHidesNoRow)
     for (int i = 2; i <= 5; ++i)
         EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "No Time") << i;
     for (int i = 1; i <= 5; ++i)
-        EXPECT_FALSE(control(drill().practiceResultScreen()->getRoot(), numbered("Time", i))->isHidden()) << i;
+        EXPECT_FALSE(control(drill().practiceResultScreen()->getRoot(), numbered("Time", i))->isHidden())
+            << i;
     EXPECT_EQ(traceCount("results " + formatResultTime(t) + " - - - -"), 1u);
 }
 

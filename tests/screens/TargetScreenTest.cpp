@@ -5,8 +5,8 @@
 // state), the scale stays within 0.1 and 2.0, and Apply and Cancel keep or
 // restore.
 
-#include "drill/Target.h"
 #include "screens/TargetScreen.h"
+#include "drill/Target.h"
 #include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
@@ -78,7 +78,7 @@ TEST_F(TargetScreenTest, ArrowKeysStepWithTheModifiersHeldAtThatMoment)
         {KMOD_LCTRL, vkLeft, 0.0f, ctrlScale},
         {KMOD_LSHIFT, vkRight, 0.0f, -0.01f * 20.0f},
         {SDL_Keymod(KMOD_LCTRL | KMOD_LSHIFT), vkRight, 0.0f, -(ctrlScale * 20.0f)},
-        {KMOD_NONE, 'A', 0.0f, 0.0f},           // other keys go to the layer only
+        {KMOD_NONE, 'A', 0.0f, 0.0f},            // other keys go to the layer only
         {KMOD_NONE, 0x8000 | vkUp, -1.0f, 0.0f}, // only the low 15 bits count
     };
     EXPECT_EQ(ctrlScale * 20.0f, 0.99999994f);

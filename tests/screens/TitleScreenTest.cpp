@@ -3,11 +3,11 @@
 // round controller with the installed layouts: which controls each layout
 // holds, how messages reach their handlers, and what each title button does.
 
+#include "screens/TitleScreen.h"
 #include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/ResultScreen.h"
 #include "screens/TargetScreen.h"
-#include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
 #include "gui/GUILayer.h"
@@ -33,15 +33,19 @@ class TitleScreenTest : public ScreenTest
 TEST_F(TitleScreenTest, EveryInstalledLayoutHoldsTheControlsItsScreenAddresses)
 {
     const std::vector<ScreenControls> cases = {
-        {"MainMenu", [](GameBase& g) { return g.titleScreen().get(); }, {"Back", "Options", "Start", "Target"}},
+        {"MainMenu",
+         [](GameBase& g) { return g.titleScreen().get(); },
+         {"Back", "Options", "Start", "Target"}},
         {"OptionsMenu",
          [](GameBase& g) { return g.optionsScreen().get(); },
          {"Shooters", "DelayOffset", "PracticeCheck", "Back", "DecreaseShooters", "IncreaseShooters"}},
-        {"TargetMenu", [](GameBase& g) { return g.targetScreen().get(); }, {"TargetScale", "Apply", "Cancel"}},
+        {"TargetMenu",
+         [](GameBase& g) { return g.targetScreen().get(); },
+         {"TargetScale", "Apply", "Cancel"}},
         {"ResultsMenu",
          [](GameBase& g) { return g.resultScreen().get(); },
-         {"Time1", "Time2", "Time3", "Time4", "Time5", "Label1", "Label2", "Label3", "Label4", "Label5", "Exit",
-          "Restart"}},
+         {"Time1", "Time2", "Time3", "Time4", "Time5", "Label1", "Label2", "Label3", "Label4", "Label5",
+          "Exit", "Restart"}},
         {"PracticeResultsMenu",
          [](GameBase& g) { return g.practiceResultScreen().get(); },
          {"Time1", "Time2", "Time3", "Time4", "Time5", "Exit", "Reset"}},
