@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace testsupport
@@ -65,8 +67,8 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     // The server gets the pipe as descriptor 3 and nothing else of ours: a
     // descriptor it inherited (a death test's pipe) would be held open for
     // as long as the server lives.
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
-                                     screen, "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen",   "0",
+                                     screen, "-nolisten",  "tcp", "-terminate"};
     bool glxChosen = false;
     for (const std::string& argument : extraArguments)
         if (argument == "GLX")
@@ -104,6 +106,11 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
         return;
     _display = ":" + number;
 
+    // The server ends when its last client goes (-terminate); this idle
+    // connection is that client, so a test that crashes takes its server
+    // with it instead of leaving it running.
+    _keepAlive = XOpenDisplay(_display.c_str());
+
     const char* previous = std::getenv("DISPLAY");
     _hadDisplay = previous != nullptr;
     if (previous != nullptr)
@@ -113,6 +120,8 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
 
 Xvfb::~Xvfb()
 {
+    if (_keepAlive != nullptr)
+        XCloseDisplay(static_cast<Display*>(_keepAlive));
     if (_pid > 0)
     {
         kill(_pid, SIGTERM);

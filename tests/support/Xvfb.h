@@ -35,6 +35,8 @@ public:
 private:
     int _pid = -1;
     std::string _display;
+    // An Xlib Display*, kept open for the server's lifetime.
+    void* _keepAlive = nullptr;
     bool _hadDisplay = false;
     std::string _previousDisplay;
 };
