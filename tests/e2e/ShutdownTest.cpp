@@ -1,0 +1,62 @@
+// The program's way out: "Back" on the title screen ends it cleanly and hands
+// the shot ring back to the camera, and a shot the camera wrote before the
+// program ran is never delivered.
+
+#include "tests/e2e/harness/E2EFixture.h"
+
+namespace e2e
+{
+namespace
+{
+
+class ShutdownTest : public ProgramTest
+{
+};
+
+TEST_F(ShutdownTest, BackOnTheTitleScreenEndsWithStatusZeroAndLeavesTheRingInactive)
+{
+    // The camera may have the ring open before the game starts; while the
+    // game runs the ring is active.
+    ASSERT_EQ(program->camsim({"--status"}).gameActive, 0);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    EXPECT_EQ(program->camsim({"--status"}).gameActive, 1) << "the running game did not mark the ring active";
+
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    const CamsimResult after = program->camsim({"--status"});
+    EXPECT_EQ(after.gameActive, 0) << "the ring still says a game is running";
+    EXPECT_EQ(after.readIndex, 0);
+    EXPECT_EQ(after.writeIndex, 0);
+    EXPECT_GE(program->findTrace("quit"), 0);
+    // Nothing failed, so there is no log.
+    EXPECT_FALSE(installation.exists(installation.programPath("Log.html")));
+}
+
+TEST_F(ShutdownTest, AShotWrittenBeforeTheFirstFrameIsNeverDelivered)
+{
+    // A shot on the title screen's Start button, waiting in the ring before
+    // the program runs: were it delivered it would start a drill.
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Rect start = title.control("Start");
+    const CamsimResult early =
+        program->camsim({std::to_string(static_cast<int>(start.centreX())) + "," +
+                         std::to_string(static_cast<int>(start.centreY()))});
+    ASSERT_EQ(early.status, 0) << early.output;
+    ASSERT_EQ(program->camsim({"--status"}).writeIndex, 1);
+
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    // Ring indices reset at start-up; give the program frames to misuse it.
+    const CamsimResult status = program->camsim({"--status"});
+    EXPECT_EQ(status.writeIndex, 0);
+    EXPECT_EQ(status.readIndex, 0);
+    const CamsimResult probe = program->camsim({"--wait-drained", "--timeout", "10000", "-100,-100"});
+    ASSERT_EQ(probe.status, 0) << "the program stopped reading its ring: " << probe.output;
+
+    EXPECT_LT(program->findTrace("screen InDrill"), 0) << "the early shot started a drill";
+    EXPECT_LT(program->findTrace("click " + std::to_string(static_cast<int>(start.centreX()))), 0)
+        << "the early shot was delivered as a click";
+    EXPECT_GE(program->findTrace("click -100 -100"), 0) << "the later shot was not delivered";
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,70 @@
+#pragma once
+// The common start of every end-to-end test: its own installation, its own
+// X server, its own shot ring, and the program brought up to its title
+// screen. Each test case runs in its own process under CTest, so cases that
+// share nothing may run side by side.
+
+#include "tests/e2e/harness/E2EHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace e2e
+{
+
+// Generous bounds for one step of a sanitizer build on a software renderer;
+// a step that needs longer has failed.
+constexpr int StartTimeoutMs = 30000;
+constexpr int StepTimeoutMs = 15000;
+// The drill's random start delay is 2 to 5 s; the tests write StartDelay 0.
+constexpr int RoundStartTimeoutMs = 5000 + StepTimeoutMs;
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(installation.ready()) << "the program folder could not be copied from " << DRAWDRILL_PROGRAM_DIR;
+        ASSERT_TRUE(display.running()) << "Xvfb did not start";
+        program = std::make_unique<Program>(installation, display, uniqueShmName());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && program)
+        {
+            std::string trace;
+            for (const TraceLine& line : program->trace())
+                trace += std::to_string(line.ms) + " " + line.event + "\n";
+            ADD_FAILURE() << "installation " << installation.root() << "\ntrace:\n"
+                          << trace << "program output:\n"
+                          << program->standardError();
+        }
+        program.reset();
+    }
+
+    // Starts the program and waits for its title screen and window.
+    void startToMenu(const std::vector<std::string>& arguments = {"TestMode"})
+    {
+        const size_t before = program->trace().size();
+        ASSERT_TRUE(program->start(arguments)) << "the program could not be started";
+        ASSERT_GE(program->waitForTrace("screen MainMenu", StartTimeoutMs, before), 0)
+            << "the title screen never came";
+        ASSERT_TRUE(program->findWindow()) << "no window titled Drawdrill";
+    }
+
+    // Clicks "Back" on the title screen and expects a clean end.
+    void quitFromMenu()
+    {
+        const Layout title(installation.programDir(), "MainMenu.xml");
+        ASSERT_TRUE(program->clickCentre(title.control("Back")));
+        ASSERT_EQ(program->wait(StepTimeoutMs), 0) << "the program did not end with status 0 after Back";
+    }
+
+    Installation installation;
+    testsupport::Xvfb display;
+    std::unique_ptr<Program> program;
+};
+
+} // namespace e2e
