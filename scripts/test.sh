@@ -29,6 +29,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # A sound device that needs no hardware; tests that listen to the output
 # point ALSOFT_CONF at a wave-file configuration of their own.
 export ALSOFT_DRIVERS=null
+# Mesa's software renderer starts one thread per core in every GL test; with
+# many tests in parallel that only oversubscribes the machine and starves
+# LeakSanitizer's stop-the-world pass at exit.
+export LP_NUM_THREADS=2
 
 filter=()
 [[ -n "${DRAWDRILL_TEST_FILTER:-}" ]] && filter=(-R "$DRAWDRILL_TEST_FILTER")
