@@ -495,7 +495,8 @@ bool isShiftKey(unsigned int vk)
 
 void keyDown(Game* game, const SDL_KeyboardEvent& key)
 {
-    unsigned int vk = virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+    unsigned int vk =
+        virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
     if (vk == 0)
         return;
     uint32_t param = keyMessageParam(key.keysym.scancode, key.repeat != 0, false);
@@ -518,7 +519,8 @@ void keyDown(Game* game, const SDL_KeyboardEvent& key)
 
 void keyUp(Game* game, const SDL_KeyboardEvent& key)
 {
-    unsigned int vk = virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+    unsigned int vk =
+        virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
     if (vk == 0)
         return;
     game->dispatchWindowMessage(WINDOW_MESSAGE_KEY_UP, vk, keyMessageParam(key.keysym.scancode, false, true));

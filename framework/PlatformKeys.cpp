@@ -237,6 +237,31 @@ unsigned int virtualKeyFromSdl(int sdlKeycode, int sdlScancode)
     return virtualKeyFromScancode(sdlScancode);
 }
 
+unsigned int virtualKeyFromSdl(int sdlKeycode, int sdlScancode, bool numLock)
+{
+    if (!numLock)
+    {
+        // clang-format off
+        switch (sdlScancode)
+        {
+        case SDL_SCANCODE_KP_0: return VK_INSERT;
+        case SDL_SCANCODE_KP_1: return VK_END;
+        case SDL_SCANCODE_KP_2: return VK_DOWN;
+        case SDL_SCANCODE_KP_3: return VK_NEXT;
+        case SDL_SCANCODE_KP_4: return VK_LEFT;
+        case SDL_SCANCODE_KP_5: return VK_CLEAR;
+        case SDL_SCANCODE_KP_6: return VK_RIGHT;
+        case SDL_SCANCODE_KP_7: return VK_HOME;
+        case SDL_SCANCODE_KP_8: return VK_UP;
+        case SDL_SCANCODE_KP_9: return VK_PRIOR;
+        case SDL_SCANCODE_KP_PERIOD: return VK_DELETE;
+        default: break;
+        }
+        // clang-format on
+    }
+    return virtualKeyFromSdl(sdlKeycode, sdlScancode);
+}
+
 int keyCodeFromVirtualKey(unsigned int vk, bool shifted)
 {
     if (vk >= '0' && vk <= '9')

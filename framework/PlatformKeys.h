@@ -23,6 +23,11 @@ enum WindowMessageId : uint32_t
 // Control 17, Alt 18). 0 for keys Windows has no code for.
 unsigned int virtualKeyFromSdl(int sdlKeycode, int sdlScancode);
 
+// The same with the NumLock state: with NumLock off the numeric pad's digit
+// and decimal keys are the navigation keys printed on them (keypad 4 is the
+// left arrow, 37), as Windows reports them.
+unsigned int virtualKeyFromSdl(int sdlKeycode, int sdlScancode, bool numLock);
+
 // Engine key code for a virtual-key code; shifted means Shift held and the
 // caps-lock flag differ. 0 for keys without a code.
 int keyCodeFromVirtualKey(unsigned int virtualKey, bool shifted);

@@ -52,6 +52,35 @@ TEST(PlatformKeys, LettersFollowTheLayoutOtherKeysTheirPosition)
         EXPECT_EQ(engine::virtualKeyFromSdl(c.keycode, c.scancode), c.virtualKey) << c.scancode;
 }
 
+TEST(PlatformKeys, NumericPadFollowsNumLock)
+{
+    struct Case
+    {
+        int scancode;
+        unsigned int withNumLock, withoutNumLock;
+    } cases[] = {
+        {SDL_SCANCODE_KP_0, 96, 45},
+        {SDL_SCANCODE_KP_1, 97, 35},
+        {SDL_SCANCODE_KP_2, 98, 40},
+        {SDL_SCANCODE_KP_3, 99, 34},
+        {SDL_SCANCODE_KP_4, 100, 37},
+        {SDL_SCANCODE_KP_5, 101, 12},
+        {SDL_SCANCODE_KP_6, 102, 39},
+        {SDL_SCANCODE_KP_7, 103, 36},
+        {SDL_SCANCODE_KP_8, 104, 38},
+        {SDL_SCANCODE_KP_9, 105, 33},
+        {SDL_SCANCODE_KP_PERIOD, 110, 46},
+        // Operators and Enter do not depend on it.
+        {SDL_SCANCODE_KP_MULTIPLY, 106, 106},
+        {SDL_SCANCODE_KP_ENTER, 13, 13},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(engine::virtualKeyFromSdl(0, c.scancode, true), c.withNumLock) << c.scancode;
+        EXPECT_EQ(engine::virtualKeyFromSdl(0, c.scancode, false), c.withoutNumLock) << c.scancode;
+    }
+}
+
 TEST(PlatformKeys, KeyMessageParameterPacksRepeatScanCodeAndTransition)
 {
     EXPECT_EQ(engine::keyMessageParam(SDL_SCANCODE_ESCAPE, false, false), 0x00010001u);

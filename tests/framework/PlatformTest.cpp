@@ -352,6 +352,37 @@ TEST_F(PlatformTest, KeyMessageCarriesThePcScanCode)
     EXPECT_EQ(downParams, (std::vector<uint32_t>{0x001E0001u, 0x014B0001u}));
 }
 
+TEST_F(PlatformTest, NumericPadKeysFollowNumLock)
+{
+    ScriptedGame game;
+    StepResult result;
+    auto key = [this](const char* name) { return [this, name] { xdotool({"key", name}); }; };
+    // The test server starts with NumLock off.
+    testsupport::runSteps(game,
+                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
+                           {key("KP_Left"), nullptr, true, 3000.0},
+                           {key("Num_Lock"), nullptr, true, 3000.0},
+                           {key("KP_Left"), nullptr, true, 3000.0},
+                           {key("Num_Lock"), nullptr, true, 3000.0}},
+                          &result);
+    testsupport::runGame(game);
+    auto downs = [&](size_t step)
+    {
+        std::vector<int64_t> out;
+        size_t end = step + 1 < result.startIndex.size() ? result.startIndex[step + 1] : game.calls.size();
+        for (const GameCall& call :
+             game.range(result.startIndex[step], end, {GameCall::WINDOW_MESSAGE, GameCall::KEY}))
+            if ((call.kind == GameCall::WINDOW_MESSAGE && call.a != 257) ||
+                (call.kind == GameCall::KEY && call.a != engine::Keyboard::KEY_RELEASE))
+                out.push_back(call.b);
+        return out;
+    };
+    // Key-down message and press, then character message and character event.
+    EXPECT_EQ(downs(1), (std::vector<int64_t>{37, engine::Keyboard::KEY_LEFT_ARROW}));
+    EXPECT_EQ(downs(2), (std::vector<int64_t>{144, engine::Keyboard::KEY_NUM_LOCK}));
+    EXPECT_EQ(downs(3), (std::vector<int64_t>{100, engine::Keyboard::KEY_KP_4, '4', '4'}));
+}
+
 TEST_F(PlatformTest, TypedTextArrivesAsUtf16CharacterMessages)
 {
     ScriptedGame game;
