@@ -71,7 +71,8 @@ int FontRender::textAlign(unsigned flags)
 uint32_t FontRender::packColour(const engine::Vector4& c)
 {
     // Out-of-range components would not fit their byte.
-    auto byte = [](float v) -> uint32_t {
+    auto byte = [](float v) -> uint32_t
+    {
         if (!(v > 0.0f))
             return 0;
         if (v >= 1.0f)
@@ -146,7 +147,8 @@ void FontRender::onDraw(const void* data, int count)
     {
         const GlyphQuad& q = quads[i];
         batch->drawSprite(engine::FloatRect(q.x0, q.y0, q.x1 - q.x0 + 1, q.y1 - q.y0 + 1),
-                          engine::FloatRect(q.s0, q.t0, q.s1 - q.s0 + 1, q.t1 - q.t0 + 1), unpackColour(q.colour));
+                          engine::FloatRect(q.s0, q.t0, q.s1 - q.s0 + 1, q.t1 - q.t0 + 1),
+                          unpackColour(q.colour));
     }
     batch->endBatch();
     ++_stats.draws;

@@ -41,7 +41,8 @@ public:
 
     // create("Font", fileForLanguage(...)), and once more with basePath +
     // "English.ttf" when that fails. Empty when both fail.
-    static std::shared_ptr<GUIFont> createForLanguage(const std::string& basePath, const std::string& language);
+    static std::shared_ptr<GUIFont> createForLanguage(const std::string& basePath,
+                                                      const std::string& language);
 
     ~GUIFont();
     GUIFont(const GUIFont&) = delete;
@@ -54,8 +55,8 @@ public:
                   unsigned flags);
     // Anchor x is rect.x, or its centre for centre alignment; anchor y is
     // rect.y, or its middle for middle alignment.
-    void drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour, float size,
-                  unsigned flags);
+    void drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour,
+                  float size, unsigned flags);
 
     // Bounds of the drawn glyph quads at that size; the vertical alignment is
     // the one the last draw used. 0 x 0 for an empty text.

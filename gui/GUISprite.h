@@ -31,7 +31,8 @@ public:
 
     // Source in texture pixels, y from the top of the image; untinted.
     void draw(const engine::FloatRect& destination, const engine::FloatRect& source);
-    void draw(const engine::FloatRect& destination, const engine::FloatRect& source, const engine::Vector4& colour);
+    void draw(const engine::FloatRect& destination, const engine::FloatRect& source,
+              const engine::Vector4& colour);
 
     // The engine batch, for callers that draw with their own colour or clip.
     engine::SpriteBatch* getBatch() const { return _batch; }

@@ -51,8 +51,8 @@ std::shared_ptr<GUITexture> GUITexture::create(unsigned width, unsigned height, 
     // divide by its size.
     if (width == 0 || height == 0)
         return nullptr;
-    engine::Texture* texture =
-        engine::Texture::create(engine::Texture::RGBA, width, height, data, false, engine::Texture::TEXTURE_2D);
+    engine::Texture* texture = engine::Texture::create(engine::Texture::RGBA, width, height, data, false,
+                                                       engine::Texture::TEXTURE_2D);
     if (!texture)
         return nullptr;
     return std::shared_ptr<GUITexture>(new GUITexture(texture));

@@ -38,17 +38,17 @@ namespace
 // leads only back to 12).
 const uint8_t kUtf8Table[364] = {
     // byte classes
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, //
-    7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, //
-    8, 8, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   //
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,   //
+    7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,   //
+    8, 8, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,   //
     10, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 3, 3, 11, 6, 6, 6, 5, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, //
     // transitions
-    0, 12, 24, 36, 60, 96, 84, 12, 12, 12, 48, 72, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, //
-    12, 0, 12, 12, 12, 12, 12, 0, 12, 0, 12, 12, 12, 24, 12, 12, 12, 12, 12, 24, 12, 24, 12, 12,   //
+    0, 12, 24, 36, 60, 96, 84, 12, 12, 12, 48, 72, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,  //
+    12, 0, 12, 12, 12, 12, 12, 0, 12, 0, 12, 12, 12, 24, 12, 12, 12, 12, 12, 24, 12, 24, 12, 12,    //
     12, 12, 12, 12, 12, 12, 12, 24, 12, 12, 12, 12, 12, 24, 12, 12, 12, 12, 12, 12, 12, 24, 12, 12, //
     12, 12, 12, 12, 12, 12, 12, 36, 12, 36, 12, 12, 12, 36, 12, 12, 12, 12, 12, 36, 12, 36, 12, 12, //
     12, 36, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,                                                 //
@@ -221,8 +221,8 @@ int16_t clamp16(int v)
 } // namespace
 
 GlyphCache::GlyphCache(int width, int height, GlyphCacheHooks hooks)
-    : _hooks(std::move(hooks)), _pixels(static_cast<std::size_t>(width) * height, 0), _atlas(width, height),
-      _dirty{width, height, 0, 0}
+    : _hooks(std::move(hooks)), _pixels(static_cast<std::size_t>(width) * height, 0),
+      _atlas(width, height), _dirty{width, height, 0, 0}
 {
     _faces.reserve(4);
 }
@@ -456,8 +456,8 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
         }
         // Outline extent in pixels against the box (y flips in the bitmap).
         const float slack = static_cast<float>(std::max(w, h)) + 64.0f;
-        bool sane = minX * scale >= bx0 - slack && maxX * scale <= bx1 + slack && -maxY * scale >= by0 - slack &&
-                    -minY * scale <= by1 + slack;
+        bool sane = minX * scale >= bx0 - slack && maxX * scale <= bx1 + slack &&
+                    -maxY * scale >= by0 - slack && -minY * scale <= by1 + slack;
         if (sane)
         {
             stbtt__bitmap bitmap;
@@ -505,7 +505,8 @@ float GlyphCache::verticalAlign(const Face& face, int align, int16_t isize) cons
 // visit, and returns the pen position after the last glyph. Truncations use
 // std::trunc so that far-off positions stay floats instead of overflowing.
 template <typename Visit>
-float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* text, const char* end, Visit&& visit)
+float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* text, const char* end,
+                       Visit&& visit)
 {
     const TextState& st = state();
     const int16_t iblur = 0;
@@ -574,11 +575,13 @@ float GlyphCache::drawText(float x, float y, const char* text, const char* end)
     else if (st.align & GLYPH_ALIGN_CENTER)
         x -= textAdvance(text, end) / 2.0f - 0.5f;
     y += verticalAlign(face, st.align, isize);
-    x = walk(face, isize, x, y, text, end, [this](const GlyphQuad& q) {
-        if (_quadCount == kQuadCapacity)
-            flush();
-        _quads[_quadCount++] = q;
-    });
+    x = walk(face, isize, x, y, text, end,
+             [this](const GlyphQuad& q)
+             {
+                 if (_quadCount == kQuadCapacity)
+                     flush();
+                 _quads[_quadCount++] = q;
+             });
     flush();
     return x;
 }
@@ -593,12 +596,14 @@ void GlyphCache::measureText(const char* text, const char* end, float* width, fl
         Face& face = *_faces[st.face];
         float y = verticalAlign(face, st.align, isize);
         float minX = 0.0f, maxX = 0.0f, minY = y, maxY = y;
-        walk(face, isize, 0.0f, y, text, end, [&](const GlyphQuad& q) {
-            minX = std::min(minX, q.x0);
-            maxX = std::max(maxX, q.x1);
-            minY = std::min(minY, q.y0);
-            maxY = std::max(maxY, q.y1);
-        });
+        walk(face, isize, 0.0f, y, text, end,
+             [&](const GlyphQuad& q)
+             {
+                 minX = std::min(minX, q.x0);
+                 maxX = std::max(maxX, q.x1);
+                 minY = std::min(minY, q.y0);
+                 maxY = std::max(maxY, q.y1);
+             });
         w = maxX - minX;
         h = maxY - minY;
     }

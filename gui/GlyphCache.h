@@ -61,8 +61,8 @@ private:
 struct CachedGlyph
 {
     uint32_t codepoint = 0;
-    int index = 0;  // glyph index in the font
-    int next = -1;  // next glyph in the same hash chain
+    int index = 0;    // glyph index in the font
+    int next = -1;    // next glyph in the same hash chain
     int16_t size = 0; // point size x 10
     int16_t blur = 0;
     int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // atlas box, pad included

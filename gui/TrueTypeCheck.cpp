@@ -179,7 +179,8 @@ private:
 
     std::size_t locaEntry(std::size_t i) const
     {
-        return locaFormat_ == 0 ? std::size_t(b_.u16(loca_.off + i * 2)) * 2 : std::size_t(b_.u32(loca_.off + i * 4));
+        return locaFormat_ == 0 ? std::size_t(b_.u16(loca_.off + i * 2)) * 2
+                                : std::size_t(b_.u32(loca_.off + i * 4));
     }
 
     bool checkLoca()
@@ -438,7 +439,8 @@ private:
         unsigned format = b_.u16(s.off);
         switch (format)
         {
-        case 0: {
+        case 0:
+        {
             if (!s.has(0, 6))
                 return fail("character map too short");
             std::size_t bytes = b_.u16(s.off + 2);
@@ -448,7 +450,8 @@ private:
         }
         case 4:
             return checkCmap4(s);
-        case 6: {
+        case 6:
+        {
             if (!s.has(0, 10))
                 return fail("character map too short");
             std::size_t entries = b_.u16(s.off + 8);
@@ -457,7 +460,8 @@ private:
             return true;
         }
         case 12:
-        case 13: {
+        case 13:
+        {
             if (!s.has(0, 16))
                 return fail("character map too short");
             uint64_t groups = b_.u32(s.off + 12);
@@ -484,7 +488,8 @@ private:
         while ((std::size_t(2) << selector) <= segs)
             ++selector;
         std::size_t range = std::size_t(2) << selector;
-        if (b_.u16(s.off + 8) != range || b_.u16(s.off + 10) != selector || b_.u16(s.off + 12) != segX2 - range)
+        if (b_.u16(s.off + 8) != range || b_.u16(s.off + 10) != selector ||
+            b_.u16(s.off + 12) != segX2 - range)
             return fail("bad character map search header");
         if (!s.has(0, 16 + segs * 8))
             return fail("character map beyond the table");

@@ -15,11 +15,11 @@
 
 struct TrueTypeCheck
 {
-    bool ok = false;          // safe to hand to stb_truetype at offset 0
-    bool kernUsable = false;  // 'kern' present and within bounds
-    bool gposUsable = false;  // 'GPOS' present and the pair kerning in it within bounds
+    bool ok = false;         // safe to hand to stb_truetype at offset 0
+    bool kernUsable = false; // 'kern' present and within bounds
+    bool gposUsable = false; // 'GPOS' present and the pair kerning in it within bounds
     int numGlyphs = 0;
-    const char* reason = "";  // first problem found, for diagnostics
+    const char* reason = ""; // first problem found, for diagnostics
 };
 
 // Font files larger than this are refused outright; no UI font comes close.

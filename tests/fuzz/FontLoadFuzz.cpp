@@ -26,16 +26,17 @@ std::vector<unsigned char> readFont(const char* path)
 const std::vector<unsigned char>& base(int which)
 {
     static const std::vector<unsigned char> thai = readFont("/usr/share/fonts/truetype/tlwg/Garuda.ttf");
-    static const std::vector<unsigned char> latin = readFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    static const std::vector<unsigned char> latin =
+        readFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     return which == 1 ? thai : latin;
 }
 
 const char* const kTexts[] = {
     "Shooter 1: 0.532",
     "AVAWAV To Ty",
-    "\xD0\x93\xD0\xBE\xD1\x82\xD0\xBE\xD0\xB2\xD0\xBE",     // Cyrillic
+    "\xD0\x93\xD0\xBE\xD1\x82\xD0\xBE\xD0\xB2\xD0\xBE",                         // Cyrillic
     "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5", // Thai
-    "\xC3\x85\xC3\xA9\xC3\xB1\xC3\xBC\xEF\xAC\x81 \xF0\x9F\x8E\xAF", // composites, ligature, emoji
+    "\xC3\x85\xC3\xA9\xC3\xB1\xC3\xBC\xEF\xAC\x81 \xF0\x9F\x8E\xAF",            // composites, ligature, emoji
 };
 
 } // namespace
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     GlyphCacheHooks hooks;
-    hooks.draw = [](const GlyphQuad* quads, int count) {
+    hooks.draw = [](const GlyphQuad* quads, int count)
+    {
         // Touch every quad so that a bad one shows up under the sanitizers.
         volatile float sum = 0;
         for (int i = 0; i < count; ++i)

@@ -149,7 +149,8 @@ TEST_F(FontGL, GlyphsAreUprightAndInTheirColour)
     Ink r = ink();
     ASSERT_GT(r.count, 500);
     std::vector<testsupport::RGBA> px = ctx.pixels(1280, 720);
-    auto rowInk = [&](int y) {
+    auto rowInk = [&](int y)
+    {
         int n = 0;
         for (int x = r.left; x <= r.right; ++x)
             n += px[y * 1280 + x][0] > 100;
@@ -286,9 +287,14 @@ TEST(GUIFontFiles, LanguageChoosesTheFontFile)
         const char* language;
         const char* file;
     } cases[] = {
-        {"Russian", "UI/Fonts/UnDotum.ttf"}, {"Ukrainian", "UI/Fonts/UnDotum.ttf"}, {"Korean", "UI/Korean.ttf"},
-        {"Thai", "UI/Thai.ttf"},             {"korean", "UI/English.ttf"},          {"English", "UI/English.ttf"},
-        {"", "UI/English.ttf"},              {"German", "UI/English.ttf"},
+        {"Russian", "UI/Fonts/UnDotum.ttf"},
+        {"Ukrainian", "UI/Fonts/UnDotum.ttf"},
+        {"Korean", "UI/Korean.ttf"},
+        {"Thai", "UI/Thai.ttf"},
+        {"korean", "UI/English.ttf"},
+        {"English", "UI/English.ttf"},
+        {"", "UI/English.ttf"},
+        {"German", "UI/English.ttf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GUIFont::fileForLanguage("UI/", c.language), c.file) << c.language;

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -126,12 +126,16 @@ TEST_F(AtlasGL, AnyBrokenPartFailsTheWholeAtlas)
         {"image missing", R"(<TextureAtlas imagePath="Gone.png"/>)"},
         {"image is a folder", R"(<TextureAtlas imagePath="."/>)"},
         {"image of another kind", R"(<TextureAtlas imagePath="Broken.xml"/>)"},
-        {"sprite without n", R"(<TextureAtlas imagePath="Skin.png"><sprite x="0" y="0" w="1" h="1"/></TextureAtlas>)"},
+        {"sprite without n",
+         R"(<TextureAtlas imagePath="Skin.png"><sprite x="0" y="0" w="1" h="1"/></TextureAtlas>)"},
         {"w not a number",
          R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="0" y="0" w="wide" h="1"/></TextureAtlas>)"},
-        {"h missing", R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="0" y="0" w="1"/></TextureAtlas>)"},
-        {"x not finite", R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="nan" y="0" w="1" h="1"/></TextureAtlas>)"},
-        {"bad sprite after good ones", R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="0" y="0" w="1" h="1"/>
+        {"h missing",
+         R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="0" y="0" w="1"/></TextureAtlas>)"},
+        {"x not finite",
+         R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="nan" y="0" w="1" h="1"/></TextureAtlas>)"},
+        {"bad sprite after good ones",
+         R"(<TextureAtlas imagePath="Skin.png"><sprite n="A" x="0" y="0" w="1" h="1"/>
              <sprite n="B" x="0" y="" w="1" h="1"/></TextureAtlas>)"},
         {"empty file", ""},
     };
@@ -162,7 +166,8 @@ TEST_F(AtlasGL, SpriteDrawsItsSourceRectangleWithYFromTheTop)
     sprite.beginBatch();
     sprite.draw(engine::FloatRect(100, 100, 64, 64), *atlas->lookup("TopLeft"));
     sprite.draw(engine::FloatRect(300, 100, 64, 64), *atlas->lookup("BottomLeft"));
-    sprite.draw(engine::FloatRect(500, 100, 64, 64), *atlas->lookup("TopLeft"), engine::Vector4(1, 1, 1, 0.5f));
+    sprite.draw(engine::FloatRect(500, 100, 64, 64), *atlas->lookup("TopLeft"),
+                engine::Vector4(1, 1, 1, 0.5f));
     sprite.endBatch();
     using testsupport::RGBA;
     EXPECT_TRUE(testsupport::near(ctx.pixel(132, 132), RGBA{255, 0, 0, 255})) << ctx.pixel(132, 132);

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -37,12 +37,18 @@ struct Recorder
     GlyphCacheHooks hooks()
     {
         GlyphCacheHooks h;
-        h.created = [this](int, int) { ++created; return true; };
-        h.updated = [this](const int r[4], const unsigned char*) {
+        h.created = [this](int, int)
+        {
+            ++created;
+            return true;
+        };
+        h.updated = [this](const int r[4], const unsigned char*)
+        {
             ++updates;
             updateRects.push_back({r[0], r[1], r[2], r[3]});
         };
-        h.draw = [this](const GlyphQuad* q, int n) {
+        h.draw = [this](const GlyphQuad* q, int n)
+        {
             ++draws;
             drawCounts.push_back(n);
             quads.insert(quads.end(), q, q + n);
@@ -240,7 +246,8 @@ TEST_F(CacheFixture, HashChainsKeepEveryGlyphFindable)
 {
     // 400 code points over 256 slots: chains must hold several glyphs each.
     std::string text;
-    auto append = [&](uint32_t c) {
+    auto append = [&](uint32_t c)
+    {
         if (c < 0x800)
         {
             text += char(0xC0 | (c >> 6));
@@ -519,7 +526,8 @@ TEST(Utf8, AutomatonAgreesWithStrictDecoding)
                 for (int d : edges)
                 {
                     s = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
-                    ASSERT_EQ(automatonDecode(s), referenceDecode(s)) << a << " " << b << " " << c << " " << d;
+                    ASSERT_EQ(automatonDecode(s), referenceDecode(s))
+                        << a << " " << b << " " << c << " " << d;
                 }
 }
 
@@ -530,14 +538,30 @@ TEST_F(CacheFixture, MalformedSequenceStopsTheRestOfTheString)
         const char* text;
         std::size_t quads;
     } cases[] = {
-        {"AB\xFF" "CD", 2},             // byte 0xFF
-        {"A\xC0\xAF" "B", 1},           // overlong '/'
-        {"A\xE0\x80\xAF" "B", 1},       // overlong, three bytes
-        {"A\xED\xA0\x80" "B", 1},       // surrogate
-        {"A\xF4\x90\x80\x80" "B", 1},   // above U+10FFFF
-        {"A\xE2\x82" "BC", 1},          // truncated sequence
-        {"A\x80" "B", 1},               // stray continuation byte
-        {"\xE2\x82\xAC" "A\xD0\x96", 3}, // valid: euro, A, Cyrillic Zhe
+        {"AB\xFF"
+         "CD",
+         2}, // byte 0xFF
+        {"A\xC0\xAF"
+         "B",
+         1}, // overlong '/'
+        {"A\xE0\x80\xAF"
+         "B",
+         1}, // overlong, three bytes
+        {"A\xED\xA0\x80"
+         "B",
+         1}, // surrogate
+        {"A\xF4\x90\x80\x80"
+         "B",
+         1}, // above U+10FFFF
+        {"A\xE2\x82"
+         "BC",
+         1}, // truncated sequence
+        {"A\x80"
+         "B",
+         1}, // stray continuation byte
+        {"\xE2\x82\xAC"
+         "A\xD0\x96",
+         3}, // valid: euro, A, Cyrillic Zhe
     };
     for (const Case& c : cases)
     {
@@ -623,33 +647,43 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
         std::function<void(FontBytes&)> damage;
     } cases[] = {
         {"empty file", [](FontBytes& f) { f.d.clear(); }},
-        {"text file", [](FontBytes& f) { f.d.assign({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}); }},
+        {"text file",
+         [](FontBytes& f) {
+             f.d.assign({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
+         }},
         {"cut in half", [](FontBytes& f) { f.d.resize(f.d.size() / 2); }},
         {"OpenType CFF tag", [](FontBytes& f) { f.put32(0, 0x4F54544F); }},
         {"table count past the end", [](FontBytes& f) { f.put16(4, 0xFFFF); }},
-        {"table offset past the end", [](FontBytes& f) { f.put32(f.record("glyf") + 8, uint32_t(f.d.size())); }},
+        {"table offset past the end",
+         [](FontBytes& f) { f.put32(f.record("glyf") + 8, uint32_t(f.d.size())); }},
         {"glyf missing", [](FontBytes& f) { std::memcpy(&f.d[f.record("glyf")], "gly_", 4); }},
         {"no glyphs", [](FontBytes& f) { f.put16(f.table("maxp") + 4, 0); }},
         {"glyph count beyond loca", [](FontBytes& f) { f.put16(f.table("maxp") + 4, 0xFFFF); }},
         {"no long metrics", [](FontBytes& f) { f.put16(f.table("hhea") + 34, 0); }},
         {"bad loca format", [](FontBytes& f) { f.put16(f.table("head") + 50, 2); }},
-        {"loca beyond glyf", [](FontBytes& f) {
+        {"loca beyond glyf",
+         [](FontBytes& f)
+         {
              bool longLoca = f.u16(f.table("head") + 50) == 1;
              std::size_t loca = f.table("loca") + (longLoca ? 40 : 20);
              longLoca ? f.put32(loca, 0x7FFFFFF0) : f.put16(loca, 0xFFF0);
          }},
-        {"character map offset past the table", [](FontBytes& f) { f.put32(f.unicodeCmap() + 4, 0x00FFFFFF); }},
-        {"character map format 2", [](FontBytes& f) {
-             f.put16(f.table("cmap") + f.u32(f.unicodeCmap() + 4), 2);
-         }},
-        {"character map search header", [](FontBytes& f) {
+        {"character map offset past the table",
+         [](FontBytes& f) { f.put32(f.unicodeCmap() + 4, 0x00FFFFFF); }},
+        {"character map format 2",
+         [](FontBytes& f) { f.put16(f.table("cmap") + f.u32(f.unicodeCmap() + 4), 2); }},
+        {"character map search header",
+         [](FontBytes& f)
+         {
              std::size_t sub = f.table("cmap") + f.u32(f.unicodeCmap() + 4);
              if (f.u16(sub) == 4)
                  f.put16(sub + 12, 0x7FFE);
              else
                  f.put32(sub + 12, 0x7FFFFFFF);
          }},
-        {"composite glyph made of itself", [](FontBytes& f) {
+        {"composite glyph made of itself",
+         [](FontBytes& f)
+         {
              int g = 0;
              std::size_t at = 0;
              if (f.firstComposite(&g, &at))
@@ -657,7 +691,9 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
              else
                  f.d.clear();
          }},
-        {"composite made of itself behind matching-point arguments", [](FontBytes& f) {
+        {"composite made of itself behind matching-point arguments",
+         [](FontBytes& f)
+         {
              // Without bit 1 the reader takes no argument bytes, so the next
              // component starts right after the first one's index.
              int g = 0;
@@ -668,7 +704,9 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
              f.put16(at + 14, 0x0000);
              f.put16(at + 16, uint16_t(g));
          }},
-        {"component moved outside the coordinate range", [](FontBytes& f) {
+        {"component moved outside the coordinate range",
+         [](FontBytes& f)
+         {
              int g = 0;
              std::size_t at = 0;
              if (!f.firstComposite(&g, &at))
@@ -676,7 +714,9 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
              f.put16(at + 10, uint16_t((f.u16(at + 10) & 0x0020) | 0x0003)); // word offsets
              f.put16(at + 14, 0x7FFF);
          }},
-        {"component index out of range", [](FontBytes& f) {
+        {"component index out of range",
+         [](FontBytes& f)
+         {
              int g = 0;
              std::size_t at = 0;
              if (f.firstComposite(&g, &at))
@@ -684,7 +724,9 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
              else
                  f.d.clear();
          }},
-        {"vertical metrics collapsed", [](FontBytes& f) {
+        {"vertical metrics collapsed",
+         [](FontBytes& f)
+         {
              f.put16(f.table("hhea") + 4, 0);
              f.put16(f.table("hhea") + 6, 0);
          }},
@@ -696,7 +738,8 @@ TEST(FontLoad, BrokenFilesAreRefusedWithoutCrashing)
         GlyphCacheHooks none;
         auto cache = GlyphCache::create(1024, 1024, none);
         ASSERT_TRUE(cache);
-        EXPECT_EQ(cache->addFontMemory("Font", f.d), -1) << c.what << ": " << checkTrueTypeFont(f.d.data(), f.d.size()).reason;
+        EXPECT_EQ(cache->addFontMemory("Font", f.d), -1)
+            << c.what << ": " << checkTrueTypeFont(f.d.data(), f.d.size()).reason;
         EXPECT_EQ(cache->faceCount(), 0) << c.what;
     }
 }
