@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -27,6 +28,20 @@ float ctrlScaleStep()
     float step;
     std::memcpy(&step, &bits, sizeof step);
     return step;
+}
+// The scale in whole percent, truncated toward zero. The scale comes from
+// Options.ini, so a value too large for an int must not reach the cast.
+// The product stays a float, so 0.57 shows 57 as it always has, not 56.
+int percentOf(float scale)
+{
+    const float percent = scale * 100.0f;
+    if (!(percent == percent))
+        return 0;
+    if (percent >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (percent <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(percent);
 }
 } // namespace
 
@@ -78,7 +93,7 @@ void TargetScreen::show()
     activate();
 
     char text[32];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(owner_->targetScale() * 100.0f));
+    std::snprintf(text, sizeof text, "%d", percentOf(owner_->targetScale()));
     setControlText("TargetScale", text);
 }
 

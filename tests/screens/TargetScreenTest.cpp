@@ -55,6 +55,17 @@ TEST_F(TargetScreenTest, ShowPlacesOneTargetAndShowsTheScaleInPercent)
     EXPECT_TRUE(cursorVisible());
     EXPECT_FLOAT_EQ(drill().targetScale(), 0.5633803f) << "the default scale";
     EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "56");
+
+    // Truncated toward zero from the float product; a scale from a broken
+    // Options.ini still gives a number.
+    const std::pair<float, const char*> cases[] = {
+        {0.57f, "57"}, {0.999f, "99"}, {2.0f, "200"}, {0.1f, "10"}, {1e30f, "2147483647"}};
+    for (const auto& c : cases)
+    {
+        drill().setTargetScale(c.first);
+        screen().show();
+        EXPECT_EQ(screen().getRoot()->getText("TargetScale"), c.second) << c.first;
+    }
 }
 
 TEST_F(TargetScreenTest, ArrowKeysStepWithTheModifiersHeldAtThatMoment)
