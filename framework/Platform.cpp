@@ -715,6 +715,8 @@ void handleEvent(const SDL_Event& event)
 int Platform::messageLoop()
 {
     Game* game = _game;
+    if (game == nullptr)
+        return 0;
     takeClockRate();
     state.startTime = 0.0;
     state.startTime = clockMillis();
