@@ -4,6 +4,17 @@
 
 #include <cstdlib>
 
+// Sanitizer builds: the address sanitizer's tracking of dynamically loaded
+// TLS blocks misreads the thread vectors that Mesa's driver libraries leave
+// (this glibc's layout), and the leak checker's tracer then crashes at exit
+// ("Tracer caught signal 11") although no test failed. Turning the tracking
+// off keeps the leak check itself; variables set in ASAN_OPTIONS still win.
+// Linked into every test that makes a GL context.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace testsupport
 {
 
