@@ -338,58 +338,58 @@ Uniform* Effect::uniform(unsigned index) const
     return index < uniformOrder_.size() ? uniformOrder_[index] : nullptr;
 }
 
-void Effect::setValue(Uniform* uniform, float value) { glUniform1f(uniform->location_, value); }
+void Effect::setUniformValue(Uniform* uniform, float value) { glUniform1f(uniform->location_, value); }
 
-void Effect::setValue(Uniform* uniform, const float* values, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const float* values, unsigned count)
 {
     glUniform1fv(uniform->location_, static_cast<GLsizei>(count), values);
 }
 
-void Effect::setValue(Uniform* uniform, int value) { glUniform1i(uniform->location_, value); }
+void Effect::setUniformValue(Uniform* uniform, int value) { glUniform1i(uniform->location_, value); }
 
-void Effect::setValue(Uniform* uniform, const int* values, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const int* values, unsigned count)
 {
     glUniform1iv(uniform->location_, static_cast<GLsizei>(count), values);
 }
 
-void Effect::setValue(Uniform* uniform, const Vector2& value) { glUniform2f(uniform->location_, value.x, value.y); }
+void Effect::setUniformValue(Uniform* uniform, const Vector2& value) { glUniform2f(uniform->location_, value.x, value.y); }
 
-void Effect::setValue(Uniform* uniform, const Vector2* values, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const Vector2* values, unsigned count)
 {
     glUniform2fv(uniform->location_, static_cast<GLsizei>(count), &values[0].x);
 }
 
-void Effect::setValue(Uniform* uniform, const Vector3& value)
+void Effect::setUniformValue(Uniform* uniform, const Vector3& value)
 {
     glUniform3f(uniform->location_, value.x, value.y, value.z);
 }
 
-void Effect::setValue(Uniform* uniform, const Vector3* values, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const Vector3* values, unsigned count)
 {
     glUniform3fv(uniform->location_, static_cast<GLsizei>(count), &values[0].x);
 }
 
-void Effect::setValue(Uniform* uniform, const Vector4& value)
+void Effect::setUniformValue(Uniform* uniform, const Vector4& value)
 {
     glUniform4f(uniform->location_, value.x, value.y, value.z, value.w);
 }
 
-void Effect::setValue(Uniform* uniform, const Vector4* values, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const Vector4* values, unsigned count)
 {
     glUniform4fv(uniform->location_, static_cast<GLsizei>(count), &values[0].x);
 }
 
-void Effect::setValue(Uniform* uniform, const Matrix& value)
+void Effect::setUniformValue(Uniform* uniform, const Matrix& value)
 {
     glUniformMatrix4fv(uniform->location_, 1, GL_FALSE, value.m);
 }
 
-void Effect::setValue(Uniform* uniform, const Matrix* values, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const Matrix* values, unsigned count)
 {
     glUniformMatrix4fv(uniform->location_, static_cast<GLsizei>(count), GL_FALSE, values[0].m);
 }
 
-void Effect::setValue(Uniform* uniform, const Texture::Sampler* sampler)
+void Effect::setUniformValue(Uniform* uniform, const Texture::Sampler* sampler)
 {
     if (sampler == nullptr)
         return;
@@ -398,7 +398,7 @@ void Effect::setValue(Uniform* uniform, const Texture::Sampler* sampler)
     glUniform1i(uniform->location_, static_cast<GLint>(uniform->index_));
 }
 
-void Effect::setValue(Uniform* uniform, const Texture::Sampler* const* samplers, unsigned count)
+void Effect::setUniformValue(Uniform* uniform, const Texture::Sampler* const* samplers, unsigned count)
 {
     std::vector<GLint> units(count);
     for (unsigned i = 0; i < count; ++i)

@@ -71,20 +71,20 @@ public:
     Uniform* uniform(unsigned index) const;
     unsigned uniformCount() const { return static_cast<unsigned>(uniformOrder_.size()); }
 
-    void setValue(Uniform* uniform, float value);
-    void setValue(Uniform* uniform, const float* values, unsigned count = 1);
-    void setValue(Uniform* uniform, int value);
-    void setValue(Uniform* uniform, const int* values, unsigned count = 1);
-    void setValue(Uniform* uniform, const Vector2& value);
-    void setValue(Uniform* uniform, const Vector2* values, unsigned count = 1);
-    void setValue(Uniform* uniform, const Vector3& value);
-    void setValue(Uniform* uniform, const Vector3* values, unsigned count = 1);
-    void setValue(Uniform* uniform, const Vector4& value);
-    void setValue(Uniform* uniform, const Vector4* values, unsigned count = 1);
-    void setValue(Uniform* uniform, const Matrix& value);
-    void setValue(Uniform* uniform, const Matrix* values, unsigned count = 1);
-    void setValue(Uniform* uniform, const Texture::Sampler* sampler);
-    void setValue(Uniform* uniform, const Texture::Sampler* const* samplers, unsigned count);
+    void setUniformValue(Uniform* uniform, float value);
+    void setUniformValue(Uniform* uniform, const float* values, unsigned count = 1);
+    void setUniformValue(Uniform* uniform, int value);
+    void setUniformValue(Uniform* uniform, const int* values, unsigned count = 1);
+    void setUniformValue(Uniform* uniform, const Vector2& value);
+    void setUniformValue(Uniform* uniform, const Vector2* values, unsigned count = 1);
+    void setUniformValue(Uniform* uniform, const Vector3& value);
+    void setUniformValue(Uniform* uniform, const Vector3* values, unsigned count = 1);
+    void setUniformValue(Uniform* uniform, const Vector4& value);
+    void setUniformValue(Uniform* uniform, const Vector4* values, unsigned count = 1);
+    void setUniformValue(Uniform* uniform, const Matrix& value);
+    void setUniformValue(Uniform* uniform, const Matrix* values, unsigned count = 1);
+    void setUniformValue(Uniform* uniform, const Texture::Sampler* sampler);
+    void setUniformValue(Uniform* uniform, const Texture::Sampler* const* samplers, unsigned count);
 
     // Makes the program current (no call when it already is).
     void bind();

@@ -184,39 +184,39 @@ void MaterialParameter::bind(Effect* effect)
     switch (kind_)
     {
     case FLOAT:
-        effect->setValue(uniform_, value_.floatValue);
+        effect->setUniformValue(uniform_, value_.floatValue);
         break;
     case FLOAT_ARRAY:
-        effect->setValue(uniform_, value_.floatPtr, count_);
+        effect->setUniformValue(uniform_, value_.floatPtr, count_);
         break;
     case INT:
-        effect->setValue(uniform_, value_.intValue);
+        effect->setUniformValue(uniform_, value_.intValue);
         break;
     case INT_ARRAY:
-        effect->setValue(uniform_, value_.intPtr, count_);
+        effect->setUniformValue(uniform_, value_.intPtr, count_);
         break;
     case VECTOR2:
-        effect->setValue(uniform_, Vector2(value_.vectorValue[0], value_.vectorValue[1]));
+        effect->setUniformValue(uniform_, Vector2(value_.vectorValue[0], value_.vectorValue[1]));
         break;
     case VECTOR3:
-        effect->setValue(uniform_, Vector3(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2]));
+        effect->setUniformValue(uniform_, Vector3(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2]));
         break;
     case VECTOR4:
-        effect->setValue(uniform_, Vector4(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2],
+        effect->setUniformValue(uniform_, Vector4(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2],
                                            value_.vectorValue[3]));
         break;
     case MATRIX:
     {
         Matrix m;
         std::memcpy(m.m, value_.vectorValue, sizeof(m.m));
-        effect->setValue(uniform_, m);
+        effect->setUniformValue(uniform_, m);
         break;
     }
     case SAMPLER:
-        effect->setValue(uniform_, value_.samplerValue);
+        effect->setUniformValue(uniform_, value_.samplerValue);
         break;
     case SAMPLER_ARRAY:
-        effect->setValue(uniform_, value_.samplerArray, count_);
+        effect->setUniformValue(uniform_, value_.samplerArray, count_);
         break;
     case METHOD:
         method_(effect, uniform_);

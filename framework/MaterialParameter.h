@@ -106,5 +106,5 @@ private:
 
 template <class V> void engine::MaterialParameter::setOn(Effect* effect, Uniform* uniform, const V& value)
 {
-    effect->setValue(uniform, value);
+    effect->setUniformValue(uniform, value);
 }

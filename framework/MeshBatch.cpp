@@ -122,7 +122,7 @@ bool MeshBatch::resize(unsigned capacity)
     return true;
 }
 
-bool MeshBatch::add(const float* vertices, unsigned vertexCount, const unsigned short* indices, unsigned indexCount)
+bool MeshBatch::append(const float* vertices, unsigned vertexCount, const unsigned short* indices, unsigned indexCount)
 {
     const bool joinStrip = indexed_ && primitiveType_ == TRIANGLE_STRIP && vertexCount_ > 0 && indexCount > 0;
     const unsigned newVertexCount = vertexCount_ + vertexCount;

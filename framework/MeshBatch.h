@@ -26,13 +26,13 @@ public:
     };
 
     // Capacity and growth step are counted in primitives; a growth step of 0
-    // makes add() fail once the batch is full. Takes a reference to material.
+    // makes append() fail once the batch is full. Takes a reference to material.
     static MeshBatch* create(const VertexFormat& format, PrimitiveType type, Material* material, bool indexed,
                              unsigned initialCapacity = 1024, unsigned growSize = 1024);
     ~MeshBatch();
 
     // vertices: vertexCount vertices of the batch's format (floats).
-    bool add(const float* vertices, unsigned vertexCount, const unsigned short* indices = nullptr,
+    bool append(const float* vertices, unsigned vertexCount, const unsigned short* indices = nullptr,
              unsigned indexCount = 0);
 
     void start();

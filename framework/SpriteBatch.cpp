@@ -230,7 +230,7 @@ void SpriteBatch::drawSprite(float x, float y, float z, float width, float heigh
         x2, y2, z, uR, vB, color.x, color.y, color.z, color.w, //
     };
     static const unsigned short indices[4] = {0, 1, 2, 3};
-    batch_->add(v, 4, indices, 4);
+    batch_->append(v, 4, indices, 4);
 }
 
 } // namespace engine

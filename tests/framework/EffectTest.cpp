@@ -249,7 +249,7 @@ TEST_F(EffectTest, ParameterValuesReachTheProgram)
     EXPECT_EQ(Effect::currentEffect(), effect);
     Uniform* color = effect->uniform("u_color");
     ASSERT_NE(color, nullptr);
-    effect->setValue(color, engine::Vector4(0.25f, 0.5f, 0.75f, 1.0f));
+    effect->setUniformValue(color, engine::Vector4(0.25f, 0.5f, 0.75f, 1.0f));
     GLfloat read[4] = {};
     glGetUniformfv(effect->program(), color->location(), read);
     EXPECT_FLOAT_EQ(read[0], 0.25f);

@@ -47,8 +47,8 @@ TEST_F(MeshBatchTest, WithoutGrowthStepAFullBatchRefusesMore)
     MeshBatch* batch = MeshBatch::create(format, MeshBatch::TRIANGLES, nullptr, false, 1, 0);
     const float tri[6] = {0, 0, 1, 0, 0, 1};
     batch->start();
-    EXPECT_TRUE(batch->add(tri, 3));
-    EXPECT_FALSE(batch->add(tri, 3));
+    EXPECT_TRUE(batch->append(tri, 3));
+    EXPECT_FALSE(batch->append(tri, 3));
     EXPECT_EQ(batch->vertexCount(), 3u);
     EXPECT_EQ(batch->capacity(), 1u);
     delete batch;
@@ -62,7 +62,7 @@ TEST_F(MeshBatchTest, GrowthKeepsContentsAndStartReusesTheArrays)
     for (int i = 0; i < 3; ++i)
     {
         const float tri[6] = {float(i), 0, float(i), 1, float(i), 2};
-        ASSERT_TRUE(batch->add(tri, 3, idx, 3));
+        ASSERT_TRUE(batch->append(tri, 3, idx, 3));
     }
     EXPECT_EQ(batch->capacity(), 3u) << "one step of 2 made room";
     EXPECT_EQ(batch->vertexCount(), 9u);
@@ -87,9 +87,9 @@ TEST_F(MeshBatchTest, StripsJoinThroughDegenerateTriangles)
     const float quad[8] = {};
     const unsigned short idx[4] = {0, 1, 2, 3};
     batch->start();
-    batch->add(quad, 4, idx, 4);
-    batch->add(quad, 4, idx, 4);
-    batch->add(quad, 4, idx, 4);
+    batch->append(quad, 4, idx, 4);
+    batch->append(quad, 4, idx, 4);
+    batch->append(quad, 4, idx, 4);
     const std::vector<unsigned short> expected = {0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 7, 8, 8, 9, 10, 11};
     ASSERT_EQ(batch->indexCount(), expected.size());
     EXPECT_EQ(std::vector<unsigned short>(batch->indices(), batch->indices() + expected.size()), expected);
