@@ -34,7 +34,7 @@ std::string formatSeconds(float value)
     return text;
 }
 
-// The failure words of the conversion that used to throw here.
+// The log's usual words for a field that holds no number (or too big a one).
 const char* failureText(ConversionStatus status, bool integer)
 {
     if (status == ConversionStatus::OutOfRange)
