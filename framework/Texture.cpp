@@ -194,6 +194,8 @@ Texture* Texture::create(Format format, unsigned width, unsigned height, const u
 
 Texture* Texture::create(Image* image, bool generateMipmaps)
 {
+    if (image == nullptr)
+        return nullptr;
     switch (image->format())
     {
     case Image::RGB:

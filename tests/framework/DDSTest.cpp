@@ -36,7 +36,9 @@ struct Dds
 
     std::vector<unsigned char> bytes() const
     {
-        std::vector<unsigned char> b(4 + 124, 0);
+        // Sized once: growing it with insert trips a false array-bounds
+        // warning of the optimiser.
+        std::vector<unsigned char> b(4 + 124 + data.size(), 0);
         b[0] = 'D', b[1] = 'D', b[2] = 'S', b[3] = ' ';
         const size_t h = 4;
         put32(b, h + 0, 124);
@@ -52,7 +54,8 @@ struct Dds
         for (int i = 0; i < 4; ++i)
             put32(b, h + 88 + 4 * i, masks[i]);
         put32(b, h + 108, caps2);
-        b.insert(b.end(), data.begin(), data.end());
+        for (size_t i = 0; i < data.size(); ++i)
+            b[4 + 124 + i] = data[i];
         return b;
     }
 };
