@@ -108,6 +108,36 @@ TEST_F(FrameBufferTest, DrawingGoesToTheBoundBufferAndBackToTheWindow)
     canvas->drop();
 }
 
+TEST_F(FrameBufferTest, CanvasStretchedOverTheWindowStaysUpright)
+{
+    const unsigned char white[4] = {255, 255, 255, 255};
+    Texture* paint = Texture::create(Texture::RGBA, 1, 1, white);
+    FrameBuffer* canvas = FrameBuffer::create("upright", 32, 16);
+    FrameBuffer* window = canvas->bind();
+    glViewport(0, 0, 32, 16);
+    // Made while the canvas's viewport is in force, so it draws in canvas pixels.
+    engine::SpriteBatch* painter = engine::SpriteBatch::create(paint);
+    painter->beginBatch();
+    painter->drawSprite(FloatRect(0, 0, 8, 4), FloatRect(0, 0, 1, 1), engine::Vector4(1, 0, 0, 1)); // top left
+    painter->drawSprite(FloatRect(24, 12, 8, 4), FloatRect(0, 0, 1, 1), engine::Vector4(0, 0, 1, 1)); // bottom right
+    painter->endBatch();
+    window->bind();
+    glViewport(0, 0, 64, 64);
+
+    engine::SpriteBatch* stretch = engine::SpriteBatch::create(canvas->renderTargetAt(0)->colorTexture());
+    stretch->batchSampler()->setFilter(Texture::NEAREST, Texture::NEAREST);
+    stretch->beginBatch();
+    stretch->drawSprite(FloatRect(0, 0, 64, 64), FloatRect(0, 0, 32, 16));
+    stretch->endBatch();
+    EXPECT_TRUE(near(pixel(4, 4), {255, 0, 0, 255})) << "top left: " << pixel(4, 4);
+    EXPECT_TRUE(near(pixel(60, 60), {0, 0, 255, 255})) << "bottom right: " << pixel(60, 60);
+    EXPECT_TRUE(near(pixel(4, 60), {0, 0, 0, 0})) << "bottom left: " << pixel(4, 60);
+    stretch->drop();
+    painter->drop();
+    canvas->drop();
+    paint->drop();
+}
+
 TEST_F(FrameBufferTest, DeletingTheBoundBufferFallsBackToTheWindow)
 {
     FrameBuffer* canvas = FrameBuffer::create("gone", 8, 8);

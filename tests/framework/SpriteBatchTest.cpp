@@ -1,4 +1,5 @@
 #include "framework/Effect.h"
+#include "framework/Game.h"
 #include "framework/Material.h"
 #include "framework/MeshBatch.h"
 #include "framework/SpriteBatch.h"
@@ -287,6 +288,22 @@ TEST_F(SpriteBatchTest, ProjectionIsNotFollowedAfterAViewportChange)
     EXPECT_FLOAT_EQ(after->currentProjection().m[0], 1.0f);
     before->drop();
     after->drop();
+    texture->drop();
+}
+
+TEST_F(SpriteBatchTest, ProjectionFollowsTheGamesViewRectangle)
+{
+    Texture* texture = makeTexture(2, 2, QUAD_PIXELS);
+    {
+        engine::Game game;
+        game.setViewRect(FloatRect(0, 0, 100, 50));
+        // The game's rectangle counts, not whatever the driver was told since.
+        glViewport(0, 0, 64, 64);
+        SpriteBatch* batch = makeBatch(texture);
+        EXPECT_FLOAT_EQ(batch->currentProjection().m[0], 2.0f / 100);
+        EXPECT_FLOAT_EQ(batch->currentProjection().m[5], -2.0f / 50);
+        batch->drop();
+    }
     texture->drop();
 }
 
