@@ -254,7 +254,7 @@ std::vector<double> toneOnsets(const std::string& wavePath, double frequency, do
         return onsets;
     const double window = 0.02;
     const double length = static_cast<double>(wave.frames()) / wave.rate;
-    double quietSince = 0.0;
+    double quietSince = -gapSeconds;
     bool sounding = false;
     for (double t = 0.0; t + window <= length; t += window)
     {
@@ -374,7 +374,7 @@ int Image::countBright(int x, int y, int w, int h, int threshold) const
         for (int column = std::max(x, 0); column < std::min(x + w, width); ++column)
         {
             const uint8_t* p = &rgb[(static_cast<size_t>(row) * width + column) * 3];
-            if (p[0] >= threshold && p[1] >= threshold && p[2] >= threshold)
+            if (p[0] >= threshold && p[1] >= threshold)
                 ++count;
         }
     return count;
@@ -659,6 +659,14 @@ Image Program::screenshot() const
     }
     XCloseDisplay(connection);
     return image;
+}
+
+bool Program::settleFrames(int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        if (camsim({"--quiet", "--wait-drained", "--timeout", "10000", "-500,-500"}).status != 0)
+            return false;
+    return true;
 }
 
 CamsimResult Program::camsim(const std::vector<std::string>& arguments, int timeoutMs) const

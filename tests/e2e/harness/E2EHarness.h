@@ -99,8 +99,9 @@ struct Image
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
     bool empty() const { return rgb.empty(); }
-    // The number of pixels in the rectangle (window pixels) whose three
-    // channels are all at least threshold: light text on darker panels.
+    // The number of pixels in the rectangle (window pixels) whose red and
+    // green are both at least threshold: the white and yellow texts on the
+    // darker panels.
     int countBright(int x, int y, int w, int h, int threshold = 200) const;
     // The pixels of the rectangle, for comparing two crops.
     std::vector<uint8_t> crop(int x, int y, int w, int h) const;
@@ -152,6 +153,11 @@ public:
     bool key(const std::string& keys);
     // Reads the window back from the X server.
     Image screenshot() const;
+    // Lets the program draw at least `frames` whole frames: each probe is a
+    // camera shot far outside the window that the program must have read
+    // (the read opens a frame, whose render follows). Outside the shooting
+    // phase only, where such a shot is a click on nothing.
+    bool settleFrames(int frames = 2);
 
     // Runs the camera simulator on this program's ring with the arguments
     // (shots and options); --name is added.

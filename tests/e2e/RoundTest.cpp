@@ -1,0 +1,357 @@
+// Rounds of the drill played through the real program: camera shots from the
+// simulator, the times in the trace and on the result screen, the sounds that
+// came out, practice rounds that repeat by themselves, and Escape.
+
+#include "tests/e2e/harness/E2EFixture.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace e2e
+{
+namespace
+{
+
+struct Placement
+{
+    float position = 700.0f;
+    float scale = 0.5633803f;
+};
+
+// A point on target i of n that scores: its centre column, a fifth of the
+// way down its picture (the scoring rows are the upper part), in window
+// pixels (the TestMode window is the canvas, 1280 x 720).
+void scoringPoint(int i, int n, Placement placement, int* x, int* y)
+{
+    const float slot = 1280.0f / static_cast<float>(n);
+    const float height = placement.scale * 610.0f;
+    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * slot);
+    *y = static_cast<int>(placement.position - height + 0.2f * height);
+}
+
+std::string shotArgument(int x, int y, int delayMs)
+{
+    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(delayMs);
+}
+
+// The trace clock's origin is not visible from outside. Each shot's trace
+// line is written after the simulator stamped the shot, which bounds the
+// origin from below (monotonic milliseconds).
+double traceOriginLowerBound(const std::vector<TraceLine>& trace, const std::vector<CamShot>& shots, size_t from)
+{
+    double bound = -1e300;
+    for (const CamShot& shot : shots)
+    {
+        const std::string prefix =
+            "shot camera " + std::to_string(static_cast<int>(shot.x)) + " " + std::to_string(static_cast<int>(shot.y));
+        for (size_t i = from; i < trace.size(); ++i)
+            if (trace[i].event.compare(0, prefix.size(), prefix) == 0)
+            {
+                bound = std::max(bound, static_cast<double>(shot.time) / 1e6 - static_cast<double>(trace[i].ms) - 1.0);
+                break;
+            }
+    }
+    return bound;
+}
+
+std::vector<std::string> resultTexts(const std::string& event)
+{
+    std::vector<std::string> texts = words(event);
+    if (!texts.empty())
+        texts.erase(texts.begin()); // "results"
+    return texts;
+}
+
+// The window rectangles of one result row: its caption and its time.
+struct Row
+{
+    int labelX, timeX, y;
+};
+
+Row resultRow(const Program& program, const Layout& layout, int row)
+{
+    const Rect label = layout.control("Label" + std::to_string(row));
+    const Rect time = layout.control("Time" + std::to_string(row));
+    return {program.toWindowX(label.x), program.toWindowX(time.x), program.toWindowY(time.y)};
+}
+
+constexpr int RowHalfHeight = 20;
+constexpr int LabelWidth = 240;
+constexpr int TimeWidth = 260;
+
+int labelInk(const Image& image, const Row& row)
+{
+    return image.countBright(row.labelX - 4, row.y - RowHalfHeight, LabelWidth, 2 * RowHalfHeight);
+}
+
+int timeInk(const Image& image, const Row& row)
+{
+    return image.countBright(row.timeX - 4, row.y - RowHalfHeight, TimeWidth, 2 * RowHalfHeight);
+}
+
+std::vector<uint8_t> timeCrop(const Image& image, const Row& row)
+{
+    return image.crop(row.timeX - 4, row.y - RowHalfHeight, TimeWidth, 2 * RowHalfHeight);
+}
+
+class RoundTest : public ProgramTest
+{
+protected:
+    // Clicks "Start" on the title screen and waits for the targets to turn.
+    // The index of the "phase Shooting" line.
+    int startRoundAndWaitForShooting()
+    {
+        const Layout title(installation.programDir(), "MainMenu.xml");
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(title.control("Start")));
+        EXPECT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, before), 0) << "Start did not begin a round";
+        return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+    }
+};
+
+TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
+{
+    const float offset = 0.17f;
+    installation.writeOptions(3, false, offset, 0.0f, 8.0f);
+    const std::string wave = installation.path("sound.wav");
+    program->captureAudio(wave);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+
+    const int shooting = startRoundAndWaitForShooting();
+    ASSERT_GE(shooting, 0) << "the targets never turned";
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    scoringPoint(0, 3, Placement(), &x1, &y1);
+    scoringPoint(1, 3, Placement(), &x2, &y2);
+    // Late enough for the targets to show their turn, the second hit far
+    // enough behind the first that the two hit sounds can be told apart.
+    const CamsimResult shots = program->camsim({shotArgument(x1, y1, 400), shotArgument(x2, y2, 700)});
+    ASSERT_EQ(shots.status, 0) << shots.output;
+    ASSERT_EQ(shots.shots.size(), 2u);
+
+    // The third shooter never hits, so the round runs its full 8 s.
+    const int resultsAt = program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting));
+    ASSERT_GE(resultsAt, 0) << "no result screen after the round";
+    const std::vector<TraceLine> trace = program->trace();
+    EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(shooting)), 0);
+
+    const int hit1 = program->findTrace("shot camera " + std::to_string(x1) + " " + std::to_string(y1) + " hit 1");
+    const int hit2 = program->findTrace("shot camera " + std::to_string(x2) + " " + std::to_string(y2) + " hit 2");
+    ASSERT_GE(hit1, 0) << "the first shot did not hit target 1";
+    ASSERT_GE(hit2, 0) << "the second shot did not hit target 2";
+    const int time1 = program->findTrace("time 1 ", static_cast<size_t>(hit1));
+    const int time2 = program->findTrace("time 2 ", static_cast<size_t>(hit2));
+    ASSERT_GE(time1, 0);
+    ASSERT_GE(time2, 0);
+    EXPECT_LT(program->findTrace("time 3 "), 0);
+
+    // Each recorded time lies between 0 and the span from the moment the
+    // targets were told to turn to the shot, less the delay offset.
+    const double origin = traceOriginLowerBound(trace, shots.shots, static_cast<size_t>(shooting));
+    const double turnOnLowerBound = origin + static_cast<double>(trace[shooting].ms);
+    const std::string recorded[2] = {words(trace[time1].event).at(2), words(trace[time2].event).at(2)};
+    for (int i = 0; i < 2; ++i)
+    {
+        const double ms = parseSeconds(recorded[i]);
+        const double bound = static_cast<double>(shots.shots[i].time) / 1e6 - turnOnLowerBound - offset * 1000.0;
+        EXPECT_GE(ms, 0.0) << "shooter " << i + 1;
+        EXPECT_LE(ms, bound + 2.0) << "shooter " << i + 1 << " recorded " << recorded[i]
+                                   << " s, more than the shot's distance from the turn less the offset";
+    }
+
+    // The result screen was given the same texts; rows 4 and 5 get theirs
+    // too, hidden.
+    const std::vector<std::string> texts = resultTexts(trace[resultsAt].event);
+    ASSERT_EQ(texts.size(), 5u) << trace[resultsAt].event;
+    EXPECT_EQ(texts[0], recorded[0]);
+    EXPECT_EQ(texts[1], recorded[1]);
+    EXPECT_EQ(texts[2], "-");
+    EXPECT_EQ(texts[3], "-");
+    EXPECT_EQ(texts[4], "-");
+
+    // What the operator sees: three rows with captions and times, rows 4
+    // and 5 empty.
+    const Layout results(installation.programDir(), "ResultsMenu.xml");
+    ASSERT_TRUE(program->settleFrames());
+    const Image withTimes = program->screenshot();
+    ASSERT_FALSE(withTimes.empty());
+    withTimes.writePpm(installation.path("results.ppm"));
+    for (int row = 1; row <= 5; ++row)
+    {
+        const Row r = resultRow(*program, results, row);
+        if (row <= 3)
+        {
+            EXPECT_GT(labelInk(withTimes, r), 20) << "row " << row << " has no caption";
+            EXPECT_GT(timeInk(withTimes, r), 20) << "row " << row << " has no time text";
+        }
+        else
+        {
+            EXPECT_EQ(labelInk(withTimes, r), 0) << "row " << row << " should be hidden";
+            EXPECT_EQ(timeInk(withTimes, r), 0) << "row " << row << " should be hidden";
+        }
+    }
+
+    // "Restart" and then Escape while waiting gives a round without any
+    // time: every shown row then reads "No Time", which row 3 must already
+    // have read, while rows 1 and 2 read otherwise.
+    const size_t beforeRestart = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(results.control("Restart")));
+    ASSERT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, beforeRestart), 0);
+    ASSERT_TRUE(program->key("Escape"));
+    const int noTimes = program->waitForTrace("results", StepTimeoutMs, beforeRestart);
+    ASSERT_GE(noTimes, 0);
+    EXPECT_EQ(program->trace()[noTimes].event, "results - - - - -");
+    ASSERT_TRUE(program->settleFrames());
+    const Image withoutTimes = program->screenshot();
+    ASSERT_FALSE(withoutTimes.empty());
+    withoutTimes.writePpm(installation.path("no-times.ppm"));
+    const Row r1 = resultRow(*program, results, 1), r2 = resultRow(*program, results, 2),
+              r3 = resultRow(*program, results, 3);
+    EXPECT_EQ(timeCrop(withTimes, r3), timeCrop(withoutTimes, r3)) << "row 3 did not read No Time";
+    EXPECT_NE(timeCrop(withTimes, r1), timeCrop(withoutTimes, r1)) << "row 1 read No Time";
+    EXPECT_NE(timeCrop(withTimes, r2), timeCrop(withoutTimes, r2)) << "row 2 read No Time";
+
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+
+    // Two rounds, two start tones; two hits, two hit sounds.
+    EXPECT_EQ(toneOnsets(wave, 1200.0).size(), 2u) << "start tones";
+    EXPECT_EQ(toneOnsets(wave, 1760.0).size(), 2u) << "hit sounds";
+}
+
+TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
+{
+    installation.writeOptions(3, true, 0.0f, 0.0f, 1.0f);
+    const std::string wave = installation.path("sound.wav");
+    program->captureAudio(wave);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+
+    int shooting = startRoundAndWaitForShooting();
+    std::vector<std::string> recorded;
+    const int rounds = 6;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        ASSERT_GE(shooting, 0) << "round " << round << " never turned its target";
+        // Practice uses the first target only, whatever the shooter count:
+        // with one target it stands in the middle.
+        int x = 0, y = 0;
+        scoringPoint(0, 1, Placement(), &x, &y);
+        const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
+        ASSERT_EQ(shot.status, 0) << shot.output;
+        const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
+        ASSERT_GE(results, 0) << "round " << round << " showed no results";
+        const int time = program->findTrace("time 1 ", static_cast<size_t>(shooting));
+        ASSERT_GE(time, 0) << "round " << round << " recorded no time";
+        const std::vector<TraceLine> trace = program->trace();
+        recorded.insert(recorded.begin(), words(trace[time].event).at(2));
+
+        // Newest first, "-" for the places not yet filled; the sixth round
+        // pushes the first out.
+        std::vector<std::string> expected;
+        for (int i = 0; i < 5; ++i)
+            expected.push_back(i < static_cast<int>(recorded.size()) ? recorded[i] : "-");
+        EXPECT_EQ(resultTexts(trace[results].event), expected) << "round " << round;
+
+        if (round < rounds)
+        {
+            // No input: the next round starts by itself after EndDelay.
+            const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs, static_cast<size_t>(results));
+            ASSERT_GE(waiting, 0) << "practice did not repeat after round " << round;
+            shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, static_cast<size_t>(waiting));
+        }
+        else
+        {
+            // Escape on the practice results stops the repetition.
+            ASSERT_TRUE(program->key("Escape"));
+            ASSERT_GE(program->waitForTrace("phase Results", StepTimeoutMs, static_cast<size_t>(results) + 1), 0);
+        }
+    }
+    EXPECT_LT(program->findTrace("screen MainMenu", 1), 0) << "practice left the drill";
+    EXPECT_LT(program->findTrace("time 2 "), 0) << "practice used a second target";
+    const int stopped = static_cast<int>(program->trace().size());
+    EXPECT_LT(program->waitForTrace("phase Waiting", 2500, static_cast<size_t>(stopped)), 0)
+        << "a round started after Escape on the practice results";
+
+    const Layout practice(installation.programDir(), "PracticeResultsMenu.xml");
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(practice.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    EXPECT_EQ(toneOnsets(wave, 1200.0).size(), static_cast<size_t>(rounds)) << "one start tone per round";
+}
+
+TEST_F(RoundTest, AShotWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
+{
+    // A start delay long enough that the round is surely still waiting
+    // when the shot and the Escape come.
+    installation.writeOptions(2, false, 0.17f, 6.0f, 8.0f);
+    const std::string wave = installation.path("sound.wav");
+    program->captureAudio(wave);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs);
+    ASSERT_GE(waiting, 0);
+
+    // Aimed where target 1 will stand, after the start tone has ended.
+    int x = 0, y = 0;
+    scoringPoint(0, 2, Placement(), &x, &y);
+    const CamsimResult shot = program->camsim({"--wait-drained", "--timeout", "10000", shotArgument(x, y, 1000)});
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    const int click = program->waitForTrace("click " + std::to_string(x) + " " + std::to_string(y), StepTimeoutMs,
+                                            static_cast<size_t>(waiting));
+    ASSERT_GE(click, 0) << "the shot was not delivered";
+
+    // Room for a wrongly played shot or miss sound before Escape ends the round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(program->key("Escape"));
+    const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(waiting));
+    ASSERT_GE(results, 0) << "Escape did not end the round";
+    const std::vector<TraceLine> trace = program->trace();
+    for (size_t i = static_cast<size_t>(waiting) + 1; i < static_cast<size_t>(results); ++i)
+    {
+        EXPECT_NE(trace[i].event.compare(0, 5, "shot "), 0) << "a shot counted while waiting: " << trace[i].event;
+        EXPECT_NE(trace[i].event, "phase Shooting") << "the targets turned before Escape";
+    }
+    EXPECT_EQ(trace[results].event, "results - - - - -");
+    EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(waiting)), 0);
+
+    // Two shooters: two rows shown, the others hidden.
+    const Layout layout(installation.programDir(), "ResultsMenu.xml");
+    ASSERT_TRUE(program->settleFrames());
+    const Image image = program->screenshot();
+    ASSERT_FALSE(image.empty());
+    for (int row = 1; row <= 5; ++row)
+    {
+        const Row r = resultRow(*program, layout, row);
+        if (row <= 2)
+            EXPECT_GT(timeInk(image, r), 20) << "row " << row << " shows no text";
+        else
+            EXPECT_EQ(labelInk(image, r) + timeInk(image, r), 0) << "row " << row << " should be hidden";
+    }
+
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+
+    // The shot made no sound: the output is silent from its click until
+    // Escape, placed by the start tone, which began with the "phase
+    // Waiting" line.
+    const std::vector<double> tones = toneOnsets(wave, 1200.0);
+    ASSERT_EQ(tones.size(), 1u) << "start tones";
+    const double waveOffset = tones[0] - static_cast<double>(trace[waiting].ms) / 1000.0;
+    const double clickAt = static_cast<double>(trace[click].ms) / 1000.0 + waveOffset;
+    const double escapeAt = static_cast<double>(trace[results].ms) / 1000.0 + waveOffset;
+    ASSERT_GT(escapeAt - clickAt, 0.4);
+    const double quiet = waveRms(wave, clickAt - 0.02, escapeAt - 0.02);
+    EXPECT_GE(quiet, 0.0) << "the sound file could not be read";
+    EXPECT_LT(quiet, 0.005) << "a sound played for the shot while waiting";
+}
+
+} // namespace
+} // namespace e2e
