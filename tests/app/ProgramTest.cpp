@@ -1,0 +1,226 @@
+// test-deps: drawdrill_os
+//
+// The built program, run as the range runs it: started in its own folder
+// with "TestMode Launcher", driven through the real shot ring by the camera
+// simulator, watched through its event trace. It runs from a copy in a
+// scratch installation (the installed data linked in, small stand-in menus
+// so the buttons are where the test expects them), so its Log.html, options
+// and launcher return stay out of the build's program folder.
+
+#include "os/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char* const layouts[][2] = {
+    {"MainMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+                     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
+                     "</Layer>"},
+    {"OptionsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                        "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
+                        "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
+                        "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
+                        "</Layer>"},
+    {"TargetMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                       "<Button><Name>Apply</Name><X>400</X><Y>600</Y><Text>Apply</Text><Enabled>true</Enabled></Button>"
+                       "</Layer>"},
+    {"ResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                        "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+                        "</Layer>"},
+    {"PracticeResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+                                "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+                                "</Layer>"},
+};
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The events of the trace, without their time stamps.
+std::vector<std::string> traceEvents(const fs::path& trace)
+{
+    std::ifstream in(trace);
+    std::vector<std::string> events;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const std::string::size_type blank = line.find(' ');
+        events.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+    }
+    return events;
+}
+
+bool contains(const std::vector<std::string>& events, const std::string& event)
+{
+    for (const std::string& e : events)
+    {
+        if (e == event)
+            return true;
+    }
+    return false;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        const std::string tag = std::to_string(random()) + "-" + std::to_string(random());
+        root_ = fs::temp_directory_path() / ("drawdrill-program-" + tag);
+        shmName_ = "/drawdrill-program-test-" + tag;
+        program_ = root_ / "a" / "b" / "prog";
+        fs::create_directories(program_ / "UI");
+
+        const fs::path installed = DRAWDRILL_PROGRAM_DIR;
+        ASSERT_TRUE(fs::exists(installed / "drawdrill")) << "build the program first";
+        // A copy: the program finds its folder through its own file.
+        fs::copy_file(installed / "drawdrill", program_ / "drawdrill");
+        for (const char* name : {"res", "Actions", "game.config"})
+            fs::create_symlink(installed / name, program_ / name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(installed / "UI"))
+        {
+            if (entry.path().extension() != ".xml" || entry.path().stem().string().find("Menu") == std::string::npos)
+                fs::create_symlink(entry.path(), program_ / "UI" / entry.path().filename());
+        }
+        for (const auto& layout : layouts)
+            writeFile(program_ / "UI" / layout[0], layout[1]);
+        writeFile(program_ / "Translations.ini", "[English]\nStart = Start\n");
+
+        // The range around it: settings two levels above the start folder,
+        // the launcher named by Launcher.ini, which records whether the log
+        // was already written when it started.
+        writeFile(root_ / "a" / "Settings" / "Settings.ini", "disableUpdates = true\n");
+        launcher_ = root_ / "range" / "Launcher";
+        writeFile(launcher_, "#!/bin/sh\nif [ -f '" + (program_ / "Log.html").string() +
+                                 "' ]; then echo log; else echo nolog; fi > '" + launcher_.string() + ".tmp'\n" +
+                                 "mv '" + launcher_.string() + ".tmp' '" + launcher_.string() + ".ran'\n");
+        fs::permissions(launcher_, fs::perms::owner_all);
+        writeFile(root_ / "a" / "Settings" / "Launcher.ini", launcher_.string());
+
+        trace_ = root_ / "trace.txt";
+        previous_ = fs::current_path();
+        fs::current_path(program_);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    std::unique_ptr<os::ChildProcess> start()
+    {
+        return os::ChildProcess::start(
+            {(program_ / "drawdrill").string(), "TestMode", "Launcher"},
+            {{"DRAWDRILL_TRACE", trace_.string()},
+             {"DRAWDRILL_SHM_NAME", shmName_},
+             {"ALSOFT_DRIVERS", "null"},
+             // In the sanitizer build, LeakSanitizer's fast unwinder loses the
+             // frames of what Mesa keeps until exit (its libraries have no
+             // frame pointers, and the exact unwinder deadlocks against
+             // llvmpipe's JIT), so the suppressions cannot match them. The
+             // report is still printed; the exit code stays the program's,
+             // which is what these tests check.
+             {"LSAN_OPTIONS", "suppressions=" DRAWDRILL_SOURCE_DIR "/tests/support/sanitizer/lsan.supp:exitcode=0"}});
+    }
+
+    // True once the event is in the trace, false after the wait.
+    bool waitForEvent(const std::string& event, int timeoutMs = 60000) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (contains(traceEvents(trace_), event))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string launcherRecord(int timeoutMs = 10000) const
+    {
+        const fs::path marker = launcher_.string() + ".ran";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (fs::exists(marker))
+                return readFile(marker);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::string();
+    }
+
+    // Shoots at a window point through the shot ring, as the camera does.
+    void shoot(int x, int y)
+    {
+        auto camsim = os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim", "--name", shmName_, "--wait-active",
+                                               std::to_string(x) + "," + std::to_string(y)});
+        ASSERT_TRUE(camsim) << "the camera simulator did not start";
+        EXPECT_EQ(camsim->wait(30000), 0);
+    }
+
+    fs::path root_;
+    fs::path program_;
+    fs::path launcher_;
+    fs::path trace_;
+    fs::path previous_;
+    std::string shmName_;
+};
+
+TEST_F(ProgramTest, StartsOnTheTitleScreenQuitsOnBackAndReturnsToTheLauncher)
+{
+    auto program = start();
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(waitForEvent("screen MainMenu")) << "the title screen never came up";
+
+    // A shot at the quit button acts as a click on it.
+    shoot(560, 612);
+    EXPECT_EQ(program->wait(60000), 0) << "the program must end with exit code 0";
+
+    const std::vector<std::string> events = traceEvents(trace_);
+    EXPECT_TRUE(contains(events, "click 560 612"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "quit");
+    EXPECT_EQ(launcherRecord(), "nolog\n") << "the launcher starts after a clean run, which leaves no log";
+}
+
+TEST_F(ProgramTest, FailedStartEndsAfterTheFirstFrameWithTheLogWrittenBeforeTheLauncher)
+{
+    fs::remove(program_ / "Translations.ini");
+    auto program = start();
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->wait(60000), 0) << "a failed start ends through the quit flag";
+    EXPECT_EQ(launcherRecord(), "log\n");
+    const std::string log = readFile(program_ / "Log.html");
+    EXPECT_NE(log.find("Unable to create translation interface."), std::string::npos) << log;
+    EXPECT_NE(log.find("Unable to initialize"), std::string::npos);
+    EXPECT_FALSE(contains(traceEvents(trace_), "screen MainMenu"));
+}
+
+} // namespace
