@@ -1,0 +1,182 @@
+// The menus driven through the real program: a camera shot pressing a
+// button, the options screen's steps and the Options.ini they save, and
+// the target screen's arrow keys with the placement surviving a restart.
+
+#include "tests/e2e/harness/E2EFixture.h"
+
+#include <cstdio>
+
+namespace e2e
+{
+namespace
+{
+
+std::string pointArgument(const Rect& rect)
+{
+    return std::to_string(static_cast<int>(rect.centreX())) + "," + std::to_string(static_cast<int>(rect.centreY()));
+}
+
+// The options file as the program writes it: the header, then every key in
+// its fixed order with "%d", "true"/"false" and six decimals.
+std::string optionsBytes(int shooters, bool practice, float delayOffset, float targetPosition, float targetScale,
+                         float startDelay, float endDelay)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "[Options]\nShooters = %d\nPracticeMode = %s\nDelayOffset = %f\nTargetPosition = %f\n"
+                  "TargetScale = %f\nStartDelay = %f\nEndDelay = %f\n",
+                  shooters, practice ? "true" : "false", delayOffset, targetPosition, targetScale, startDelay,
+                  endDelay);
+    return text;
+}
+
+class MenuTest : public ProgramTest
+{
+};
+
+TEST_F(MenuTest, ACameraShotOnAMenuButtonPressesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout options(installation.programDir(), "OptionsMenu.xml");
+
+    const CamsimResult toOptions = program->camsim({pointArgument(title.control("Options"))});
+    ASSERT_EQ(toOptions.status, 0) << toOptions.output;
+    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    ASSERT_GE(shown, 0) << "the shot on Options did not open the options screen";
+    const int click = program->findTrace("click ");
+    ASSERT_GE(click, 0);
+    EXPECT_LT(click, shown) << "the screen changed before the shot arrived";
+
+    const CamsimResult back = program->camsim({pointArgument(options.control("Back"))});
+    ASSERT_EQ(back.status, 0) << back.output;
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0)
+        << "the shot on Back did not return to the title screen";
+    EXPECT_GE(program->findTrace("options saved", static_cast<size_t>(shown)), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+struct OptionsCase
+{
+    const char* name;
+    const char* initialFile; // nullptr: no Options.ini
+    int increases;
+    int decreases;
+    std::string expected;
+};
+
+class OptionsScreenTest : public ProgramTest, public ::testing::WithParamInterface<OptionsCase>
+{
+};
+
+TEST_P(OptionsScreenTest, BackSavesTheOptionsFileByteForByte)
+{
+    const OptionsCase& c = GetParam();
+    if (c.initialFile != nullptr)
+    {
+        ASSERT_TRUE(installation.write(installation.programPath("Options/Options.ini"), c.initialFile));
+    }
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout options(installation.programDir(), "OptionsMenu.xml");
+
+    ASSERT_TRUE(program->clickCentre(title.control("Options")));
+    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    ASSERT_GE(shown, 0);
+    for (int i = 0; i < c.increases; ++i)
+        ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
+    for (int i = 0; i < c.decreases; ++i)
+        ASSERT_TRUE(program->clickCentre(options.control("DecreaseShooters")));
+    ASSERT_TRUE(program->clickCentre(options.control("Back")));
+    ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+
+    EXPECT_EQ(installation.read(installation.programPath("Options/Options.ini")), c.expected);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsScreenTest,
+    ::testing::Values(
+        // No file: defaults, and Back saves even without a change.
+        OptionsCase{"NoFileNoChange", nullptr, 0, 0, optionsBytes(1, false, 0.17f, 700.0f, 0.5633803f, 3.0f, 8.0f)},
+        // Keys in another order and spelling come back in the fixed form;
+        // the count stops at five on the way up (2 + 4 -> 5, then 5 - 2).
+        OptionsCase{"StepsFromAWrittenFile",
+                    "[Options]\nEndDelay=2\nStartDelay = 0.5\nTargetScale = 0.6\nTargetPosition = 650\n"
+                    "DelayOffset = 0.25\nPracticeMode = no\nShooters = 2\n",
+                    4, 2, optionsBytes(3, false, 0.25f, 650.0f, 0.6f, 0.5f, 2.0f)}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
+{
+    installation.writeOptions(3, false, 0.17f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout targets(installation.programDir(), "TargetMenu.xml");
+
+    ASSERT_TRUE(program->clickCentre(title.control("Target")));
+    const int shown = program->waitForTrace("screen TargetMenu", StepTimeoutMs);
+    ASSERT_GE(shown, 0);
+
+    // Steps: 1 pixel and 0.01, with Ctrl 5 and 0.049999997, Shift twenty
+    // times either. Each kind of step is taken a different number of times,
+    // so a wrong size shows in the sum.
+    struct Press
+    {
+        const char* keys;
+        int times;
+    };
+    const Press presses[] = {{"Up", 1},   {"ctrl+Up", 2},   {"shift+Up", 1},   {"ctrl+shift+Up", 1}, {"Down", 3},
+                             {"Left", 1}, {"ctrl+Left", 2}, {"shift+Left", 1}, {"Right", 3}};
+    for (const Press& press : presses)
+        for (int i = 0; i < press.times; ++i)
+            ASSERT_TRUE(program->key(press.keys)) << press.keys;
+    const float position = 700.0f - 1.0f - 2 * 5.0f - 20.0f - 100.0f + 3 * 1.0f;
+    float scale = 0.5633803f;
+    const float step = 0.01f;
+    const float ctrlStep = 0.049999997f;
+    scale += step;
+    scale += ctrlStep;
+    scale += ctrlStep;
+    scale += step * 20.0f;
+    for (int i = 0; i < 3; ++i)
+        scale -= step;
+
+    ASSERT_TRUE(program->clickCentre(targets.control("Apply")));
+    ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    EXPECT_EQ(installation.read(installation.programPath("Options/Options.ini")),
+              optionsBytes(3, false, 0.17f, position, scale, 0.0f, 8.0f));
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+
+    // After a restart the targets stand where they were placed: a shot
+    // high on the first of three targets scores only at the new place (at
+    // the old one it would pass above the target).
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const size_t before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+    ASSERT_GE(shooting, 0);
+    const float height = scale * 610.0f;
+    const int x = static_cast<int>(1280.0f / 3.0f * 0.5f);
+    const int y = static_cast<int>(position - height + 0.2f * height);
+    ASSERT_LT(y, 700.0f - 0.5633803f * 610.0f) << "the shot point lies inside the old placement";
+    const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    EXPECT_GE(program->waitForTrace("shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit 1",
+                                    StepTimeoutMs, static_cast<size_t>(shooting)),
+              0)
+        << "the restarted program did not place the target as applied";
+
+    ASSERT_TRUE(program->key("Escape"));
+    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    const Layout results(installation.programDir(), "ResultsMenu.xml");
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+} // namespace
+} // namespace e2e
