@@ -501,7 +501,7 @@ void GameBase::resetRound()
     }
     setPhase(Phase::Waiting);
     endCountdown_ = endDelay_;
-    startCountdown_ = startDelay_ + (static_cast<float>(r) * 2.3283064e-10f * 3.0f + 2.0f);
+    startCountdown_ = startDelay_ + (static_cast<float>(r) * (1.0f / 4294967296.0f) * 3.0f + 2.0f);
     shooterTimes_.fill(-1.0f);
 }
 
