@@ -1,0 +1,185 @@
+// test-deps: drawdrill_app
+//
+// The application object in this process, on the real platform layer (an SDL
+// window with Mesa's OpenGL under Xvfb), the real shot ring written by the
+// camera simulator, and a scratch installation with stand-in menus whose
+// buttons stand at known places. Frames are advanced by hand, so each test
+// decides exactly what happens between two frames.
+
+#include "app/MenuMain.h"
+#include "app/Startup.h"
+#include "config/EventTrace.h"
+#include "drill/AppFlags.h"
+#include "drill/GameBase.h"
+#include "framework/Platform.h"
+#include "framework/PlatformKeys.h"
+#include "os/Process.h"
+#include "screens/OptionsScreen.h"
+#include "shot/CameraInterface.h"
+#include "tests/support/AudioDevice.h"
+#include "tests/support/DrillInstallation.h"
+#include "tests/support/PlatformHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Positions = testsupport::StandInPositions;
+
+class MenuMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        audiotest::useNullOutputUnlessSet();
+        std::random_device random;
+        ring_ = "/drawdrill-menumain-" + std::to_string(random()) + "-" + std::to_string(random());
+        setenv("DRAWDRILL_SHM_NAME", ring_.c_str(), 1);
+        previous_ = fs::current_path();
+        folder_ = testsupport::makeDrillInstallation(testsupport::MenuLayouts::StandIn);
+        fs::current_path(folder_);
+        trace_ = fs::path(folder_) / "trace.txt";
+        setenv("DRAWDRILL_TRACE", trace_.c_str(), 1);
+        stopEventTrace();
+        startEventTrace();
+        setQuitRequested(false);
+
+        menu_ = std::make_unique<MenuMain>(0, 0, 1920, 1080, StartFlagTestMode);
+        platform_ = engine::Platform::create(menu_.get());
+        ASSERT_NE(platform_, nullptr);
+        // Keeps the GL driver mapped after the window system closes, so
+        // what it keeps until exit stays attributable to it.
+        testsupport::pinLoadedLibraries();
+        ASSERT_EQ(menu_->startGame(), 0);
+    }
+
+    void TearDown() override
+    {
+        menu_.reset();
+        delete platform_;
+        stopEventTrace();
+        unsetenv("DRAWDRILL_TRACE");
+        unsetenv("DRAWDRILL_SHM_NAME");
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+        testsupport::removeDrillInstallation(folder_);
+    }
+
+    // A shot at window pixel (x, y), written by the camera simulator.
+    void shoot(int x, int y)
+    {
+        auto camsim = os::ChildProcess::start(
+            {DRAWDRILL_TOOLS_DIR "/camsim", "--name", ring_, std::to_string(x) + "," + std::to_string(y)});
+        ASSERT_TRUE(camsim);
+        ASSERT_EQ(camsim->wait(30000), 0);
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            menu_->advanceFrame();
+            engine::Platform::swapBuffers();
+        }
+    }
+
+    std::vector<std::string> traceEvents() const
+    {
+        std::ifstream in(trace_);
+        std::vector<std::string> events;
+        std::string line;
+        while (std::getline(in, line))
+            events.push_back(line.substr(line.find(' ') + 1));
+        return events;
+    }
+
+    std::string ring_;
+    fs::path previous_;
+    std::string folder_;
+    fs::path trace_;
+    std::unique_ptr<MenuMain> menu_;
+    engine::Platform* platform_ = nullptr;
+};
+
+TEST_F(MenuMainTest, WindowGeometryAndTitleComeFromTheConfiguration)
+{
+    EXPECT_FALSE(menu_->title().empty()) << "the shipped game.config names the window";
+    EXPECT_EQ(engine::Platform::clientWidth(), 1280u);
+    EXPECT_EQ(engine::Platform::clientHeight(), 720u);
+}
+
+TEST_F(MenuMainTest, ShotsWaitingBeforeTheFirstFrameAreDroppedLaterOnesClick)
+{
+    // Left over from before the program ran: a shot at the quit button.
+    shoot(Positions::backX + 20, Positions::backY + 12);
+    frames(1);
+    ASSERT_EQ(menu_->menuState(), 1) << "the parts and the round controller exist after the first frame";
+    std::shared_ptr<CameraInterface> camera = cameraInterface();
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->isGameActive());
+    frames(3);
+    EXPECT_FALSE(quitRequested()) << "the stale shot must not press Quit";
+    EXPECT_EQ(menu_->getState(), engine::Game::RUNNING);
+
+    shoot(Positions::startX + 20, Positions::startY + 12);
+    frames(2);
+    std::shared_ptr<GameBase> game = gameBase();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->screenState(), ScreenState::InDrill) << "a shot at Start starts the drill";
+
+    // Shutting down marks the ring inactive so the camera stops sending.
+    menu_->finalizeParts();
+    EXPECT_FALSE(camera->isGameActive());
+    EXPECT_FALSE(cameraInterface());
+}
+
+TEST_F(MenuMainTest, LetterMTogglesThePointerUnlessAFieldTakesIt)
+{
+    frames(1);
+    ASSERT_EQ(menu_->menuState(), 1);
+    const bool before = engine::Platform::isPointerVisible();
+    menu_->windowMessageEvent(engine::WINDOW_MESSAGE_CHAR, 'm', 0);
+    EXPECT_EQ(engine::Platform::isPointerVisible(), cursorVisible());
+    EXPECT_NE(engine::Platform::isPointerVisible(), before);
+    menu_->windowMessageEvent(engine::WINDOW_MESSAGE_CHAR, 'M', 0);
+    EXPECT_EQ(engine::Platform::isPointerVisible(), before) << "capital M toggles as well";
+    EXPECT_EQ(cursorVisible(), before);
+
+    // On the options screen with the shooters field focused, the field takes it.
+    std::shared_ptr<GameBase> game = gameBase();
+    game->setScreenState(ScreenState::OptionsMenu);
+    game->optionsScreen()->activate();
+    menu_->mouseEvent(engine::Mouse::MOUSE_PRESS_LEFT_BUTTON, Positions::shootersX + 10, Positions::shootersY + 10, 0);
+    menu_->mouseEvent(engine::Mouse::MOUSE_RELEASE_LEFT_BUTTON, Positions::shootersX + 10, Positions::shootersY + 10,
+                      0);
+    frames(1);
+    ASSERT_TRUE(game->keyChar('5')) << "the shooters field did not take the focus";
+    menu_->windowMessageEvent(engine::WINDOW_MESSAGE_CHAR, 'm', 0);
+    EXPECT_EQ(engine::Platform::isPointerVisible(), before);
+}
+
+TEST_F(MenuMainTest, QuitFlagEndsTheLoopAtTheNextRender)
+{
+    frames(2);
+    ASSERT_EQ(menu_->getState(), engine::Game::RUNNING);
+    setQuitRequested(true);
+    frames(1);
+    EXPECT_EQ(menu_->getState(), engine::Game::UNINITIALIZED);
+    const std::vector<std::string> events = traceEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "screen MainMenu");
+    EXPECT_EQ(events.back(), "quit");
+}
+
+} // namespace
