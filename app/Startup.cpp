@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "config/INIReader.h"
 #include "framework/Image.h"
+#include "framework/Platform.h"
 #include "framework/Properties.h"
 #include "os/Files.h"
 #include "os/Monitors.h"
@@ -223,6 +224,15 @@ bool setWindowIcon(SDL_Window* window, const std::string& pngPath)
         return false;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
+    return true;
+}
+
+bool decorateWindow(const std::string& title)
+{
+    if (title.empty())
+        return false;
+    setWindowIcon(engine::Platform::window(), "res/Textures/Icon.png");
+    engine::Platform::setCloseEnabled(false);
     return true;
 }
 

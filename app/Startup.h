@@ -65,6 +65,13 @@ std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int 
 // the window is missing; the icon is decoration, so callers go on.
 bool setWindowIcon(SDL_Window* window, const std::string& pngPath);
 
+// The window decoration of the entry sequence, only for a window with a
+// title: the program's icon ("res/Textures/Icon.png") and the close box
+// disabled, since the operator ends the drill from its menu and a closed
+// window would leave the range without its launcher. False (nothing changed)
+// for an empty title.
+bool decorateWindow(const std::string& title);
+
 // Starts another program without waiting for it: path made absolute against
 // the working directory, arguments split at blanks, working directory the
 // given one or else the program's own folder. False when the path is empty

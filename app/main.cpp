@@ -47,13 +47,7 @@ int main(int argc, char** argv)
     }
     else
     {
-        // The operator ends the drill from its menu; the close box would
-        // leave the range without its launcher.
-        if (!menu->title().empty())
-        {
-            setWindowIcon(engine::Platform::window(), "res/Textures/Icon.png");
-            engine::Platform::setCloseEnabled(false);
-        }
+        decorateWindow(menu->title());
         exitCode = platform->messageLoop();
         if (exitCode != 0)
             logError("System configuration error");

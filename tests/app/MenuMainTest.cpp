@@ -112,11 +112,22 @@ protected:
     engine::Platform* platform_ = nullptr;
 };
 
-TEST_F(MenuMainTest, WindowGeometryAndTitleComeFromTheConfiguration)
+TEST_F(MenuMainTest, WindowGeometryTitleAndIconComeFromTheInstallation)
 {
     EXPECT_FALSE(menu_->title().empty()) << "the shipped game.config names the window";
     EXPECT_EQ(engine::Platform::clientWidth(), 1280u);
     EXPECT_EQ(engine::Platform::clientHeight(), 720u);
+
+    EXPECT_TRUE(setWindowIcon(engine::Platform::window(), "res/Textures/Icon.png"));
+    EXPECT_FALSE(setWindowIcon(engine::Platform::window(), "res/Textures/NoSuchIcon.png"));
+    EXPECT_FALSE(setWindowIcon(nullptr, "res/Textures/Icon.png"));
+
+    // An untitled window keeps its close box; the drill's window loses it.
+    engine::Platform::setCloseEnabled(true);
+    EXPECT_FALSE(decorateWindow(""));
+    EXPECT_TRUE(engine::Platform::isCloseEnabled());
+    EXPECT_TRUE(decorateWindow(menu_->title()));
+    EXPECT_FALSE(engine::Platform::isCloseEnabled());
 }
 
 TEST_F(MenuMainTest, ShotsWaitingBeforeTheFirstFrameAreDroppedLaterOnesClick)
