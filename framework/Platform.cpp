@@ -12,6 +12,7 @@
 #include "framework/PlatformWindow.h"
 #include "framework/Properties.h"
 #include "os/Clock.h"
+#include "os/Libraries.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -399,6 +400,8 @@ Platform* Platform::create(Game* game)
                      modeHeight);
 
     initializeGL(params);
+    // The driver is loaded now; keep it mapped until exit (see os/Libraries.h).
+    os::keepLoadedLibraries();
 
     if (changeMode)
     {

@@ -23,7 +23,9 @@ cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$fuzzbuild" -j "$jobs"
 
 supp="$root/tests/support/sanitizer"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# intercept_tls_get_addr=0: this glibc's dynamic TLS confuses ASan's tracking
+# of Mesa's thread data, and LeakSanitizer's tracer then crashes at exit.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # A sound device that needs no hardware; tests that listen to the output
