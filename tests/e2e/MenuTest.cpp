@@ -124,14 +124,16 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     // so a wrong size shows in the sum.
     struct Press
     {
-        const char* keys;
+        std::vector<std::string> held;
+        const char* key;
         int times;
     };
-    const Press presses[] = {{"Up", 1},   {"ctrl+Up", 2},   {"shift+Up", 1},   {"ctrl+shift+Up", 1}, {"Down", 3},
-                             {"Left", 1}, {"ctrl+Left", 2}, {"shift+Left", 1}, {"Right", 3}};
+    const Press presses[] = {{{}, "Up", 1},         {{"ctrl"}, "Up", 2},   {{"shift"}, "Up", 1},
+                             {{"ctrl", "shift"}, "Up", 1}, {{}, "Down", 3}, {{}, "Left", 1},
+                             {{"ctrl"}, "Left", 2}, {{"shift"}, "Left", 1}, {{}, "Right", 3}};
     for (const Press& press : presses)
         for (int i = 0; i < press.times; ++i)
-            ASSERT_TRUE(program->key(press.keys)) << press.keys;
+            ASSERT_TRUE(program->keyWithHeld(press.held, press.key)) << press.key;
     const float position = 700.0f - 1.0f - 2 * 5.0f - 20.0f - 100.0f + 3 * 1.0f;
     float scale = 0.5633803f;
     const float step = 0.01f;

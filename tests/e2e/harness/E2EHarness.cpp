@@ -619,6 +619,31 @@ bool Program::key(const std::string& keys)
     return display_.run({"xdotool", "windowfocus", window_, "key", "--delay", "40", keys}) == 0;
 }
 
+bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::string& keyName)
+{
+    if (window_.empty() && !findWindow())
+        return false;
+    std::vector<std::string> down = {"xdotool", "windowfocus", window_};
+    for (const std::string& modifier : modifiers)
+    {
+        down.push_back("keydown");
+        down.push_back(modifier);
+    }
+    down.push_back("key");
+    down.push_back(keyName);
+    bool ok = display_.run(down) == 0;
+    ok = settleFrames() && ok;
+    std::vector<std::string> up = {"xdotool"};
+    for (const std::string& modifier : modifiers)
+    {
+        up.push_back("keyup");
+        up.push_back(modifier);
+    }
+    if (!modifiers.empty())
+        ok = display_.run(up) == 0 && ok;
+    return settleFrames() && ok;
+}
+
 Image Program::screenshot() const
 {
     Image image;

@@ -151,6 +151,11 @@ public:
     bool clickCentre(const Rect& rect) { return click(rect.centreX(), rect.centreY()); }
     // xdotool key names, for example "Escape", "ctrl+Up", "shift+ctrl+Up".
     bool key(const std::string& keys);
+    // A key pressed while modifiers ("ctrl", "shift", ...) are held until
+    // the program has taken the key: it reads the modifiers' state when it
+    // handles the key, which may be well after a quick chord was released.
+    // Outside the shooting phase only (see settleFrames).
+    bool keyWithHeld(const std::vector<std::string>& modifiers, const std::string& key);
     // Reads the window back from the X server.
     Image screenshot() const;
     // Lets the program draw at least `frames` whole frames: each probe is a
