@@ -8,6 +8,7 @@
 #include "gui/GUIMessageQueue.h"
 #include "gui/GUIRoot.h"
 #include "gui/GUISoundManager.h"
+#include "screens/TitleScreen.h"
 
 #include <cstdio>
 
@@ -77,6 +78,14 @@ void MenuScreen::playSound(const char* name)
     auto manager = getGUIManager();
     if (manager && manager->getSoundManager())
         manager->getSoundManager()->play(name);
+}
+
+void MenuScreen::returnToTitle()
+{
+    playSound("CloseSound");
+    owner_->setScreenState(ScreenState::MainMenu);
+    if (const auto& title = owner_->titleScreen())
+        title->activate();
 }
 
 std::string MenuScreen::controlText(const std::string& name) const

@@ -55,6 +55,11 @@ protected:
     // Plays a named GUI sound; silent when the GUI has no such sound.
     static void playSound(const char* name);
 
+    // The way back from every menu to the title screen: the close sound, the
+    // main menu state and the title screen's root made current. Needs an
+    // owner.
+    void returnToTitle();
+
     // The text a control's root holds; empty when the name is unknown.
     std::string controlText(const std::string& name) const;
     void setControlText(const std::string& name, const std::string& text);

@@ -6,7 +6,6 @@
 #include "config/Options.h"
 #include "drill/GameBase.h"
 #include "gui/GUIRoot.h"
-#include "screens/TitleScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,10 +121,7 @@ void OptionsScreen::onBack(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
-    playSound("CloseSound");
-    owner_->setScreenState(ScreenState::MainMenu);
-    if (const auto& title = owner_->titleScreen())
-        title->activate();
+    returnToTitle();
     apply();
 }
 

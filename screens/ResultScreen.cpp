@@ -3,7 +3,6 @@
 #include "config/EventTrace.h"
 #include "drill/GameBase.h"
 #include "gui/GUIRoot.h"
-#include "screens/TitleScreen.h"
 
 #include <cstdio>
 #include <string>
@@ -20,10 +19,7 @@ void ResultScreenBase::onExit(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
-    playSound("CloseSound");
-    owner_->setScreenState(ScreenState::MainMenu);
-    if (const auto& title = owner_->titleScreen())
-        title->activate();
+    returnToTitle();
 }
 
 void ResultScreenBase::onRestart(const GUIMessage& message)

@@ -5,7 +5,6 @@
 #include "drill/GameBase.h"
 #include "gui/GUILayer.h"
 #include "os/KeyState.h"
-#include "screens/TitleScreen.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -162,10 +161,7 @@ void TargetScreen::onApply(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
-    playSound("CloseSound");
-    owner_->setScreenState(ScreenState::MainMenu);
-    if (const auto& title = owner_->titleScreen())
-        title->activate();
+    returnToTitle();
     apply();
     // Placing the targets needed a single one; the operator's own count
     // comes back with the new placement.
@@ -176,10 +172,7 @@ void TargetScreen::onCancel(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
-    playSound("CloseSound");
-    owner_->setScreenState(ScreenState::MainMenu);
-    if (const auto& title = owner_->titleScreen())
-        title->activate();
+    returnToTitle();
     owner_->setTargetPosition(savedPosition_);
     owner_->setTargetScale(savedScale_);
     owner_->layoutTargets();
