@@ -1,6 +1,5 @@
 #include "gui/GUIDialog.h"
 
-#include "gui/GUIGraphic.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUINinePatch.h"
 #include "gui/GUISkin.h"
@@ -40,13 +39,8 @@ bool GUIDialog::load(const tinyxml2::XMLElement* element)
     if (!read)
         return false;
 
-    if (GUISkin::haveManager())
-    {
-        std::shared_ptr<GUIGraphic> atlas = GUISkin::dialog();
-        if (!atlas || !GUINinePatch::lookup(*atlas, "Dialog", frameSources_))
-            return false;
-    }
-    GUINinePatch::layout(frameSources_, bounds_.x, bounds_.y, bounds_.width, bounds_.height, frameScreens_);
+    if (!GUINinePatch::load(GUISkin::dialog(), "Dialog", bounds_, frameSources_, frameScreens_))
+        return false;
     // The dialog's own Enabled rules its controls, whatever theirs said.
     setEnabled(enabled_);
     return true;

@@ -1,6 +1,5 @@
 #include "gui/GUIEdit.h"
 
-#include "gui/GUIGraphic.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUINinePatch.h"
 #include "gui/GUISkin.h"
@@ -82,13 +81,8 @@ bool GUIEdit::load(const tinyxml2::XMLElement* element)
         return true;
     });
 
-    if (GUISkin::haveManager())
-    {
-        std::shared_ptr<GUIGraphic> atlas = GUISkin::edit();
-        if (!atlas || !GUINinePatch::lookup(*atlas, "Edit", frameSources_))
-            return false;
-    }
-    GUINinePatch::layout(frameSources_, bounds_.x, bounds_.y, bounds_.width, bounds_.height, frameScreens_);
+    if (!GUINinePatch::load(GUISkin::edit(), "Edit", bounds_, frameSources_, frameScreens_))
+        return false;
     clickRect_ = engine::FloatRect(bounds_.x, bounds_.y, bounds_.width, bounds_.height);
     textRect_ = engine::FloatRect(bounds_.x + 4.0f, bounds_.y - 1.0f, bounds_.width - 8.0f, bounds_.height - 8.0f);
     return true;

@@ -1,6 +1,7 @@
 #include "gui/GUINinePatch.h"
 
 #include "gui/GUIGraphic.h"
+#include "gui/GUISkin.h"
 
 namespace GUINinePatch
 {
@@ -62,6 +63,15 @@ void layout(const engine::FloatRect s[9], float x, float y, float w, float h, en
     out[LowerCenter] = engine::FloatRect(x + s[LowerLeft].width, lowerY, w - (s[LowerLeft].width + s[LowerRight].width),
                                          s[LowerCenter].height);
     out[LowerRight] = engine::FloatRect(x + w - s[LowerRight].width, lowerY, s[LowerRight].width, s[LowerRight].height);
+}
+
+bool load(const std::shared_ptr<GUIGraphic>& atlas, const std::string& prefix, const engine::FloatRect& bounds,
+          engine::FloatRect sources[9], engine::FloatRect screens[9])
+{
+    if (GUISkin::haveManager() && (!atlas || !lookup(*atlas, prefix, sources)))
+        return false;
+    layout(sources, bounds.x, bounds.y, bounds.width, bounds.height, screens);
+    return true;
 }
 
 } // namespace GUINinePatch

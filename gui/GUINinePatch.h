@@ -6,6 +6,7 @@
 
 #include "framework/FloatRect.h"
 
+#include <memory>
 #include <string>
 
 class GUIGraphic;
@@ -22,5 +23,12 @@ bool lookup(const GUIGraphic& atlas, const std::string& prefix, engine::FloatRec
 // Screen rectangles of the pieces for the frame (x, y, width, height).
 void layout(const engine::FloatRect sources[9], float x, float y, float width, float height,
             engine::FloatRect screens[9]);
+
+// A frame's set-up after its layout was read: the nine sprites from atlas,
+// then their screen rectangles over bounds; false when a sprite is missing.
+// Without a GUI manager nothing is looked up and the pieces are laid out from
+// the sources as they are, so layouts can be read where nothing is drawn.
+bool load(const std::shared_ptr<GUIGraphic>& atlas, const std::string& prefix, const engine::FloatRect& bounds,
+          engine::FloatRect sources[9], engine::FloatRect screens[9]);
 
 } // namespace GUINinePatch
