@@ -14,18 +14,21 @@
 #include "drill/GameBase.h"
 #include "drill/Target.h"
 #include "framework/AudioController.h"
+#include "framework/FrameBuffer.h"
 #include "framework/Game.h"
 #include "framework/RenderState.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
 #include "os/Clock.h"
+#include "screens/TargetScreen.h"
 #include "screens/TitleScreen.h"
 #include "tests/support/AudioDevice.h"
 #include "tests/support/DrillInstallation.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,7 +60,10 @@ public:
         if (!gl_.valid())
             return;
         audio_.initialize();
+        // As the game's start-up does: the render-state record and the
+        // window's frame buffer, which the display presents into.
         engine::RenderState::createDefaultState();
+        engine::FrameBuffer::createDefault();
         game_.dispatchResize(1280, 720);
         game_.setViewRect(engine::FloatRect(0.0f, 0.0f, 1280.0f, 720.0f));
         setCurrentDisplay(Display::create(1280, 720));
@@ -75,6 +81,7 @@ public:
         setCurrentDisplay(nullptr);
         if (gl_.valid())
         {
+            engine::FrameBuffer::releaseDefault();
             engine::RenderState::releaseDefaultState();
             audio_.terminate();
         }
@@ -196,6 +203,26 @@ protected:
 };
 
 World* GameBaseTest::world_ = nullptr;
+
+// The pixels of a canvas rectangle (y down) as presented in the 1280 x 720
+// window, where a canvas pixel is a window pixel; RGBA rows top first.
+std::vector<testsupport::RGBA> canvasPixels(int x, int y, int w, int h)
+{
+    std::vector<testsupport::RGBA> bottomUp(static_cast<std::size_t>(w) * h);
+    glReadPixels(x, Display::CanvasHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<testsupport::RGBA> rows;
+    for (int row = h - 1; row >= 0; --row)
+        rows.insert(rows.end(), bottomUp.begin() + row * w, bottomUp.begin() + (row + 1) * w);
+    return rows;
+}
+
+int differingPixels(const std::vector<testsupport::RGBA>& a, const std::vector<testsupport::RGBA>& b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += testsupport::near(a[i], b[i], 24) ? 0 : 1;
+    return count;
+}
 
 TEST_F(GameBaseTest, LaysTargetsOutInEqualSlotsForOneToFiveShooters)
 {
@@ -457,6 +484,48 @@ TEST_F(GameBaseTest, CameraShotOutsideShootingClicksMenusAndDoesNothingWhileWait
     EXPECT_TRUE(game_->shotMarks().empty());
     EXPECT_EQ(game_->phase(), Phase::Waiting);
     EXPECT_EQ(game_->startCountdown(), countdown);
+}
+
+TEST_F(GameBaseTest, HitTimesAndShotMarksAreDrawnOnTheCanvas)
+{
+    startRound(1, false);
+    const engine::FloatRect d = game_->targets()[0]->destination;
+    const int centre = static_cast<int>(d.x + d.width * 0.5f);
+    // The time stands centred at max(position - scale x 630, 20), above the
+    // target's top edge; the band below is backdrop only before the hit.
+    const int textY = static_cast<int>(std::max(game_->targetPosition() - game_->targetScale() * 630.0f, 20.0f));
+    const auto textBefore = canvasPixels(centre - 40, textY - 12, 80, 12);
+    const auto markBefore = canvasPixels(96, 96, 9, 9);
+
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    CameraShot hit = shotAt(x, y, 0, 250.0);
+    CameraShot miss = shotAt(100, 100, 0, 300.0);
+    game_->onCameraShot(hit);
+    game_->onCameraShot(miss);
+    game_->render(16.0f); // still Shooting: times and marks of the running round
+
+    const auto textAfter = canvasPixels(centre - 40, textY - 12, 80, 12);
+    EXPECT_GT(differingPixels(textBefore, textAfter), 20) << "no time drawn above the hit target";
+    bool white = false;
+    for (const auto& p : textAfter)
+        white = white || (p[0] > 200 && p[1] > 200 && p[2] > 200);
+    EXPECT_TRUE(white) << "the time is drawn in white";
+    EXPECT_GT(differingPixels(markBefore, canvasPixels(96, 96, 9, 9)), 10) << "no mark where the miss landed";
+}
+
+TEST_F(GameBaseTest, KeysAndCharactersGoToTheCurrentScreenOnly)
+{
+    game_->setScreenState(ScreenState::TargetMenu);
+    game_->targetScreen()->show();
+    const float position = game_->targetPosition();
+    game_->keyDown(38); // Up arrow: the target screen moves the targets up
+    EXPECT_FLOAT_EQ(game_->targetPosition(), position - 1.0f);
+
+    game_->setScreenState(ScreenState::InDrill);
+    game_->resetRound();
+    EXPECT_FALSE(game_->keyChar('a')) << "no layer takes keys while a round waits";
+    EXPECT_FALSE(game_->keyDown('A'));
 }
 
 TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
