@@ -137,6 +137,11 @@ bool findSecondaryMonitor(int& x, int& y, int& width, int& height)
     std::vector<os::MonitorInfo> monitors;
     if (!os::listMonitors(monitors))
         return false;
+    return findSecondaryMonitor(monitors, x, y, width, height);
+}
+
+bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width, int& height)
+{
     for (const os::MonitorInfo& monitor : monitors)
     {
         if (monitor.primary || monitor.width <= 0 || monitor.height <= 0)

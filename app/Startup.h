@@ -7,7 +7,10 @@
 // run the steps one by one. Programs are started from an argument vector,
 // never through a shell.
 
+#include "os/Monitors.h"
+
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -49,6 +52,8 @@ bool setWorkingDirectory();
 // The first display that is not the primary one: its desktop position and
 // resolution. False, outputs unchanged, when there is none.
 bool findSecondaryMonitor(int& x, int& y, int& width, int& height);
+// The same choice made from a given display list.
+bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width, int& height);
 
 // The window geometry of the entry sequence: (0, 0) and the primary display's
 // size, or the secondary display's when useSecondary is on and one exists.

@@ -326,6 +326,45 @@ TEST_F(FolderTest, UpdaterStartsQuietlyUnlessTheRangeSettingsDisableIt)
     EXPECT_EQ(waitForRun(elsewhere), (root_ / "updates").string() + "\n-quiet\n");
 }
 
+TEST(Monitors, SecondaryIsTheFirstUsableDisplayThatIsNotPrimary)
+{
+    using M = os::MonitorInfo;
+    const struct
+    {
+        const char* what;
+        std::vector<M> monitors;
+        bool found;
+        M expected;
+    } cases[] = {
+        {"one display", {{0, 0, 1920, 1080, true}}, false, {}},
+        {"second to the right", {{0, 0, 1920, 1080, true}, {1920, 0, 1280, 1024, false}}, true,
+         {1920, 0, 1280, 1024, false}},
+        {"primary listed later", {{-1280, 0, 1280, 720, false}, {0, 0, 1920, 1080, true}}, true,
+         {-1280, 0, 1280, 720, false}},
+        {"first of two others", {{0, 0, 800, 600, true}, {800, 0, 1024, 768, false}, {1824, 0, 640, 480, false}},
+         true, {800, 0, 1024, 768, false}},
+        {"a display without size is passed over", {{0, 0, 800, 600, true}, {800, 0, 0, 0, false}, {800, 0, 640, 480, false}},
+         true, {800, 0, 640, 480, false}},
+        {"no display", {}, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        int x = 7, y = 7, w = 7, h = 7;
+        EXPECT_EQ(findSecondaryMonitor(c.monitors, x, y, w, h), c.found) << c.what;
+        if (c.found)
+        {
+            EXPECT_EQ(x, c.expected.x) << c.what;
+            EXPECT_EQ(y, c.expected.y) << c.what;
+            EXPECT_EQ(w, c.expected.width) << c.what;
+            EXPECT_EQ(h, c.expected.height) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(x + y + w + h, 28) << c.what << ": outputs unchanged";
+        }
+    }
+}
+
 TEST(Monitors, OneDisplayGivesThePrimaryAndNoSecondary)
 {
     std::vector<os::MonitorInfo> monitors;
