@@ -114,7 +114,12 @@ protected:
         // The range around it: settings two levels above the start folder,
         // the launcher named by Launcher.ini, which records whether the log
         // was already written when it started.
-        writeFile(root_ / "a" / "Settings" / "Settings.ini", "disableUpdates = true\n");
+        writeFile(root_ / "a" / "Settings" / "Settings.ini", "disableUpdates = false\n");
+        // The range's updater beside the program, started at the first frame.
+        updater_ = program_ / "Updater.exe";
+        writeFile(updater_, "#!/bin/sh\n{ pwd; echo \"$@\"; } > '" + updater_.string() + ".tmp'\nmv '" +
+                                updater_.string() + ".tmp' '" + updater_.string() + ".ran'\n");
+        fs::permissions(updater_, fs::perms::owner_all);
         launcher_ = root_ / "range" / "Launcher";
         writeFile(launcher_, "#!/bin/sh\nif [ -f '" + (program_ / "Log.html").string() +
                                  "' ]; then echo log; else echo nolog; fi > '" + launcher_.string() + ".tmp'\n" +
@@ -163,9 +168,12 @@ protected:
         return false;
     }
 
-    std::string launcherRecord(int timeoutMs = 10000) const
+    std::string launcherRecord(int timeoutMs = 10000) const { return record(launcher_, timeoutMs); }
+
+    // What a stand-in program wrote when it ran; empty when it did not run.
+    static std::string record(const fs::path& program, int timeoutMs = 10000)
     {
-        const fs::path marker = launcher_.string() + ".ran";
+        const fs::path marker = program.string() + ".ran";
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end)
         {
@@ -188,6 +196,7 @@ protected:
     fs::path root_;
     fs::path program_;
     fs::path launcher_;
+    fs::path updater_;
     fs::path trace_;
     fs::path previous_;
     std::string shmName_;
@@ -198,6 +207,7 @@ TEST_F(ProgramTest, StartsOnTheTitleScreenQuitsOnBackAndReturnsToTheLauncher)
     auto program = start();
     ASSERT_TRUE(program);
     ASSERT_TRUE(waitForEvent("screen MainMenu")) << "the title screen never came up";
+    EXPECT_EQ(record(updater_), program_.string() + "\n-quiet\n") << "the updater runs quietly in its own folder";
 
     // A shot at the quit button acts as a click on it.
     shoot(560, 612);
