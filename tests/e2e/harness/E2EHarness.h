@@ -128,6 +128,7 @@ public:
     // (still running). 128 + N for a signal.
     int wait(int timeoutMs);
     bool running() const { return pid_ > 0; }
+    int processId() const { return pid_; }
     void kill();
 
     std::string standardError() const;

@@ -1,0 +1,322 @@
+// The real program's figures, measured from outside on a private X server:
+// start to first presented frame, frame times with five targets in a
+// 1920 x 1080 window (software renderer, no vertical sync on Xvfb), the delay
+// from a shot entering the ring to the program taking it (the hit is decided
+// in that same call), and peak memory (VmHWM).
+//
+// Frame times come from the shot ring itself: the program drains the ring
+// once at the start of every frame, so a probe shot written after one drain
+// is taken at the next, and the moments at which readIndex moves are the
+// frames' starts. Probes are aimed at the canvas corner, far from every
+// target and control: outside the shooting phase they are clicks on
+// nothing, while the targets turn they are misses (a miss sound, a shot mark
+// and a trace line each, a small part of a frame).
+//
+// Usage: ProgramTiming [rounds]   (default 8; run from any folder)
+
+#include "os/Clock.h"
+#include "os/SharedMemory.h"
+#include "shot/ShotRing.h"
+#include "tests/e2e/harness/E2EHarness.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+double nowMs()
+{
+    int64_t ticks = 0;
+    os::queryPerformanceCounter(ticks);
+    return static_cast<double>(ticks) / 1e6;
+}
+
+int64_t nowTicks()
+{
+    int64_t ticks = 0;
+    os::queryPerformanceCounter(ticks);
+    return ticks;
+}
+
+void sleepMs(double ms)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(ms * 1000.0)));
+}
+
+struct Summary
+{
+    size_t count = 0;
+    double median = 0, p99 = 0, max = 0;
+};
+
+Summary summarise(std::vector<double> values)
+{
+    Summary s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    s.count = values.size();
+    s.median = values[values.size() / 2];
+    s.p99 = values[std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * 0.99))];
+    s.max = values.back();
+    return s;
+}
+
+// The ring as the camera process sees it.
+class Ring
+{
+public:
+    explicit Ring(const std::string& name) : memory_(os::SharedMemory::openOrCreate(name, shot::RING_BYTES)) {}
+    bool ready() const { return memory_ != nullptr; }
+    shot::ShotRingBlock& block() const { return *static_cast<shot::ShotRingBlock*>(memory_->data()); }
+
+    // Writes one shot stamped now; its write moment in ms.
+    double write(float x, float y)
+    {
+        shot::ShotRingBlock& b = block();
+        const int32_t index = shot::loadAcquire(b.writeIndex);
+        b.shotX[index] = x;
+        b.shotY[index] = y;
+        b.shotAux[index] = 0;
+        const int64_t stamp = nowTicks();
+        b.shotTime[index] = stamp;
+        shot::storeRelease(b.writeIndex, shot::nextRingIndex(index));
+        return static_cast<double>(stamp) / 1e6;
+    }
+
+    // Spins until the program has read everything; that moment in ms, or
+    // -1 after timeoutMs.
+    double waitDrained(double timeoutMs) const
+    {
+        const shot::ShotRingBlock& b = block();
+        const double end = nowMs() + timeoutMs;
+        for (;;)
+        {
+            if (shot::loadAcquire(b.readIndex) == shot::loadAcquire(b.writeIndex))
+                return nowMs();
+            if (nowMs() > end)
+                return -1.0;
+        }
+    }
+
+private:
+    std::unique_ptr<os::SharedMemory> memory_;
+};
+
+// True once the screen's centre shows a picture: the root window there is
+// replaced by the program's first presented frame (the backdrop is never
+// black).
+bool centreShowsPicture(Display* display, const std::vector<unsigned long>& before)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 952, 532, 16, 16, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    bool changed = false;
+    bool lit = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            changed = changed || pixel != before[static_cast<size_t>(y * 16 + x)];
+            lit = lit || (pixel & 0xFFFFFF) > 0x080808;
+        }
+    XDestroyImage(image);
+    return changed && lit;
+}
+
+std::vector<unsigned long> centrePixels(Display* display)
+{
+    std::vector<unsigned long> pixels(256, 0);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 952, 532, 16, 16, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[static_cast<size_t>(y * 16 + x)] = XGetPixel(image, x, y);
+    XDestroyImage(image);
+    return pixels;
+}
+
+long peakMemoryKb(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "ProgramTiming: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    testsupport::Xvfb display("1920x1080x24");
+    if (!display.running())
+        return fail("Xvfb did not start");
+    e2e::Installation installation;
+    if (!installation.ready())
+        return fail("the program folder could not be copied");
+    installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f);
+    const std::string ringName = e2e::uniqueShmName();
+    Ring ring(ringName);
+    if (!ring.ready())
+        return fail("no shot ring");
+    e2e::Program program(installation, display, ringName);
+
+    Display* x = XOpenDisplay(display.display().c_str());
+    if (x == nullptr)
+        return fail("no X connection");
+    const std::vector<unsigned long> root = centrePixels(x);
+
+    // Start-up: from the spawn to the first frame on the screen.
+    const double spawned = nowMs();
+    if (!program.start({}))
+        return fail("the program did not start");
+    double firstFrame = -1.0;
+    while (nowMs() - spawned < 30000.0 && program.running())
+    {
+        if (centreShowsPicture(x, root))
+        {
+            firstFrame = nowMs() - spawned;
+            break;
+        }
+        sleepMs(1.0);
+    }
+    XCloseDisplay(x);
+    if (firstFrame < 0 || program.waitForTrace("screen MainMenu", 30000) < 0 || !program.findWindow())
+        return fail("the title screen never came");
+    std::printf("window %d x %d\n", program.windowWidth(), program.windowHeight());
+
+    const float toWindow = static_cast<float>(program.windowWidth()) / 1280.0f;
+    const float probeX = 5.0f * toWindow, probeY = 5.0f * toWindow;
+    std::vector<double> waitingFrames, turningFrames, resultFrames, shotDelays;
+    std::mt19937 random(12345);
+    int hitsExpected = 0;
+
+    e2e::Layout title(installation.programDir(), "MainMenu.xml");
+    e2e::Layout results(installation.programDir(), "ResultsMenu.xml");
+    e2e::Rect start, restart;
+    if (!title.find("Start", &start) || !results.find("Restart", &restart))
+        return fail("layouts without Start or Restart");
+    program.clickCentre(start);
+
+    // Frames between probes, until stop() says so; each interval is one frame.
+    auto probeFrames = [&](std::vector<double>& into, auto stop) {
+        double previous = -1.0;
+        for (int guard = 0; guard < 100000 && !stop(); ++guard)
+        {
+            ring.write(probeX, probeY);
+            const double taken = ring.waitDrained(2000.0);
+            if (taken < 0)
+                return false;
+            if (previous >= 0)
+                into.push_back(taken - previous);
+            previous = taken;
+            // Past the end of this drain, so the next probe waits for the next frame.
+            sleepMs(2.0);
+        }
+        return true;
+    };
+
+    size_t traceFrom = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        // Waiting: five targets standing turned away.
+        int shooting = -1;
+        if (!probeFrames(waitingFrames, [&] {
+                shooting = program.findTrace("phase Shooting", traceFrom);
+                return shooting >= 0;
+            }))
+            return fail("the program stopped reading its ring");
+        // Turning: the five targets' turn-on animations (0.3 s).
+        const double turnEnd = nowMs() + 400.0;
+        if (!probeFrames(turningFrames, [&] { return nowMs() > turnEnd; }))
+            return fail("the program stopped reading its ring");
+        // Five hits at random moments within a frame; the delay is from the
+        // shot's stamp to the program taking it from the ring.
+        for (int target = 0; target < 5; ++target)
+        {
+            sleepMs(std::uniform_real_distribution<double>(0.0, 12.0)(random));
+            const float cx = (static_cast<float>(target) + 0.5f) * 256.0f;
+            const float cy = 700.0f - 0.5633803f * 610.0f * 0.8f;
+            const double written = ring.write(cx * toWindow, cy * toWindow);
+            const double taken = ring.waitDrained(2000.0);
+            if (taken < 0)
+                return fail("a hit was never taken");
+            shotDelays.push_back(taken - written);
+            ++hitsExpected;
+            sleepMs(2.0);
+        }
+        const int resultsAt = program.waitForTrace("results", 10000, static_cast<size_t>(shooting));
+        if (resultsAt < 0)
+            return fail("no results after five hits");
+        // The result screen over the drill.
+        const double resultsEnd = nowMs() + 500.0;
+        if (!probeFrames(resultFrames, [&] { return nowMs() > resultsEnd; }))
+            return fail("the program stopped reading its ring");
+        traceFrom = program.trace().size();
+        if (round + 1 < rounds)
+            program.clickCentre(restart);
+    }
+
+    // The trace must show every hit, or the figures measured something else.
+    int hits = 0;
+    for (const e2e::TraceLine& line : program.trace())
+        if (line.event.compare(0, 12, "shot camera ") == 0 && line.event.find(" hit ") != std::string::npos)
+            ++hits;
+
+    // Peak memory, read while the program still runs.
+    const long peakKb = peakMemoryKb(program.processId());
+    e2e::Rect exitButton, back;
+    results.find("Exit", &exitButton);
+    title.find("Back", &back);
+    program.clickCentre(exitButton);
+    program.waitForTrace("screen MainMenu", 10000, traceFrom);
+    program.clickCentre(back);
+    const int status = program.wait(15000);
+
+    std::printf("rounds %d, hits %d of %d, exit status %d\n", rounds, hits, hitsExpected, status);
+    std::printf("start to first presented frame: %.0f ms\n", firstFrame);
+    std::printf("peak memory (VmHWM): %.1f MB\n", static_cast<double>(peakKb) / 1024.0);
+    std::printf("%-44s %7s %9s %9s %9s\n", "frame time", "frames", "median", "p99", "max");
+    const struct
+    {
+        const char* name;
+        const std::vector<double>& values;
+    } rows[] = {{"waiting (five targets turned away)", waitingFrames},
+                {"turning (five targets animating)", turningFrames},
+                {"results screen over the drill", resultFrames}};
+    std::vector<double> all;
+    for (const auto& row : rows)
+    {
+        const Summary s = summarise(row.values);
+        std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", row.name, s.count, s.median, s.p99, s.max);
+        all.insert(all.end(), row.values.begin(), row.values.end());
+    }
+    const Summary overall = summarise(all);
+    std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "all frames", overall.count, overall.median, overall.p99,
+                overall.max);
+    const Summary delay = summarise(shotDelays);
+    std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "shot in ring -> taken and hit-tested", delay.count,
+                delay.median, delay.p99, delay.max);
+    return hits == hitsExpected && status == 0 ? 0 : 2;
+}
