@@ -140,7 +140,8 @@ bool findSecondaryMonitor(int& x, int& y, int& width, int& height)
     return findSecondaryMonitor(monitors, x, y, width, height);
 }
 
-bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width, int& height)
+bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width,
+                          int& height)
 {
     for (const os::MonitorInfo& monitor : monitors)
     {
@@ -188,9 +189,8 @@ std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int 
         height += 2;
     }
 
-    const auto setInt = [window](const char* key, int value) {
-        window->setText(key, std::to_string(value).c_str());
-    };
+    const auto setInt = [window](const char* key, int value)
+    { window->setText(key, std::to_string(value).c_str()); };
     setInt("width", width);
     setInt("height", height);
     setInt("x", x);
@@ -222,8 +222,8 @@ bool setWindowIcon(SDL_Window* window, const std::string& pngPath)
         std::copy(from, from + stride, rows.data() + static_cast<std::size_t>(row) * stride);
     }
     const Uint32 format = bytes == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), width, height, bytes * 8, static_cast<int>(stride), format);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), width, height, bytes * 8,
+                                                              static_cast<int>(stride), format);
     image->drop();
     if (surface == nullptr)
         return false;

@@ -53,7 +53,8 @@ bool setWorkingDirectory();
 // resolution. False, outputs unchanged, when there is none.
 bool findSecondaryMonitor(int& x, int& y, int& width, int& height);
 // The same choice made from a given display list.
-bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width, int& height);
+bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width,
+                          int& height);
 
 // The window geometry of the entry sequence: (0, 0) and the primary display's
 // size, or the secondary display's when useSecondary is on and one exists.
@@ -81,7 +82,8 @@ bool decorateWindow(const std::string& title);
 // the working directory, arguments split at blanks, working directory the
 // given one or else the program's own folder. False when the path is empty
 // or the program could not be started.
-bool launchProgram(const std::string& path, const std::string& arguments, const std::string& workingDirectory);
+bool launchProgram(const std::string& path, const std::string& arguments,
+                   const std::string& workingDirectory);
 
 // Starts the range's launcher again: the program named by the first readable
 // "Launcher.ini" of "../../../Settings/", "../../Settings/", "../Settings/",

@@ -259,7 +259,8 @@ bool GameBase::setupTargets()
 {
     for (int i = 0; i < TargetCount; ++i)
     {
-        std::shared_ptr<Target> target = Target::create(actions_, engine::FloatRect(0.0f, 0.0f, 110.0f, 52.0f));
+        std::shared_ptr<Target> target =
+            Target::create(actions_, engine::FloatRect(0.0f, 0.0f, 110.0f, 52.0f));
         if (!target)
             return false;
         targets_.push_back(std::move(target));
@@ -308,7 +309,8 @@ void GameBase::layoutTargets()
     for (int i = 0; i < used; ++i)
     {
         const float centre = first + static_cast<float>(i) * slot;
-        targets_[i]->destination = engine::FloatRect(centre - width * 0.5f, targetPosition_ - height, width, height);
+        targets_[i]->destination =
+            engine::FloatRect(centre - width * 0.5f, targetPosition_ - height, width, height);
     }
 }
 

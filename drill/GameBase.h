@@ -140,7 +140,10 @@ public:
     const std::shared_ptr<OptionsScreen>& optionsScreen() const { return optionsScreen_; }
     const std::shared_ptr<TargetScreen>& targetScreen() const { return targetScreen_; }
     const std::shared_ptr<ResultScreen>& resultScreen() const { return resultScreen_; }
-    const std::shared_ptr<PracticeResultScreen>& practiceResultScreen() const { return practiceResultScreen_; }
+    const std::shared_ptr<PracticeResultScreen>& practiceResultScreen() const
+    {
+        return practiceResultScreen_;
+    }
 
     // ---- Further state, for the application object and tests -------------
 

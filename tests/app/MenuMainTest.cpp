@@ -171,9 +171,10 @@ TEST_F(MenuMainTest, LetterMTogglesThePointerUnlessAFieldTakesIt)
     std::shared_ptr<GameBase> game = gameBase();
     game->setScreenState(ScreenState::OptionsMenu);
     game->optionsScreen()->activate();
-    menu_->mouseEvent(engine::Mouse::MOUSE_PRESS_LEFT_BUTTON, Positions::shootersX + 10, Positions::shootersY + 10, 0);
-    menu_->mouseEvent(engine::Mouse::MOUSE_RELEASE_LEFT_BUTTON, Positions::shootersX + 10, Positions::shootersY + 10,
-                      0);
+    menu_->mouseEvent(engine::Mouse::MOUSE_PRESS_LEFT_BUTTON, Positions::shootersX + 10,
+                      Positions::shootersY + 10, 0);
+    menu_->mouseEvent(engine::Mouse::MOUSE_RELEASE_LEFT_BUTTON, Positions::shootersX + 10,
+                      Positions::shootersY + 10, 0);
     frames(1);
     ASSERT_TRUE(game->keyChar('5')) << "the shooters field did not take the focus";
     menu_->windowMessageEvent(engine::WINDOW_MESSAGE_CHAR, 'm', 0);

@@ -26,24 +26,29 @@ namespace
 {
 
 const char* const layouts[][2] = {
-    {"MainMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
-                     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
-                     "</Layer>"},
-    {"OptionsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                        "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
-                        "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
-                        "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
-                        "</Layer>"},
-    {"TargetMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                       "<Button><Name>Apply</Name><X>400</X><Y>600</Y><Text>Apply</Text><Enabled>true</Enabled></Button>"
-                       "</Layer>"},
-    {"ResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                        "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
-                        "</Layer>"},
-    {"PracticeResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                                "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
-                                "</Layer>"},
+    {"MainMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"OptionsMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
+     "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
+     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"TargetMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Button><Name>Apply</Name><X>400</X><Y>600</Y><Text>Apply</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"ResultsMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"PracticeResultsMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
 };
 
 void writeFile(const fs::path& path, const std::string& text)
@@ -104,7 +109,8 @@ protected:
             fs::create_symlink(installed / name, program_ / name);
         for (const fs::directory_entry& entry : fs::directory_iterator(installed / "UI"))
         {
-            if (entry.path().extension() != ".xml" || entry.path().stem().string().find("Menu") == std::string::npos)
+            if (entry.path().extension() != ".xml" ||
+                entry.path().stem().string().find("Menu") == std::string::npos)
                 fs::create_symlink(entry.path(), program_ / "UI" / entry.path().filename());
         }
         for (const auto& layout : layouts)
@@ -122,8 +128,9 @@ protected:
         fs::permissions(updater_, fs::perms::owner_all);
         launcher_ = root_ / "range" / "Launcher";
         writeFile(launcher_, "#!/bin/sh\nif [ -f '" + (program_ / "Log.html").string() +
-                                 "' ]; then echo log; else echo nolog; fi > '" + launcher_.string() + ".tmp'\n" +
-                                 "mv '" + launcher_.string() + ".tmp' '" + launcher_.string() + ".ran'\n");
+                                 "' ]; then echo log; else echo nolog; fi > '" + launcher_.string() +
+                                 ".tmp'\n" + "mv '" + launcher_.string() + ".tmp' '" + launcher_.string() +
+                                 ".ran'\n");
         fs::permissions(launcher_, fs::perms::owner_all);
         writeFile(root_ / "a" / "Settings" / "Launcher.ini", launcher_.string());
 
@@ -141,18 +148,18 @@ protected:
 
     std::unique_ptr<os::ChildProcess> start()
     {
-        return os::ChildProcess::start(
-            {(program_ / "drawdrill").string(), "TestMode", "Launcher"},
-            {{"DRAWDRILL_TRACE", trace_.string()},
-             {"DRAWDRILL_SHM_NAME", shmName_},
-             {"ALSOFT_DRIVERS", "null"},
-             // In the sanitizer build, LeakSanitizer's fast unwinder loses the
-             // frames of what Mesa keeps until exit (its libraries have no
-             // frame pointers, and the exact unwinder deadlocks against
-             // llvmpipe's JIT), so the suppressions cannot match them. The
-             // report is still printed; the exit code stays the program's,
-             // which is what these tests check.
-             {"LSAN_OPTIONS", "suppressions=" DRAWDRILL_SOURCE_DIR "/tests/support/sanitizer/lsan.supp:exitcode=0"}});
+        return os::ChildProcess::start({(program_ / "drawdrill").string(), "TestMode", "Launcher"},
+                                       {{"DRAWDRILL_TRACE", trace_.string()},
+                                        {"DRAWDRILL_SHM_NAME", shmName_},
+                                        {"ALSOFT_DRIVERS", "null"},
+                                        // In the sanitizer build, LeakSanitizer's fast unwinder loses the
+                                        // frames of what Mesa keeps until exit (its libraries have no
+                                        // frame pointers, and the exact unwinder deadlocks against
+                                        // llvmpipe's JIT), so the suppressions cannot match them. The
+                                        // report is still printed; the exit code stays the program's,
+                                        // which is what these tests check.
+                                        {"LSAN_OPTIONS", "suppressions=" DRAWDRILL_SOURCE_DIR
+                                                         "/tests/support/sanitizer/lsan.supp:exitcode=0"}});
     }
 
     // True once the event is in the trace, false after the wait.
@@ -187,8 +194,8 @@ protected:
     // Shoots at a window point through the shot ring, as the camera does.
     void shoot(int x, int y)
     {
-        auto camsim = os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim", "--name", shmName_, "--wait-active",
-                                               std::to_string(x) + "," + std::to_string(y)});
+        auto camsim = os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim", "--name", shmName_,
+                                               "--wait-active", std::to_string(x) + "," + std::to_string(y)});
         ASSERT_TRUE(camsim) << "the camera simulator did not start";
         EXPECT_EQ(camsim->wait(30000), 0);
     }
@@ -207,7 +214,8 @@ TEST_F(ProgramTest, StartsOnTheTitleScreenQuitsOnBackAndReturnsToTheLauncher)
     auto program = start();
     ASSERT_TRUE(program);
     ASSERT_TRUE(waitForEvent("screen MainMenu")) << "the title screen never came up";
-    EXPECT_EQ(record(updater_), program_.string() + "\n-quiet\n") << "the updater runs quietly in its own folder";
+    EXPECT_EQ(record(updater_), program_.string() + "\n-quiet\n")
+        << "the updater runs quietly in its own folder";
 
     // A shot at the quit button acts as a click on it.
     shoot(560, 612);

@@ -31,8 +31,8 @@ fs::path makeScratchFolder()
     std::random_device random;
     for (;;)
     {
-        const fs::path folder = fs::temp_directory_path() /
-                                ("drawdrill-startup-" + std::to_string(random()) + "-" + std::to_string(random()));
+        const fs::path folder = fs::temp_directory_path() / ("drawdrill-startup-" + std::to_string(random()) +
+                                                             "-" + std::to_string(random()));
         if (fs::create_directories(folder))
             return fs::canonical(folder);
     }
@@ -130,7 +130,8 @@ TEST(StartFlags, WholeCaseSensitiveWordsSetFlagsThatStaySet)
     }
     clearStartFlags();
     parseStartFlags("TestMode");
-    EXPECT_EQ(parseStartFlags("Other"), static_cast<unsigned>(StartFlagTestMode)) << "flags are never cleared";
+    EXPECT_EQ(parseStartFlags("Other"), static_cast<unsigned>(StartFlagTestMode))
+        << "flags are never cleared";
     clearStartFlags();
 
     char program[] = "drawdrill";
@@ -153,8 +154,10 @@ TEST_F(FolderTest, WindowGeometryFollowsTestModeAndBorderfix)
     } cases[] = {
         {"window\n{\n title = Drill\n borderfix = true\n}\n", 0, 0, 0, 1920, 1080, "1922", "1082"},
         {"window\n{\n title = Drill\n}\n", 0, 0, 0, 1920, 1080, "1920", "1080"},
-        {"window\n{\n title = Drill\n borderfix = true\n}\n", StartFlagTestMode, 1920, 0, 2560, 1440, "1280", "720"},
-        {"window\n{\n title = Drill\n width = 10\n}\n", StartFlagTestMode, -1280, 0, 1280, 1024, "1280", "720"},
+        {"window\n{\n title = Drill\n borderfix = true\n}\n", StartFlagTestMode, 1920, 0, 2560, 1440, "1280",
+         "720"},
+        {"window\n{\n title = Drill\n width = 10\n}\n", StartFlagTestMode, -1280, 0, 1280, 1024, "1280",
+         "720"},
     };
     for (const auto& c : cases)
     {
@@ -206,7 +209,8 @@ TEST_F(FolderTest, LaunchProgramStartsByArgumentVectorInTheProgramsFolder)
 
     fs::remove(markerOf(program));
     ASSERT_TRUE(launchProgram(program.string(), "", (root_ / "elsewhere").string()));
-    EXPECT_EQ(waitForRun(program), (root_ / "elsewhere").string() + "\n\n") << "a given working directory wins";
+    EXPECT_EQ(waitForRun(program), (root_ / "elsewhere").string() + "\n\n")
+        << "a given working directory wins";
 }
 
 TEST_F(FolderTest, ReturnToLauncherFindsLauncherIniAndFallsBack)
@@ -228,8 +232,8 @@ TEST_F(FolderTest, ReturnToLauncherFindsLauncherIniAndFallsBack)
         {"three levels up", "Settings", launcher.string(), false, true, true, &launcher},
         {"two levels up", "a/Settings", launcher.string(), false, true, true, &launcher},
         {"one level up", "a/b/Settings", launcher.string(), false, true, true, &launcher},
-        {"text up to the first NUL", "Settings", launcher.string() + std::string(1, '\0') + "junk", false, true,
-         false, &launcher},
+        {"text up to the first NUL", "Settings", launcher.string() + std::string(1, '\0') + "junk", false,
+         true, false, &launcher},
         {"a folder named Launcher.ini is passed over", "Settings", "", true, true, false, &menu},
         {"an empty file falls back to Menu.exe", "a/Settings", "", false, true, true, &menu},
         {"a file with CR LF reads short", "Settings", launcher.string() + "\r\n", false, true, true, &menu},
@@ -337,14 +341,22 @@ TEST(Monitors, SecondaryIsTheFirstUsableDisplayThatIsNotPrimary)
         M expected;
     } cases[] = {
         {"one display", {{0, 0, 1920, 1080, true}}, false, {}},
-        {"second to the right", {{0, 0, 1920, 1080, true}, {1920, 0, 1280, 1024, false}}, true,
+        {"second to the right",
+         {{0, 0, 1920, 1080, true}, {1920, 0, 1280, 1024, false}},
+         true,
          {1920, 0, 1280, 1024, false}},
-        {"primary listed later", {{-1280, 0, 1280, 720, false}, {0, 0, 1920, 1080, true}}, true,
+        {"primary listed later",
+         {{-1280, 0, 1280, 720, false}, {0, 0, 1920, 1080, true}},
+         true,
          {-1280, 0, 1280, 720, false}},
-        {"first of two others", {{0, 0, 800, 600, true}, {800, 0, 1024, 768, false}, {1824, 0, 640, 480, false}},
-         true, {800, 0, 1024, 768, false}},
-        {"a display without size is passed over", {{0, 0, 800, 600, true}, {800, 0, 0, 0, false}, {800, 0, 640, 480, false}},
-         true, {800, 0, 640, 480, false}},
+        {"first of two others",
+         {{0, 0, 800, 600, true}, {800, 0, 1024, 768, false}, {1824, 0, 640, 480, false}},
+         true,
+         {800, 0, 1024, 768, false}},
+        {"a display without size is passed over",
+         {{0, 0, 800, 600, true}, {800, 0, 0, 0, false}, {800, 0, 640, 480, false}},
+         true,
+         {800, 0, 640, 480, false}},
         {"no display", {}, false, {}},
     };
     for (const auto& c : cases)
@@ -384,7 +396,8 @@ TEST(Monitors, OneDisplayGivesThePrimaryAndNoSecondary)
         chooseMonitor(secondary, x, y, w, h);
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y, 0);
-        EXPECT_EQ(w, monitors[0].width) << "secondary " << secondary << ": " << x << "," << y << " " << w << "x" << h;
+        EXPECT_EQ(w, monitors[0].width)
+            << "secondary " << secondary << ": " << x << "," << y << " " << w << "x" << h;
         EXPECT_EQ(h, monitors[0].height);
     }
 }

@@ -1,4 +1,5 @@
-// test-deps: drawdrill_drill drawdrill_screens drawdrill_gui drawdrill_translations drawdrill_config drawdrill_log
+// test-deps: drawdrill_drill drawdrill_screens drawdrill_gui drawdrill_translations drawdrill_config
+// drawdrill_log
 //
 // The round controller on real OpenGL (Mesa under Xvfb), OpenAL's null output
 // and the installation data of the build's program folder: targets, pictures,
@@ -7,11 +8,11 @@
 // saves never touch the program folder. A menu layout or translations file
 // the installation does not have yet is written as a small stand-in.
 
+#include "drill/GameBase.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/Display.h"
 #include "drill/DrillParts.h"
-#include "drill/GameBase.h"
 #include "drill/Target.h"
 #include "framework/AudioController.h"
 #include "framework/FrameBuffer.h"
@@ -171,7 +172,8 @@ protected:
                 const float v = (static_cast<float>(dy) - d.y) / d.height * static_cast<float>(h);
                 if (v >= 250.0f)
                     break;
-                const int column = static_cast<int>((static_cast<float>(px) - d.x) / d.width * static_cast<float>(w));
+                const int column =
+                    static_cast<int>((static_cast<float>(px) - d.x) / d.width * static_cast<float>(w));
                 const int row = static_cast<int>(static_cast<float>(h) - v);
                 if (column < 0 || column >= w || row < 0 || row >= h)
                     continue;
@@ -241,7 +243,8 @@ TEST_F(GameBaseTest, LaysTargetsOutInEqualSlotsForOneToFiveShooters)
         for (int i = 0; i < GameBase::TargetCount; ++i)
         {
             const engine::FloatRect& d = game_->targets()[i]->destination;
-            const float centre = i < n ? (static_cast<float>(i) + 0.5f) * slot : (static_cast<float>(i) + 0.5f) * 256.0f;
+            const float centre =
+                i < n ? (static_cast<float>(i) + 0.5f) * slot : (static_cast<float>(i) + 0.5f) * 256.0f;
             EXPECT_NEAR(d.x + d.width * 0.5f, centre, 1e-3f) << n << " shooters, target " << i;
             EXPECT_NEAR(d.width, w, 1e-4f);
             EXPECT_NEAR(d.height, h, 1e-4f);
@@ -493,7 +496,8 @@ TEST_F(GameBaseTest, HitTimesAndShotMarksAreDrawnOnTheCanvas)
     const int centre = static_cast<int>(d.x + d.width * 0.5f);
     // The time stands centred at max(position - scale x 630, 20), above the
     // target's top edge; the band below is backdrop only before the hit.
-    const int textY = static_cast<int>(std::max(game_->targetPosition() - game_->targetScale() * 630.0f, 20.0f));
+    const int textY =
+        static_cast<int>(std::max(game_->targetPosition() - game_->targetScale() * 630.0f, 20.0f));
     const auto textBefore = canvasPixels(centre - 40, textY - 12, 80, 12);
     const auto markBefore = canvasPixels(96, 96, 9, 9);
 
@@ -561,8 +565,9 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     std::snprintf(hit, sizeof(hit), "shot camera %d %d hit 1", x, y);
     char time[64];
     std::snprintf(time, sizeof(time), "time 1 %.3f", 0.5 - game_->delayOffset());
-    const std::vector<std::string> expected = {"screen InDrill", "phase Waiting", "phase Shooting", hit, time,
-                                               "shot camera 3 3 miss", "phase Results"};
+    const std::vector<std::string> expected = {
+        "screen InDrill",       "phase Waiting", "phase Shooting", hit, time,
+        "shot camera 3 3 miss", "phase Results"};
     std::vector<std::string> drill;
     for (const std::string& e : events)
     {

@@ -13,32 +13,36 @@ namespace
 {
 
 const char* const standInLayouts[][2] = {
-    {"MainMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
-                     "<Button><Name>Options</Name><X>540</X><Y>400</Y><Text>Options</Text><Enabled>true</Enabled></Button>"
-                     "<Button><Name>Target</Name><X>540</X><Y>500</Y><Text>Target</Text><Enabled>true</Enabled></Button>"
-                     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
-                     "</Layer>"},
-    {"OptionsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                        "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
-                        "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
-                        "<CheckBox><Name>PracticeCheck</Name><X>600</X><Y>420</Y><Text>Practice</Text>"
-                        "<Enabled>true</Enabled></CheckBox>"
-                        "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
-                        "</Layer>"},
-    {"TargetMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                       "<Label><Name>TargetScale</Name><X>600</X><Y>100</Y><Text>0</Text><Enabled>true</Enabled></Label>"
-                       "<Button><Name>Apply</Name><X>400</X><Y>600</Y><Text>Apply</Text><Enabled>true</Enabled></Button>"
-                       "<Button><Name>Cancel</Name><X>700</X><Y>600</Y><Text>Cancel</Text><Enabled>true</Enabled></Button>"
-                       "</Layer>"},
-    {"ResultsMenu.xml", "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-                        "<Label><Name>Label1</Name><X>400</X><Y>100</Y><Text>Shooter 1</Text><Enabled>true</Enabled></Label>"
-                        "<Label><Name>Time1</Name><X>700</X><Y>100</Y><Text>-</Text><Enabled>true</Enabled></Label>"
-                        "<Label><Name>Label2</Name><X>400</X><Y>150</Y><Text>Shooter 2</Text><Enabled>true</Enabled></Label>"
-                        "<Label><Name>Time2</Name><X>700</X><Y>150</Y><Text>-</Text><Enabled>true</Enabled></Label>"
-                        "<Button><Name>Restart</Name><X>400</X><Y>600</Y><Text>Restart</Text><Enabled>true</Enabled></Button>"
-                        "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
-                        "</Layer>"},
+    {"MainMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Options</Name><X>540</X><Y>400</Y><Text>Options</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Target</Name><X>540</X><Y>500</Y><Text>Target</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"OptionsMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
+     "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
+     "<CheckBox><Name>PracticeCheck</Name><X>600</X><Y>420</Y><Text>Practice</Text>"
+     "<Enabled>true</Enabled></CheckBox>"
+     "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"TargetMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Label><Name>TargetScale</Name><X>600</X><Y>100</Y><Text>0</Text><Enabled>true</Enabled></Label>"
+     "<Button><Name>Apply</Name><X>400</X><Y>600</Y><Text>Apply</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Cancel</Name><X>700</X><Y>600</Y><Text>Cancel</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
+    {"ResultsMenu.xml",
+     "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
+     "<Label><Name>Label1</Name><X>400</X><Y>100</Y><Text>Shooter 1</Text><Enabled>true</Enabled></Label>"
+     "<Label><Name>Time1</Name><X>700</X><Y>100</Y><Text>-</Text><Enabled>true</Enabled></Label>"
+     "<Label><Name>Label2</Name><X>400</X><Y>150</Y><Text>Shooter 2</Text><Enabled>true</Enabled></Label>"
+     "<Label><Name>Time2</Name><X>700</X><Y>150</Y><Text>-</Text><Enabled>true</Enabled></Label>"
+     "<Button><Name>Restart</Name><X>400</X><Y>600</Y><Text>Restart</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Exit</Name><X>700</X><Y>600</Y><Text>Exit</Text><Enabled>true</Enabled></Button>"
+     "</Layer>"},
     {"PracticeResultsMenu.xml",
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
      "<Label><Name>Time1</Name><X>700</X><Y>100</Y><Text>-</Text><Enabled>true</Enabled></Label>"
