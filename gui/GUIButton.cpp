@@ -1,6 +1,5 @@
 #include "gui/GUIButton.h"
 
-#include "gui/GUIGraphic.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUISkin.h"
 
@@ -8,7 +7,6 @@
 
 namespace
 {
-const int FrameCount = 3;
 const unsigned CentreMiddle = 0x22;
 } // namespace
 
@@ -44,19 +42,7 @@ bool GUIButton::load(const tinyxml2::XMLElement* element)
     // Without a manager nothing can be drawn, so there is nothing to size.
     if (!GUISkin::haveManager())
         return true;
-    std::shared_ptr<GUIGraphic> atlas = GUISkin::buttons();
-    const engine::FloatRect* sprite = atlas ? atlas->lookup(resource_) : nullptr;
-    if (sprite == nullptr)
-        return false;
-    const float frameWidth = sprite->width / FrameCount;
-    source_ = engine::FloatRect(sprite->x, sprite->y, frameWidth, sprite->height);
-    screen_ = engine::FloatRect(bounds_.x, bounds_.y, frameWidth, sprite->height);
-    return true;
-}
-
-void GUIButton::showFrame(int frame)
-{
-    source_.x = GUISkin::spriteX(GUISkin::buttons(), resource_) + static_cast<float>(frame) * source_.width;
+    return strip_.load(resource_, bounds_.x, bounds_.y);
 }
 
 void GUIButton::update(float) {}
@@ -65,13 +51,13 @@ void GUIButton::draw(float)
 {
     if (hidden_)
         return;
-    GUISkin::drawSprite(GUISkin::buttons(), screen_, source_, engine::Vector4::one());
-    GUISkin::drawText(caption_, screen_, colour_, size_, CentreMiddle);
+    strip_.draw();
+    GUISkin::drawText(caption_, strip_.getScreen(), colour_, size_, CentreMiddle);
 }
 
 bool GUIButton::onPress(int x, int y)
 {
-    if (hidden_ || !screen_.containsPoint(static_cast<float>(x), static_cast<float>(y)))
+    if (hidden_ || !strip_.contains(x, y))
         return false;
     if (!enabled_)
     {
@@ -79,7 +65,7 @@ bool GUIButton::onPress(int x, int y)
         return false;
     }
     playSound("ClickSound");
-    showFrame(1);
+    strip_.showFrame(resource_, 1);
     postEvent(Pressed);
     pressed_ = true;
     return true;
@@ -92,7 +78,7 @@ bool GUIButton::onRelease(int, int)
     if (!pressed_)
         return false;
     pressed_ = false;
-    showFrame(0);
+    strip_.showFrame(resource_, 0);
     postEvent(Released);
     return true;
 }
@@ -105,7 +91,7 @@ const std::string GUIButton::getType() const
 void GUIButton::setEnabled(bool enabled)
 {
     enabled_ = enabled;
-    showFrame(enabled ? 0 : 2);
+    strip_.showFrame(resource_, enabled ? 0 : 2);
 }
 
 const std::string& GUIButton::getText() const

@@ -7,6 +7,7 @@
 #include "framework/FloatRect.h"
 #include "framework/Vector4.h"
 #include "gui/GUIElement.h"
+#include "gui/GUIFrameStrip.h"
 
 namespace tinyxml2
 {
@@ -36,12 +37,10 @@ public:
     const engine::Vector4& getColor() const { return colour_; }
     float getPointSize() const { return size_; }
     bool isPressed() const { return pressed_; }
-    const engine::FloatRect& getSource() const { return source_; }
-    const engine::FloatRect& getScreen() const { return screen_; }
+    const engine::FloatRect& getSource() const { return strip_.getSource(); }
+    const engine::FloatRect& getScreen() const { return strip_.getScreen(); }
 
 private:
-    void showFrame(int frame);
-
     std::string caption_;
     std::string resource_ = "Button";
     engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
@@ -49,6 +48,5 @@ private:
     bool alignX_ = false;
     bool alignY_ = false;
     bool pressed_ = false;
-    engine::FloatRect source_;
-    engine::FloatRect screen_;
+    GUIFrameStrip strip_{GUIFrameStrip::ButtonFrames};
 };

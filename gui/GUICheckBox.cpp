@@ -1,6 +1,6 @@
 #include "gui/GUICheckBox.h"
 
-#include "gui/GUIGraphic.h"
+#include "gui/GUIFrameStrip.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUISkin.h"
 #include "gui/GUIToggleButton.h"
@@ -9,7 +9,6 @@
 
 namespace
 {
-const int FrameCount = 6;
 // Units between the end of the text and the box.
 const float TextGap = 10.0f;
 const unsigned CentreMiddle = 0x22;
@@ -52,12 +51,12 @@ bool GUICheckBox::load(const tinyxml2::XMLElement* element)
     float frameHeight = 0.0f;
     if (GUISkin::haveManager())
     {
-        std::shared_ptr<GUIGraphic> atlas = GUISkin::buttons();
-        const engine::FloatRect* sprite = atlas ? atlas->lookup("ToggleButton") : nullptr;
-        if (sprite == nullptr)
+        // The inner toggle's frame size places the text and the box.
+        GUIFrameStrip box(GUIFrameStrip::TwoStateFrames);
+        if (!box.load("ToggleButton", 0.0f, 0.0f))
             return false;
-        frameWidth = sprite->width / FrameCount;
-        frameHeight = sprite->height;
+        frameWidth = box.getSource().width;
+        frameHeight = box.getSource().height;
     }
 
     const float textWidth = GUISkin::textWidth(size_, text_);

@@ -1,6 +1,5 @@
 #include "gui/GUIRadioButton.h"
 
-#include "gui/GUIGraphic.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUIRadioGroup.h"
 #include "gui/GUISkin.h"
@@ -9,7 +8,6 @@
 
 namespace
 {
-const int FrameCount = 6;
 const unsigned CentreMiddle = 0x22;
 } // namespace
 
@@ -42,21 +40,10 @@ bool GUIRadioButton::load(const tinyxml2::XMLElement* element)
 
     if (!GUISkin::haveManager())
         return true;
-    std::shared_ptr<GUIGraphic> atlas = GUISkin::buttons();
-    const engine::FloatRect* sprite = atlas ? atlas->lookup(resource_) : nullptr;
-    if (sprite == nullptr)
+    if (!strip_.load(resource_, bounds_.x, bounds_.y))
         return false;
-    const float frameWidth = sprite->width / FrameCount;
-    source_ = engine::FloatRect(sprite->x, sprite->y, frameWidth, sprite->height);
-    screen_ = engine::FloatRect(bounds_.x, bounds_.y, frameWidth, sprite->height);
-    fullWidth_ = sprite->width;
     setSelected(selected_);
     return true;
-}
-
-float GUIRadioButton::spriteX() const
-{
-    return GUISkin::spriteX(GUISkin::buttons(), resource_);
 }
 
 void GUIRadioButton::setSelected(bool selected)
@@ -64,7 +51,7 @@ void GUIRadioButton::setSelected(bool selected)
     if (!enabled_)
         return;
     selected_ = selected;
-    source_.x = spriteX() + (selected_ ? fullWidth_ / 2.0f : 0.0f);
+    strip_.showState(resource_, selected_, GUIFrameStrip::Normal);
 }
 
 void GUIRadioButton::update(float) {}
@@ -73,13 +60,13 @@ void GUIRadioButton::draw(float)
 {
     if (hidden_)
         return;
-    GUISkin::drawSprite(GUISkin::buttons(), screen_, source_, engine::Vector4::one());
-    GUISkin::drawText(caption_, screen_, colour_, size_, CentreMiddle);
+    strip_.draw();
+    GUISkin::drawText(caption_, strip_.getScreen(), colour_, size_, CentreMiddle);
 }
 
 bool GUIRadioButton::onPress(int x, int y)
 {
-    if (hidden_ || !screen_.containsPoint(static_cast<float>(x), static_cast<float>(y)))
+    if (hidden_ || !strip_.contains(x, y))
         return false;
     if (!enabled_)
     {
@@ -102,7 +89,7 @@ bool GUIRadioButton::onRelease(int, int)
     pressed_ = false;
     // The pressed frame of the present state stays until the next
     // setSelected.
-    source_.x = spriteX() + fullWidth_ / FrameCount + (selected_ ? fullWidth_ / 2.0f : 0.0f);
+    strip_.showState(resource_, selected_, GUIFrameStrip::Pressed);
     postEvent(Released);
     return true;
 }
@@ -115,7 +102,7 @@ const std::string GUIRadioButton::getType() const
 void GUIRadioButton::setEnabled(bool enabled)
 {
     enabled_ = enabled;
-    source_.x = spriteX() + (selected_ ? fullWidth_ / 2.0f : 0.0f) + (enabled ? 0.0f : 2.0f * fullWidth_ / FrameCount);
+    strip_.showState(resource_, selected_, enabled ? GUIFrameStrip::Normal : GUIFrameStrip::Disabled);
 }
 
 bool GUIRadioButton::handleMessage(const GUIMessage& message)

@@ -6,6 +6,7 @@
 #include "framework/FloatRect.h"
 #include "framework/Vector4.h"
 #include "gui/GUIElement.h"
+#include "gui/GUIFrameStrip.h"
 
 namespace tinyxml2
 {
@@ -36,17 +37,13 @@ public:
     bool isPressed() const { return pressed_; }
     const std::string& getCaption() const { return caption_; }
     const std::string& getResource() const { return resource_; }
-    const engine::FloatRect& getSource() const { return source_; }
-    const engine::FloatRect& getScreen() const { return screen_; }
+    const engine::FloatRect& getSource() const { return strip_.getSource(); }
+    const engine::FloatRect& getScreen() const { return strip_.getScreen(); }
 
 private:
-    float spriteX() const;
-
     std::string caption_;
     std::string resource_ = "RadioButton";
-    engine::FloatRect source_;
-    engine::FloatRect screen_;
-    float fullWidth_ = 0.0f;
+    GUIFrameStrip strip_{GUIFrameStrip::TwoStateFrames};
     engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
     float size_ = 16.0f;
     bool pressed_ = false;

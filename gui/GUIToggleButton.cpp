@@ -1,15 +1,9 @@
 #include "gui/GUIToggleButton.h"
 
-#include "gui/GUIGraphic.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUISkin.h"
 
 #include <tinyxml2.h>
-
-namespace
-{
-const int FrameCount = 6;
-} // namespace
 
 GUIToggleButton::GUIToggleButton(GUIElement* parent) : GUIElement(parent) {}
 
@@ -49,23 +43,12 @@ bool GUIToggleButton::finishLoad()
         return false;
     if (!GUISkin::haveManager())
         return true;
-    std::shared_ptr<GUIGraphic> atlas = GUISkin::buttons();
-    const engine::FloatRect* sprite = atlas ? atlas->lookup(type_) : nullptr;
-    if (sprite == nullptr)
+    if (!strip_.load(type_, bounds_.x, bounds_.y))
         return false;
-    const float frameWidth = sprite->width / FrameCount;
-    source_ = engine::FloatRect(sprite->x, sprite->y, frameWidth, sprite->height);
-    screen_ = engine::FloatRect(bounds_.x, bounds_.y, frameWidth, sprite->height);
-    fullWidth_ = sprite->width;
     // Ignored while disabled, so a disabled toggle shows frame 0 whatever
     // its state; the state itself is kept.
     setToggled(toggled_);
     return true;
-}
-
-float GUIToggleButton::spriteX() const
-{
-    return GUISkin::spriteX(GUISkin::buttons(), type_);
 }
 
 void GUIToggleButton::setToggled(bool toggled)
@@ -73,7 +56,7 @@ void GUIToggleButton::setToggled(bool toggled)
     if (!enabled_)
         return;
     toggled_ = toggled;
-    source_.x = spriteX() + (toggled_ ? fullWidth_ / 2.0f : 0.0f);
+    strip_.showState(type_, toggled_, GUIFrameStrip::Normal);
 }
 
 void GUIToggleButton::update(float) {}
@@ -82,12 +65,12 @@ void GUIToggleButton::draw(float)
 {
     if (hidden_)
         return;
-    GUISkin::drawSprite(GUISkin::buttons(), screen_, source_, engine::Vector4::one());
+    strip_.draw();
 }
 
 bool GUIToggleButton::onPress(int x, int y)
 {
-    if (hidden_ || !screen_.containsPoint(static_cast<float>(x), static_cast<float>(y)))
+    if (hidden_ || !strip_.contains(x, y))
         return false;
     if (!enabled_)
     {
@@ -97,7 +80,7 @@ bool GUIToggleButton::onPress(int x, int y)
     playSound("RadioClickSound");
     postEvent(TogglePressed);
     pressed_ = true;
-    source_.x = spriteX() + fullWidth_ / FrameCount + (toggled_ ? fullWidth_ / 2.0f : 0.0f);
+    strip_.showState(type_, toggled_, GUIFrameStrip::Pressed);
     return true;
 }
 
@@ -119,7 +102,7 @@ const std::string GUIToggleButton::getType() const
 void GUIToggleButton::setEnabled(bool enabled)
 {
     enabled_ = enabled;
-    source_.x = spriteX() + (toggled_ ? fullWidth_ / 2.0f : 0.0f) + (enabled ? 0.0f : 2.0f * fullWidth_ / FrameCount);
+    strip_.showState(type_, toggled_, enabled ? GUIFrameStrip::Normal : GUIFrameStrip::Disabled);
 }
 
 bool GUIToggleButton::handleMessage(const GUIMessage& message)

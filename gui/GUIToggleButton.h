@@ -6,6 +6,7 @@
 
 #include "framework/FloatRect.h"
 #include "gui/GUIElement.h"
+#include "gui/GUIFrameStrip.h"
 
 namespace tinyxml2
 {
@@ -39,17 +40,13 @@ public:
     bool isToggled() const { return toggled_; }
     bool isPressed() const { return pressed_; }
     const std::string& getSpriteType() const { return type_; }
-    const engine::FloatRect& getSource() const { return source_; }
-    const engine::FloatRect& getScreen() const { return screen_; }
-    float getFullWidth() const { return fullWidth_; }
+    const engine::FloatRect& getSource() const { return strip_.getSource(); }
+    const engine::FloatRect& getScreen() const { return strip_.getScreen(); }
+    float getFullWidth() const { return strip_.getFullWidth(); }
 
 private:
-    float spriteX() const;
-
     std::string type_;
-    engine::FloatRect source_;
-    engine::FloatRect screen_;
-    float fullWidth_ = 0.0f;
+    GUIFrameStrip strip_{GUIFrameStrip::TwoStateFrames};
     bool pressed_ = false;
     bool toggled_ = false;
 };
