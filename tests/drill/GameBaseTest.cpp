@@ -9,6 +9,7 @@
 // the installation does not have yet is written as a small stand-in.
 
 #include "drill/GameBase.h"
+#include "app/Log.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/Display.h"
@@ -224,6 +225,42 @@ int differingPixels(const std::vector<testsupport::RGBA>& a, const std::vector<t
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         count += testsupport::near(a[i], b[i], 24) ? 0 : 1;
     return count;
+}
+
+TEST_F(GameBaseTest, MissingInstallationDataFailsCreationWithItsMessage)
+{
+    const struct
+    {
+        const char* path; // moved away for the case
+        const char* messages[2];
+    } cases[] = {
+        {"UI/ResultsMenu.xml", {"Unable to load results menu", "Unable to create screens"}},
+        {"UI/MainMenu.xml", {"Unable to load title menu", "Unable to create screens"}},
+        {"Actions", {"Unable to setup targets", nullptr}},
+    };
+    game_.reset();
+    for (const auto& c : cases)
+    {
+        const fs::path path = world_->folder() / c.path;
+        const fs::path away = path.string() + ".away";
+        fs::rename(path, away);
+        const std::size_t logged = Log::instance()->pieces().size();
+        EXPECT_FALSE(GameBase::create()) << "without " << c.path;
+        fs::rename(away, path);
+
+        std::string log;
+        for (std::size_t i = logged; i < Log::instance()->pieces().size(); ++i)
+            log += Log::instance()->pieces()[i];
+        for (const char* message : c.messages)
+        {
+            if (message == nullptr)
+                continue;
+            EXPECT_NE(log.find(message), std::string::npos)
+                << c.path << ": no \"" << message << "\" in " << log;
+        }
+    }
+    // Everything back in place: the drill comes up again.
+    EXPECT_TRUE(GameBase::create());
 }
 
 TEST_F(GameBaseTest, LaysTargetsOutInEqualSlotsForOneToFiveShooters)
