@@ -16,24 +16,12 @@ bool GUIButton::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
     forEachProperty(element, [this](const Property& p) {
-        if (p.name == "X")
-            setPositionX(toFloat(p.value));
-        else if (p.name == "Y")
-            setPositionY(toFloat(p.value));
-        else if (p.name == "AlignX")
+        if (readElementProperty(p) || readCaption(p, caption_, colour_, size_))
+            return true;
+        if (p.name == "AlignX")
             alignX_ = true;
         else if (p.name == "AlignY")
             alignY_ = true;
-        else if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "Text")
-            caption_ = toText(p.value);
-        else if (p.name == "Color")
-            colour_ = toColour(p.value);
-        else if (p.name == "PointSize")
-            size_ = toFloat(p.value);
-        else if (p.name == "Enabled")
-            enabled_ = toBool(p.value);
         else if (p.name == "Resource")
             resource_ = p.value;
         return true;

@@ -24,24 +24,17 @@ bool GUICheckBox::load(const tinyxml2::XMLElement* element)
     using namespace GUILayoutValues;
     bool checked = false;
     forEachProperty(element, [this, &checked](const Property& p) {
+        // A check box's X and Y are whole units, unlike the other controls'.
         if (p.name == "X")
             setPositionX(static_cast<float>(toInt(p.value)));
         else if (p.name == "Y")
             setPositionY(static_cast<float>(toInt(p.value)));
+        else if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
+            return true;
         else if (p.name == "AlignX")
             centred_ = p.value == "Center";
         else if (p.name == "AlignY")
             alignY_ = true;
-        else if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "Text")
-            text_ = toText(p.value);
-        else if (p.name == "Color")
-            colour_ = toColour(p.value);
-        else if (p.name == "PointSize")
-            size_ = toFloat(p.value);
-        else if (p.name == "Enabled")
-            enabled_ = toBool(p.value);
         else if (p.name == "Checked")
             checked = toBool(p.value);
         return true;

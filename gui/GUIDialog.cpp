@@ -16,13 +16,9 @@ bool GUIDialog::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
     const bool read = forEachProperty(element, [this](const Property& p) {
-        if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "X")
-            setPositionX(toFloat(p.value));
-        else if (p.name == "Y")
-            setPositionY(toFloat(p.value));
-        else if (p.name == "Width")
+        if (readElementProperty(p))
+            return true;
+        if (p.name == "Width")
             bounds_.width = evenSize(toFloat(p.value));
         else if (p.name == "Height")
             bounds_.height = evenSize(toFloat(p.value));
@@ -30,8 +26,6 @@ bool GUIDialog::load(const tinyxml2::XMLElement* element)
             alpha_ = toFloat(p.value);
         else if (p.name == "Hidden")
             hidden_ = toBool(p.value);
-        else if (p.name == "Enabled")
-            enabled_ = toBool(p.value);
         else
             return loadChildControl(p.element);
         return true;

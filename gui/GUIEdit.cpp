@@ -40,13 +40,9 @@ bool GUIEdit::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
     forEachProperty(element, [this](const Property& p) {
-        if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "X")
-            setPositionX(toFloat(p.value));
-        else if (p.name == "Y")
-            setPositionY(toFloat(p.value));
-        else if (p.name == "Width")
+        if (readElementProperty(p))
+            return true;
+        if (p.name == "Width")
             bounds_.width = evenSize(toFloat(p.value));
         else if (p.name == "Height")
             bounds_.height = evenSize(toFloat(p.value));
@@ -58,8 +54,6 @@ bool GUIEdit::load(const tinyxml2::XMLElement* element)
             colour_ = toColour(p.value);
         else if (p.name == "PointSize")
             size_ = toFloat(p.value);
-        else if (p.name == "Enabled")
-            enabled_ = toBool(p.value);
         else if (p.name == "Centered")
             centred_ = toBool(p.value);
         else if (p.name == "Decimal")

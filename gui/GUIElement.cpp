@@ -138,6 +138,22 @@ void GUIElement::setPositionY(float y)
     bounds_.y = parent_ != nullptr ? parent_->bounds_.y + y : y;
 }
 
+bool GUIElement::readElementProperty(const GUILayoutValues::Property& property)
+{
+    using namespace GUILayoutValues;
+    if (property.name == "X")
+        setPositionX(toFloat(property.value));
+    else if (property.name == "Y")
+        setPositionY(toFloat(property.value));
+    else if (property.name == "Name")
+        setName(property.value);
+    else if (property.name == "Enabled")
+        enabled_ = toBool(property.value);
+    else
+        return false;
+    return true;
+}
+
 const std::string& GUIElement::emptyString()
 {
     static const std::string empty;

@@ -15,6 +15,11 @@
 
 class GUIRoot;
 
+namespace GUILayoutValues
+{
+struct Property;
+}
+
 class GUIElement
 {
 public:
@@ -57,6 +62,10 @@ protected:
     // parent's absolute position at this moment.
     void setPositionX(float x);
     void setPositionY(float y);
+    // The layout keys every control reads alike: X and Y as above, Name
+    // (registered) and Enabled. True when the property was one of them; a
+    // control that reads one of these its own way checks it first.
+    bool readElementProperty(const GUILayoutValues::Property& property);
 
     // The one shared empty text of elements that have none.
     static const std::string& emptyString();

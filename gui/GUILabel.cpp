@@ -19,24 +19,12 @@ bool GUILabel::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
     forEachProperty(element, [this](const Property& p) {
-        if (p.name == "X")
-            setPositionX(toFloat(p.value));
-        else if (p.name == "Y")
-            setPositionY(toFloat(p.value));
-        else if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "Text")
-            text_ = toText(p.value);
-        else if (p.name == "TranslateInput")
+        if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
+            return true;
+        if (p.name == "TranslateInput")
             translateInput_ = toBool(p.value);
-        else if (p.name == "Color")
-            colour_ = toColour(p.value);
         else if (p.name == "ShadowColor")
             shadowColour_ = toColour(p.value);
-        else if (p.name == "PointSize")
-            size_ = toFloat(p.value);
-        else if (p.name == "Enabled")
-            enabled_ = toBool(p.value);
         else if (p.name == "AlignX")
             centreX_ = p.value == "Center";
         else if (p.name == "AlignY")

@@ -50,6 +50,19 @@ float evenSize(float value)
     return static_cast<float>(whole & ~1);
 }
 
+bool readCaption(const Property& property, std::string& text, engine::Vector4& colour, float& size)
+{
+    if (property.name == "Text")
+        text = toText(property.value);
+    else if (property.name == "Color")
+        colour = toColour(property.value);
+    else if (property.name == "PointSize")
+        size = toFloat(property.value);
+    else
+        return false;
+    return true;
+}
+
 const tinyxml2::XMLNode* firstPropertyNode(const tinyxml2::XMLNode* node)
 {
     if (node == nullptr)

@@ -39,6 +39,10 @@ struct Property
     std::string value;
 };
 
+// Text (translated), Color and PointSize, read alike by every control that
+// shows a text of its own. True when the property was one of them.
+bool readCaption(const Property& property, std::string& text, engine::Vector4& colour, float& size);
+
 // Calls handler(property) for each child of node that has a first child, in
 // document order, and stops with false as soon as the handler returns false.
 template <typename Handler> bool forEachProperty(const tinyxml2::XMLNode* node, Handler handler);

@@ -11,16 +11,10 @@ bool GUIToggleButton::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
     forEachProperty(element, [this](const Property& p) {
-        if (p.name == "X")
-            setPositionX(toFloat(p.value));
-        else if (p.name == "Y")
-            setPositionY(toFloat(p.value));
-        else if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "Type")
+        if (readElementProperty(p))
+            return true;
+        if (p.name == "Type")
             type_ = p.value;
-        else if (p.name == "Enabled")
-            enabled_ = toBool(p.value);
         else if (p.name == "Toggled")
             toggled_ = toBool(p.value);
         return true;
