@@ -52,7 +52,7 @@ TEST_F(MenuTest, ACameraShotOnAMenuButtonPressesIt)
     ASSERT_EQ(back.status, 0) << back.output;
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0)
         << "the shot on Back did not return to the title screen";
-    EXPECT_GE(program->findTrace("options saved", static_cast<size_t>(shown)), 0);
+    EXPECT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 

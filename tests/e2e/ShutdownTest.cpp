@@ -51,10 +51,10 @@ TEST_F(ShutdownTest, AShotWrittenBeforeTheFirstFrameIsNeverDelivered)
     const CamsimResult probe = program->camsim({"--wait-drained", "--timeout", "10000", "-100,-100"});
     ASSERT_EQ(probe.status, 0) << "the program stopped reading its ring: " << probe.output;
 
+    EXPECT_GE(program->waitForTrace("click -100 -100", StepTimeoutMs), 0) << "the later shot was not delivered";
     EXPECT_LT(program->findTrace("screen InDrill"), 0) << "the early shot started a drill";
     EXPECT_LT(program->findTrace("click " + std::to_string(static_cast<int>(start.centreX()))), 0)
         << "the early shot was delivered as a click";
-    EXPECT_GE(program->findTrace("click -100 -100"), 0) << "the later shot was not delivered";
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <link.h>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -133,39 +132,6 @@ std::string field(const std::string& line, const std::string& key)
 }
 
 std::atomic<int> shmCounter{0};
-
-// Under AddressSanitizer the program's leak check runs after Mesa and SDL
-// have unloaded the libraries they opened themselves (the software
-// rasteriser, D-Bus); their leftovers then have no module name the
-// suppressions can match. Preloading them keeps them mapped to the end. The
-// sanitizer runtime must come first in the list.
-std::string sanitizerPreload()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    std::string runtime;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (name.find("libasan.so") != std::string::npos)
-            {
-                *static_cast<std::string*>(data) = name;
-                return 1;
-            }
-            return 0;
-        },
-        &runtime);
-    if (runtime.empty())
-        return std::string();
-    std::string preload = runtime;
-    for (const char* library : {"/usr/lib/x86_64-linux-gnu/libdbus-1.so.3",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        if (access(library, R_OK) == 0)
-            preload += std::string(" ") + library;
-    return preload;
-#else
-    return std::string();
-#endif
-}
 
 } // namespace
 
@@ -436,18 +402,14 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
         values["ALSOFT_CONF"] = config;
         values["ALSOFT_DRIVERS"] = "wave";
     }
-    // The sanitizer build's program must not fail its exit for what Mesa and
-    // Xlib keep until the process ends.
+    // Run by hand, the sanitizer build's program gets what the test script
+    // sets: leak reports for what Mesa and Xlib keep until exit suppressed,
+    // and no dynamic-TLS interception, which trips the leak checker at exit.
+    if (std::getenv("ASAN_OPTIONS") == nullptr)
+        values["ASAN_OPTIONS"] = "detect_leaks=1:intercept_tls_get_addr=0";
     if (std::getenv("LSAN_OPTIONS") == nullptr)
         values["LSAN_OPTIONS"] =
             std::string("suppressions=") + DRAWDRILL_SOURCE_DIR + "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
-
-    const std::string preload = sanitizerPreload();
-    if (!preload.empty())
-    {
-        const char* earlier = std::getenv("LD_PRELOAD");
-        values["LD_PRELOAD"] = earlier != nullptr && *earlier != '\0' ? preload + " " + earlier : preload;
-    }
 
     std::vector<std::string> environment = environmentWith(values);
     std::vector<std::string> argv = {installation_.executable()};
