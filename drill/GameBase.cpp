@@ -415,7 +415,11 @@ void GameBase::update(float elapsedMs)
             practiceResultScreen_->update();
         else
             resultScreen_->update();
-        if (practiceMode_ && endCountdown_ > 0.0f)
+        // The screen's buttons may already have started the next round
+        // ("Reset") or left the drill ("Exit") in this update; the end
+        // countdown belongs only to a result screen still standing.
+        if (practiceMode_ && endCountdown_ > 0.0f && screenState_ == ScreenState::InDrill &&
+            phase_ == Phase::Results)
         {
             endCountdown_ -= dt;
             if (endCountdown_ <= 0.0f)

@@ -23,6 +23,7 @@
 #include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
 #include "os/Clock.h"
+#include "screens/PracticeResultScreen.h"
 #include "screens/TargetScreen.h"
 #include "screens/TitleScreen.h"
 #include "tests/support/AudioDevice.h"
@@ -481,6 +482,46 @@ TEST_F(GameBaseTest, PracticeRoundsUseTheFirstTargetAndRepeatAfterTheEndDelay)
     EXPECT_EQ(game_->screenState(), ScreenState::InDrill);
     EXPECT_EQ(game_->targets()[0]->currentAction, "Off") << "armed again for the next round";
     EXPECT_GE(game_->startCountdown(), 1.9f);
+}
+
+TEST_F(GameBaseTest, ResetOnPracticeResultsStartsOneRoundEvenWhenTheEndDelayRunsOutToo)
+{
+    const fs::path trace = world_->folder() / "reset-trace.txt";
+    setenv("DRAWDRILL_TRACE", trace.c_str(), 1);
+    stopEventTrace();
+    startEventTrace();
+
+    // Practice results whose end countdown runs out in the very frame in
+    // which "Reset" is released.
+    game_->setPracticeMode(true);
+    game_->setScreenState(ScreenState::InDrill);
+    game_->setEndDelay(0.001f);
+    game_->resetRound();
+    game_->setPhase(Phase::Results);
+    game_->practiceResultScreen()->show();
+    GUIButton* reset = dynamic_cast<GUIButton*>(game_->practiceResultScreen()->getRoot()->find("Reset"));
+    ASSERT_NE(reset, nullptr) << "the practice results layout has no Reset button";
+    const engine::FloatRect r = reset->getScreen();
+    const int x = static_cast<int>(r.x + r.width / 2);
+    const int y = static_cast<int>(r.y + r.height / 2);
+    game_->mouseDown(x, y);
+    game_->mouseUp(x, y);
+    game_->update(16.0f);
+    stopEventTrace();
+    unsetenv("DRAWDRILL_TRACE");
+
+    EXPECT_EQ(game_->phase(), Phase::Waiting);
+    std::ifstream in(trace);
+    std::string line;
+    int waits = -1;
+    while (std::getline(in, line))
+    {
+        if (line.find("phase Results") != std::string::npos)
+            waits = 0;
+        else if (waits >= 0 && line.find("phase Waiting") != std::string::npos)
+            ++waits;
+    }
+    EXPECT_EQ(waits, 1) << "Reset and the end countdown must not both start a round";
 }
 
 TEST_F(GameBaseTest, EscapeEndsTheRoundAtOnceAndStopsTheAutomaticNextRound)
