@@ -1,0 +1,46 @@
+// A picture or sound missing from the installation is fatal inside the
+// engine's loaders: their message on the standard error stream, naming the
+// file, and exit status -1 (255), before any screen is shown.
+
+#include "tests/e2e/harness/E2EFixture.h"
+
+#include <cstdio>
+
+namespace e2e
+{
+namespace
+{
+
+struct MissingResourceCase
+{
+    const char* name;
+    const char* file; // below the program folder
+    const char* message;
+};
+
+class MissingResourceTest : public ProgramTest, public ::testing::WithParamInterface<MissingResourceCase>
+{
+};
+
+TEST_P(MissingResourceTest, IsFatalWithTheLoadersMessage)
+{
+    const MissingResourceCase& c = GetParam();
+    ASSERT_EQ(std::remove(installation.programPath(c.file).c_str()), 0);
+    ASSERT_TRUE(program->start());
+    EXPECT_EQ(program->wait(StartTimeoutMs), 255) << "a missing file must end the program with status -1";
+    const std::string output = program->standardError();
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_LT(program->findTrace("screen "), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingResourceTest,
+    ::testing::Values(MissingResourceCase{"HitSound", "res/Sounds/Hit.wav",
+                                          "engine::AudioBuffer::create -- Failed to load audio file "
+                                          "res/Sounds/Hit.wav."},
+                      MissingResourceCase{"ShotPicture", "res/Textures/Shot.png",
+                                          "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."}),
+    [](const ::testing::TestParamInfo<MissingResourceCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace e2e
