@@ -119,10 +119,16 @@ std::string Logger::functionName(const char* prettyFunction)
 
 void Logger::fatalExit()
 {
-    std::fflush(stderr);
+    std::fflush(nullptr);
     if (fatalHandler != nullptr)
         fatalHandler();
-    std::exit(-1);
+    // quick_exit, not exit: a fatal error can come from deep inside a frame,
+    // with textures, sounds and caches still held by process-wide objects.
+    // Running static destructors then would release them in no useful order
+    // (a sound dropping its buffer after the buffer cache is gone) and call
+    // into a graphics or sound device that is half torn down. Handlers that
+    // must still run (the HTML log) register with at_quick_exit.
+    std::quick_exit(-1);
 }
 
 void Logger::setFatalHandler(FatalHandler handler)
