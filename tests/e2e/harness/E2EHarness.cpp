@@ -1,5 +1,6 @@
 #include "tests/e2e/harness/E2EHarness.h"
 
+#include "os/SharedMemory.h"
 #include "tests/support/AudioWave.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,9 @@ Program::Program(Installation& installation, testsupport::Xvfb& display, std::st
 Program::~Program()
 {
     kill();
+    // The block outlives the processes that used it; this test's is of no
+    // use to anyone after it.
+    os::SharedMemory::remove(shmName_);
 }
 
 bool Program::start(const std::vector<std::string>& arguments, const std::string& startDirectory)
