@@ -70,9 +70,12 @@ struct Row
     int labelX, timeX, y;
 };
 
+// The practice results have no named captions; their rows give -1 there.
 Row resultRow(const Program& program, const Layout& layout, int row)
 {
-    const Rect label = layout.control("Label" + std::to_string(row));
+    Rect label;
+    label.x = -1;
+    layout.find("Label" + std::to_string(row), &label);
     const Rect time = layout.control("Time" + std::to_string(row));
     return {program.toWindowX(label.x), program.toWindowX(time.x), program.toWindowY(time.y)};
 }
@@ -94,6 +97,34 @@ int timeInk(const Image& image, const Row& row)
 std::vector<uint8_t> timeCrop(const Image& image, const Row& row)
 {
     return image.crop(row.timeX - 4, row.y - RowHalfHeight, TimeWidth, 2 * RowHalfHeight);
+}
+
+// Which pixels of a time row are text (light on the darker panel): the
+// same text drawn in another row gives the same mask, whatever the backdrop
+// shows through the panel there.
+std::vector<bool> timeInkMask(const Image& image, const Row& row)
+{
+    const std::vector<uint8_t> pixels = timeCrop(image, row);
+    std::vector<bool> mask;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        mask.push_back(pixels[i] >= 160 && pixels[i + 1] >= 160);
+    return mask;
+}
+
+// The same text gives the same mask to the pixel; times that differ in one
+// digit differ in under 1 % of a row's pixels. This allows for a few
+// anti-aliased edge pixels only.
+constexpr double SameTextDifference = 0.002;
+
+// The share of pixels in which two masks differ.
+double maskDifference(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i] ? 1 : 0;
+    return static_cast<double>(differing) / static_cast<double>(a.size());
 }
 
 class RoundTest : public ProgramTest
@@ -224,13 +255,16 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 
 TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
 {
-    installation.writeOptions(3, true, 0.0f, 0.0f, 1.0f);
+    // Results stay 2.5 s, time enough to read them off the screen.
+    installation.writeOptions(3, true, 0.0f, 0.0f, 2.5f);
     const std::string wave = installation.path("sound.wav");
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
 
+    const Layout practice(installation.programDir(), "PracticeResultsMenu.xml");
     int shooting = startRoundAndWaitForShooting();
     std::vector<std::string> recorded;
+    std::vector<std::vector<bool>> previousRows;
     const int rounds = 6;
     for (int round = 1; round <= rounds; ++round)
     {
@@ -255,6 +289,30 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
             expected.push_back(i < static_cast<int>(recorded.size()) ? recorded[i] : "-");
         EXPECT_EQ(resultTexts(trace[results].event), expected) << "round " << round;
 
+        // On the screen each earlier time has moved down one row: row k+1
+        // now shows what row k showed after the round before.
+        ASSERT_TRUE(program->settleFrames());
+        const Image image = program->screenshot();
+        ASSERT_FALSE(image.empty());
+        std::vector<std::vector<bool>> rows;
+        for (int row = 1; row <= 5; ++row)
+            rows.push_back(timeInkMask(image, resultRow(*program, practice, row)));
+        if (!previousRows.empty())
+        {
+            for (int row = 1; row < 5; ++row)
+            {
+                EXPECT_LE(maskDifference(rows[row], previousRows[row - 1]), SameTextDifference)
+                    << "round " << round << ": row " << row + 1 << " does not show the time row " << row
+                    << " showed before";
+            }
+            if (recorded[0] != recorded[1])
+            {
+                EXPECT_GT(maskDifference(rows[0], previousRows[0]), SameTextDifference)
+                    << "round " << round << ": the newest time is not shown in row 1";
+            }
+        }
+        previousRows = rows;
+
         if (round < rounds)
         {
             // No input: the next round starts by itself after EndDelay.
@@ -275,7 +333,6 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
     EXPECT_LT(program->waitForTrace("phase Waiting", 2500, static_cast<size_t>(stopped)), 0)
         << "a round started after Escape on the practice results";
 
-    const Layout practice(installation.programDir(), "PracticeResultsMenu.xml");
     const size_t beforeExit = program->trace().size();
     ASSERT_TRUE(program->clickCentre(practice.control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
