@@ -655,4 +655,59 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     EXPECT_EQ(drill, expected);
 }
 
+TEST_F(GameBaseTest, TurnOnCountsFromTheNextFrameAndTheRoundEndIsDecidedWhenRendering)
+{
+    // A round first, to find a point that hits the turned-on picture.
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    Target& target = *game_->targets()[0];
+
+    game_->resetRound();
+    game_->armTargets();
+    // A countdown that is not above 0 when the phase begins never fires.
+    for (float countdown : {0.0f, -1.0f})
+    {
+        game_->setStartCountdown(countdown);
+        for (int i = 0; i < 3; ++i)
+            frame(100.0f);
+        ASSERT_EQ(game_->phase(), Phase::Waiting) << "countdown " << countdown;
+    }
+    EXPECT_EQ(target.currentAction, "Off");
+
+    game_->setStartCountdown(0.01f);
+    game_->update(16.0f); // the countdown runs out: "TurnOn" is only pending
+    ASSERT_EQ(game_->phase(), Phase::Shooting);
+    EXPECT_EQ(target.pendingAction, "TurnOn");
+    game_->render(16.0f);
+    EXPECT_LT(target.turnOnTime, 0.0) << "no turn-on moment before \"TurnOn\" is shown";
+
+    // A shot handed over before the next update still finds the target off.
+    CameraShot early = shotAt(x, y, 0, 0.0);
+    os::queryPerformanceCounter(early.time);
+    game_->onCameraShot(early);
+    EXPECT_FALSE(target.isHit);
+    EXPECT_LT(game_->shooterTimes()[0], 0.0f);
+
+    game_->update(16.0f);
+    EXPECT_EQ(target.currentAction, "TurnOn");
+    EXPECT_LT(target.turnOnTime, 0.0) << "the moment is the first drawn frame, not the update";
+    // The render's frame time is not clamped: a long frame advances the
+    // animation by all of it.
+    game_->render(300.0f);
+    EXPECT_GE(target.turnOnTime, 0.0);
+    EXPECT_NEAR(target.animationTime(), std::min(0.3f, target.duration()), 1e-5f);
+    const double stamped = target.turnOnTime;
+    frame();
+    EXPECT_EQ(target.turnOnTime, stamped) << "stamped once, at the first drawn frame only";
+
+    game_->onCameraShot(shotAt(x, y, 0, 333.0));
+    EXPECT_TRUE(target.isHit);
+    EXPECT_NEAR(game_->shooterTimes()[0], 0.333f - game_->delayOffset(), 1e-4f);
+    game_->update(16.0f);
+    EXPECT_EQ(game_->phase(), Phase::Shooting) << "all hit, but the end is decided when rendering";
+    game_->render(16.0f);
+    EXPECT_EQ(game_->phase(), Phase::Results);
+}
+
 } // namespace
