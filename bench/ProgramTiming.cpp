@@ -68,7 +68,8 @@ Summary summarise(std::vector<double> values)
     std::sort(values.begin(), values.end());
     s.count = values.size();
     s.median = values[values.size() / 2];
-    s.p99 = values[std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * 0.99))];
+    s.p99 =
+        values[std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * 0.99))];
     s.max = values.back();
     return s;
 }
@@ -77,7 +78,9 @@ Summary summarise(std::vector<double> values)
 class Ring
 {
 public:
-    explicit Ring(const std::string& name) : memory_(os::SharedMemory::openOrCreate(name, shot::RING_BYTES)) {}
+    explicit Ring(const std::string& name) : memory_(os::SharedMemory::openOrCreate(name, shot::RING_BYTES))
+    {
+    }
     bool ready() const { return memory_ != nullptr; }
     shot::ShotRingBlock& block() const { return *static_cast<shot::ShotRingBlock*>(memory_->data()); }
 
@@ -220,7 +223,8 @@ int main(int argc, char** argv)
     program.clickCentre(start);
 
     // Frames between probes, until stop() says so; each interval is one frame.
-    auto probeFrames = [&](std::vector<double>& into, auto stop) {
+    auto probeFrames = [&](std::vector<double>& into, auto stop)
+    {
         double previous = -1.0;
         for (int guard = 0; guard < 100000 && !stop(); ++guard)
         {
@@ -242,10 +246,12 @@ int main(int argc, char** argv)
     {
         // Waiting: five targets standing turned away.
         int shooting = -1;
-        if (!probeFrames(waitingFrames, [&] {
-                shooting = program.findTrace("phase Shooting", traceFrom);
-                return shooting >= 0;
-            }))
+        if (!probeFrames(waitingFrames,
+                         [&]
+                         {
+                             shooting = program.findTrace("phase Shooting", traceFrom);
+                             return shooting >= 0;
+                         }))
             return fail("the program stopped reading its ring");
         // Turning: the five targets' turn-on animations (0.3 s).
         const double turnEnd = nowMs() + 400.0;
@@ -313,10 +319,10 @@ int main(int argc, char** argv)
         all.insert(all.end(), row.values.begin(), row.values.end());
     }
     const Summary overall = summarise(all);
-    std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "all frames", overall.count, overall.median, overall.p99,
-                overall.max);
+    std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "all frames", overall.count, overall.median,
+                overall.p99, overall.max);
     const Summary delay = summarise(shotDelays);
-    std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "shot in ring -> taken and hit-tested", delay.count,
-                delay.median, delay.p99, delay.max);
+    std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "shot in ring -> taken and hit-tested",
+                delay.count, delay.median, delay.p99, delay.max);
     return hits == hitsExpected && status == 0 ? 0 : 2;
 }

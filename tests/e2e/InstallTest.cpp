@@ -89,13 +89,13 @@ TEST_P(BrokenLayoutTest, IsLoggedAndTheProgramEndsCleanlyAfterOneFrame)
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayoutTest,
                          ::testing::Values(BrokenLayoutCase{"MissingResults", "ResultsMenu.xml", nullptr,
                                                             "Unable to load results menu"},
-                                           BrokenLayoutCase{"UnreadableTitle", "MainMenu.xml", "<MainMenu><Button>",
+                                           BrokenLayoutCase{"UnreadableTitle", "MainMenu.xml",
+                                                            "<MainMenu><Button>",
                                                             "Unable to load title menu"},
                                            BrokenLayoutCase{"MissingTargets", "TargetMenu.xml", nullptr,
                                                             "Unable to load targets menu"}),
-                         [](const ::testing::TestParamInfo<BrokenLayoutCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<BrokenLayoutCase>& info)
+                         { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- launcher
 
@@ -135,8 +135,9 @@ TEST_P(LauncherTest, StartsTheProgramItShould)
     for (const char* program : c.programs)
         ASSERT_TRUE(installation.installRecorder(installation.path(program)));
     for (const LaunchFile& file : c.files)
-        ASSERT_TRUE(installation.write(installation.path(file.where),
-                                       file.names != nullptr ? installation.path(file.names) : std::string()));
+        ASSERT_TRUE(installation.write(installation.path(file.where), file.names != nullptr
+                                                                          ? installation.path(file.names)
+                                                                          : std::string()));
 
     std::vector<std::string> arguments = {"TestMode"};
     if (c.launcherFlag)
@@ -149,7 +150,8 @@ TEST_P(LauncherTest, StartsTheProgramItShould)
         const std::string started = installation.path(c.expected);
         const std::string log = recorderLog(installation, started, StepTimeoutMs);
         ASSERT_FALSE(log.empty()) << c.expected << " was not started";
-        EXPECT_EQ(log, "started\ncwd " + folderOf(started) + "\n") << "started more than once or with arguments";
+        EXPECT_EQ(log, "started\ncwd " + folderOf(started) + "\n")
+            << "started more than once or with arguments";
     }
     else
     {
@@ -161,7 +163,8 @@ TEST_P(LauncherTest, StartsTheProgramItShould)
     {
         if (c.expected == nullptr || std::string(program) != c.expected)
         {
-            EXPECT_FALSE(installation.exists(installation.path(program) + ".log")) << program << " was started";
+            EXPECT_FALSE(installation.exists(installation.path(program) + ".log"))
+                << program << " was started";
         }
     }
 }
@@ -174,10 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{ThreeUp, Launcher}, {TwoUp, Other}, {OneUp, Other}},
                      {Launcher, Other, Menu},
                      Launcher},
-        LauncherCase{"TwoLevelsUp", true, {{TwoUp, Launcher}, {OneUp, Other}}, {Launcher, Other, Menu}, Launcher},
+        LauncherCase{
+            "TwoLevelsUp", true, {{TwoUp, Launcher}, {OneUp, Other}}, {Launcher, Other, Menu}, Launcher},
         LauncherCase{"OneLevelUp", true, {{OneUp, Launcher}}, {Launcher, Menu}, Launcher},
         LauncherCase{"EmptyFileFallsBackToTheMenu", true, {{ThreeUp, nullptr}}, {Launcher, Menu}, Menu},
-        LauncherCase{"MissingProgramFallsBackToTheMenu", true, {{ThreeUp, "Nowhere/Launcher.exe"}}, {Menu}, Menu},
+        LauncherCase{
+            "MissingProgramFallsBackToTheMenu", true, {{ThreeUp, "Nowhere/Launcher.exe"}}, {Menu}, Menu},
         LauncherCase{"NoFileAndNoMenuTakesTheRangeMenu", true, {}, {QuellwoodMenu}, QuellwoodMenu},
         LauncherCase{"WithoutTheFlagNothingStarts", false, {{ThreeUp, Launcher}}, {Launcher, Menu}, nullptr}),
     [](const ::testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.name); });
@@ -221,7 +226,8 @@ TEST_P(UpdaterTest, StartsWithQuietUnlessTheRangeDisablesUpdates)
     }
     else
     {
-        EXPECT_EQ(installation.read(updater + ".log"), "started\ncwd " + installation.programDir() + "\narg -quiet\n")
+        EXPECT_EQ(installation.read(updater + ".log"),
+                  "started\ncwd " + installation.programDir() + "\narg -quiet\n")
             << "the updater was started more than once";
     }
 }
@@ -230,9 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdaterTest,
                          ::testing::Values(UpdaterCase{"NoRangeSettings", nullptr, true},
                                            UpdaterCase{"UpdatesEnabled", "disableUpdates = false\n", true},
                                            UpdaterCase{"UpdatesDisabled", "disableUpdates = true\n", false}),
-                         [](const ::testing::TestParamInfo<UpdaterCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<UpdaterCase>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e

@@ -13,13 +13,14 @@ namespace
 
 std::string pointArgument(const Rect& rect)
 {
-    return std::to_string(static_cast<int>(rect.centreX())) + "," + std::to_string(static_cast<int>(rect.centreY()));
+    return std::to_string(static_cast<int>(rect.centreX())) + "," +
+           std::to_string(static_cast<int>(rect.centreY()));
 }
 
 // The options file as the program writes it: the header, then every key in
 // its fixed order with "%d", "true"/"false" and six decimals.
-std::string optionsBytes(int shooters, bool practice, float delayOffset, float targetPosition, float targetScale,
-                         float startDelay, float endDelay)
+std::string optionsBytes(int shooters, bool practice, float delayOffset, float targetPosition,
+                         float targetScale, float startDelay, float endDelay)
 {
     char text[512];
     std::snprintf(text, sizeof text,
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsScreenTest,
     ::testing::Values(
         // No file: defaults, and Back saves even without a change.
-        OptionsCase{"NoFileNoChange", nullptr, 0, 0, optionsBytes(1, false, 0.17f, 700.0f, 0.5633803f, 3.0f, 8.0f)},
+        OptionsCase{"NoFileNoChange", nullptr, 0, 0,
+                    optionsBytes(1, false, 0.17f, 700.0f, 0.5633803f, 3.0f, 8.0f)},
         // Keys in another order and spelling come back in the fixed form;
         // the count stops at five on the way up (2 + 4 -> 5, then 5 - 2).
         OptionsCase{"StepsFromAWrittenFile",
@@ -128,9 +130,10 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
         const char* key;
         int times;
     };
-    const Press presses[] = {{{}, "Up", 1},         {{"ctrl"}, "Up", 2},   {{"shift"}, "Up", 1},
-                             {{"ctrl", "shift"}, "Up", 1}, {{}, "Down", 3}, {{}, "Left", 1},
-                             {{"ctrl"}, "Left", 2}, {{"shift"}, "Left", 1}, {{}, "Right", 3}};
+    const Press presses[] = {
+        {{}, "Up", 1},   {{"ctrl"}, "Up", 2}, {{"shift"}, "Up", 1},  {{"ctrl", "shift"}, "Up", 1},
+        {{}, "Down", 3}, {{}, "Left", 1},     {{"ctrl"}, "Left", 2}, {{"shift"}, "Left", 1},
+        {{}, "Right", 3}};
     for (const Press& press : presses)
         for (int i = 0; i < press.times; ++i)
             ASSERT_TRUE(program->keyWithHeld(press.held, press.key)) << press.key;

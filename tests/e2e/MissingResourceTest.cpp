@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingResourceCase{"HitSound", "res/Sounds/Hit.wav",
                                           "engine::AudioBuffer::create -- Failed to load audio file "
                                           "res/Sounds/Hit.wav."},
-                      MissingResourceCase{"ShotPicture", "res/Textures/Shot.png",
-                                          "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."}),
+                      MissingResourceCase{
+                          "ShotPicture", "res/Textures/Shot.png",
+                          "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."}),
     [](const ::testing::TestParamInfo<MissingResourceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

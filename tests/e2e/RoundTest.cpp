@@ -39,17 +39,19 @@ std::string shotArgument(int x, int y, int delayMs)
 // The trace clock's origin is not visible from outside. Each shot's trace
 // line is written after the simulator stamped the shot, which bounds the
 // origin from below (monotonic milliseconds).
-double traceOriginLowerBound(const std::vector<TraceLine>& trace, const std::vector<CamShot>& shots, size_t from)
+double traceOriginLowerBound(const std::vector<TraceLine>& trace, const std::vector<CamShot>& shots,
+                             size_t from)
 {
     double bound = -1e300;
     for (const CamShot& shot : shots)
     {
-        const std::string prefix =
-            "shot camera " + std::to_string(static_cast<int>(shot.x)) + " " + std::to_string(static_cast<int>(shot.y));
+        const std::string prefix = "shot camera " + std::to_string(static_cast<int>(shot.x)) + " " +
+                                   std::to_string(static_cast<int>(shot.y));
         for (size_t i = from; i < trace.size(); ++i)
             if (trace[i].event.compare(0, prefix.size(), prefix) == 0)
             {
-                bound = std::max(bound, static_cast<double>(shot.time) / 1e6 - static_cast<double>(trace[i].ms) - 1.0);
+                bound = std::max(bound, static_cast<double>(shot.time) / 1e6 -
+                                            static_cast<double>(trace[i].ms) - 1.0);
                 break;
             }
     }
@@ -137,7 +139,8 @@ protected:
         const Layout title(installation.programDir(), "MainMenu.xml");
         const size_t before = program->trace().size();
         EXPECT_TRUE(program->clickCentre(title.control("Start")));
-        EXPECT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, before), 0) << "Start did not begin a round";
+        EXPECT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, before), 0)
+            << "Start did not begin a round";
         return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     }
 };
@@ -162,13 +165,16 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     ASSERT_EQ(shots.shots.size(), 2u);
 
     // The third shooter never hits, so the round runs its full 8 s.
-    const int resultsAt = program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting));
+    const int resultsAt =
+        program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting));
     ASSERT_GE(resultsAt, 0) << "no result screen after the round";
     const std::vector<TraceLine> trace = program->trace();
     EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(shooting)), 0);
 
-    const int hit1 = program->findTrace("shot camera " + std::to_string(x1) + " " + std::to_string(y1) + " hit 1");
-    const int hit2 = program->findTrace("shot camera " + std::to_string(x2) + " " + std::to_string(y2) + " hit 2");
+    const int hit1 =
+        program->findTrace("shot camera " + std::to_string(x1) + " " + std::to_string(y1) + " hit 1");
+    const int hit2 =
+        program->findTrace("shot camera " + std::to_string(x2) + " " + std::to_string(y2) + " hit 2");
     ASSERT_GE(hit1, 0) << "the first shot did not hit target 1";
     ASSERT_GE(hit2, 0) << "the second shot did not hit target 2";
     const int time1 = program->findTrace("time 1 ", static_cast<size_t>(hit1));
@@ -185,7 +191,8 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     for (int i = 0; i < 2; ++i)
     {
         const double ms = parseSeconds(recorded[i]);
-        const double bound = static_cast<double>(shots.shots[i].time) / 1e6 - turnOnLowerBound - offset * 1000.0;
+        const double bound =
+            static_cast<double>(shots.shots[i].time) / 1e6 - turnOnLowerBound - offset * 1000.0;
         EXPECT_GE(ms, 0.0) << "shooter " << i + 1;
         EXPECT_LE(ms, bound + 2.0) << "shooter " << i + 1 << " recorded " << recorded[i]
                                    << " s, more than the shot's distance from the turn less the offset";
@@ -316,15 +323,18 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         if (round < rounds)
         {
             // No input: the next round starts by itself after EndDelay.
-            const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs, static_cast<size_t>(results));
+            const int waiting =
+                program->waitForTrace("phase Waiting", StepTimeoutMs, static_cast<size_t>(results));
             ASSERT_GE(waiting, 0) << "practice did not repeat after round " << round;
-            shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, static_cast<size_t>(waiting));
+            shooting =
+                program->waitForTrace("phase Shooting", RoundStartTimeoutMs, static_cast<size_t>(waiting));
         }
         else
         {
             // Escape on the practice results stops the repetition.
             ASSERT_TRUE(program->key("Escape"));
-            ASSERT_GE(program->waitForTrace("phase Results", StepTimeoutMs, static_cast<size_t>(results) + 1), 0);
+            ASSERT_GE(program->waitForTrace("phase Results", StepTimeoutMs, static_cast<size_t>(results) + 1),
+                      0);
         }
     }
     EXPECT_LT(program->findTrace("screen MainMenu", 1), 0) << "practice left the drill";
@@ -357,10 +367,11 @@ TEST_F(RoundTest, AShotWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
     // Aimed where target 1 will stand, after the start tone has ended.
     int x = 0, y = 0;
     scoringPoint(0, 2, Placement(), &x, &y);
-    const CamsimResult shot = program->camsim({"--wait-drained", "--timeout", "10000", shotArgument(x, y, 1000)});
+    const CamsimResult shot =
+        program->camsim({"--wait-drained", "--timeout", "10000", shotArgument(x, y, 1000)});
     ASSERT_EQ(shot.status, 0) << shot.output;
-    const int click = program->waitForTrace("click " + std::to_string(x) + " " + std::to_string(y), StepTimeoutMs,
-                                            static_cast<size_t>(waiting));
+    const int click = program->waitForTrace("click " + std::to_string(x) + " " + std::to_string(y),
+                                            StepTimeoutMs, static_cast<size_t>(waiting));
     ASSERT_GE(click, 0) << "the shot was not delivered";
 
     // Room for a wrongly played shot or miss sound before Escape ends the round.
@@ -371,7 +382,8 @@ TEST_F(RoundTest, AShotWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
     const std::vector<TraceLine> trace = program->trace();
     for (size_t i = static_cast<size_t>(waiting) + 1; i < static_cast<size_t>(results); ++i)
     {
-        EXPECT_NE(trace[i].event.compare(0, 5, "shot "), 0) << "a shot counted while waiting: " << trace[i].event;
+        EXPECT_NE(trace[i].event.compare(0, 5, "shot "), 0)
+            << "a shot counted while waiting: " << trace[i].event;
         EXPECT_NE(trace[i].event, "phase Shooting") << "the targets turned before Escape";
     }
     EXPECT_EQ(trace[results].event, "results - - - - -");

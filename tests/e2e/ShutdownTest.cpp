@@ -37,9 +37,8 @@ TEST_F(ShutdownTest, AShotWrittenBeforeTheFirstFrameIsNeverDelivered)
     // the program runs: were it delivered it would start a drill.
     const Layout title(installation.programDir(), "MainMenu.xml");
     const Rect start = title.control("Start");
-    const CamsimResult early =
-        program->camsim({std::to_string(static_cast<int>(start.centreX())) + "," +
-                         std::to_string(static_cast<int>(start.centreY()))});
+    const CamsimResult early = program->camsim({std::to_string(static_cast<int>(start.centreX())) + "," +
+                                                std::to_string(static_cast<int>(start.centreY()))});
     ASSERT_EQ(early.status, 0) << early.output;
     ASSERT_EQ(program->camsim({"--status"}).writeIndex, 1);
 
@@ -51,7 +50,8 @@ TEST_F(ShutdownTest, AShotWrittenBeforeTheFirstFrameIsNeverDelivered)
     const CamsimResult probe = program->camsim({"--wait-drained", "--timeout", "10000", "-100,-100"});
     ASSERT_EQ(probe.status, 0) << "the program stopped reading its ring: " << probe.output;
 
-    EXPECT_GE(program->waitForTrace("click -100 -100", StepTimeoutMs), 0) << "the later shot was not delivered";
+    EXPECT_GE(program->waitForTrace("click -100 -100", StepTimeoutMs), 0)
+        << "the later shot was not delivered";
     EXPECT_LT(program->findTrace("screen InDrill"), 0) << "the early shot started a drill";
     EXPECT_LT(program->findTrace("click " + std::to_string(static_cast<int>(start.centreX()))), 0)
         << "the early shot was delivered as a click";

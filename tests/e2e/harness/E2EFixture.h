@@ -25,7 +25,8 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(installation.ready()) << "the program folder could not be copied from " << DRAWDRILL_PROGRAM_DIR;
+        ASSERT_TRUE(installation.ready())
+            << "the program folder could not be copied from " << DRAWDRILL_PROGRAM_DIR;
         ASSERT_TRUE(display.running()) << "Xvfb did not start";
         program = std::make_unique<Program>(installation, display, uniqueShmName());
     }

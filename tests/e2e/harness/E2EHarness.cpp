@@ -22,8 +22,8 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -212,7 +212,8 @@ double parseSeconds(const std::string& text)
     return seconds * 1000.0;
 }
 
-std::vector<double> toneOnsets(const std::string& wavePath, double frequency, double threshold, double gapSeconds)
+std::vector<double> toneOnsets(const std::string& wavePath, double frequency, double threshold,
+                               double gapSeconds)
 {
     std::vector<double> onsets;
     audiotest::DecodedWave wave;
@@ -225,7 +226,8 @@ std::vector<double> toneOnsets(const std::string& wavePath, double frequency, do
     bool sounding = false;
     for (double t = 0.0; t + window <= length; t += window)
     {
-        const double amplitude = audiotest::goertzelAmplitude(wave.channel(0, t, t + window), wave.rate, frequency);
+        const double amplitude =
+            audiotest::goertzelAmplitude(wave.channel(0, t, t + window), wave.rate, frequency);
         if (amplitude >= threshold)
         {
             if (!sounding && t - quietSince >= gapSeconds)
@@ -312,8 +314,8 @@ bool Installation::exists(const std::string& path) const
     return fs::exists(path, error);
 }
 
-void Installation::writeOptions(int shooters, bool practice, float delayOffset, float startDelay, float endDelay,
-                                float targetPosition, float targetScale) const
+void Installation::writeOptions(int shooters, bool practice, float delayOffset, float startDelay,
+                                float endDelay, float targetPosition, float targetScale) const
 {
     char text[512];
     std::snprintf(text, sizeof text,
@@ -412,8 +414,8 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
     if (std::getenv("ASAN_OPTIONS") == nullptr)
         values["ASAN_OPTIONS"] = "detect_leaks=1:intercept_tls_get_addr=0";
     if (std::getenv("LSAN_OPTIONS") == nullptr)
-        values["LSAN_OPTIONS"] =
-            std::string("suppressions=") + DRAWDRILL_SOURCE_DIR + "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
+        values["LSAN_OPTIONS"] = std::string("suppressions=") + DRAWDRILL_SOURCE_DIR +
+                                 "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
 
     std::vector<std::string> environment = environmentWith(values);
     std::vector<std::string> argv = {installation_.executable()};
@@ -620,14 +622,15 @@ Image Program::screenshot() const
         return image;
     XSync(connection, False);
     XImage* shot = XGetImage(connection, DefaultRootWindow(connection), windowX_, windowY_,
-                             static_cast<unsigned>(windowWidth_), static_cast<unsigned>(windowHeight_), AllPlanes,
-                             ZPixmap);
+                             static_cast<unsigned>(windowWidth_), static_cast<unsigned>(windowHeight_),
+                             AllPlanes, ZPixmap);
     if (shot != nullptr)
     {
         image.width = windowWidth_;
         image.height = windowHeight_;
         image.rgb.resize(static_cast<size_t>(windowWidth_) * windowHeight_ * 3);
-        auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
+        auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t
+        {
             if (mask == 0)
                 return 0;
             int shift = 0;
@@ -713,8 +716,8 @@ std::map<std::string, Rect> buttonFrames(const std::string& programDir)
     if (atlas.LoadFile((programDir + "/UI/Buttons.xml").c_str()) != tinyxml2::XML_SUCCESS)
         return frames;
     const tinyxml2::XMLElement* root = atlas.RootElement();
-    for (const tinyxml2::XMLElement* sprite = root ? root->FirstChildElement("sprite") : nullptr; sprite != nullptr;
-         sprite = sprite->NextSiblingElement("sprite"))
+    for (const tinyxml2::XMLElement* sprite = root ? root->FirstChildElement("sprite") : nullptr;
+         sprite != nullptr; sprite = sprite->NextSiblingElement("sprite"))
     {
         const char* name = sprite->Attribute("n");
         if (name == nullptr)
@@ -738,8 +741,9 @@ Layout::Layout(const std::string& programDir, const std::string& file)
     const tinyxml2::XMLElement* root = document.RootElement();
     if (root == nullptr)
         return;
-    std::function<void(const tinyxml2::XMLElement*, float, float)> walk = [&](const tinyxml2::XMLElement* parent,
-                                                                               float offsetX, float offsetY) {
+    std::function<void(const tinyxml2::XMLElement*, float, float)> walk =
+        [&](const tinyxml2::XMLElement* parent, float offsetX, float offsetY)
+    {
         for (const tinyxml2::XMLElement* element = parent->FirstChildElement(); element != nullptr;
              element = element->NextSiblingElement())
         {

@@ -123,7 +123,8 @@ public:
 
     // Starts <programDir>/drawdrill with the arguments from the start
     // directory (default the program folder). Each start appends to the same trace.
-    bool start(const std::vector<std::string>& arguments = {"TestMode"}, const std::string& startDirectory = "");
+    bool start(const std::vector<std::string>& arguments = {"TestMode"},
+               const std::string& startDirectory = "");
     // The exit status once the process ended within timeoutMs, else -1000
     // (still running). 128 + N for a signal.
     int wait(int timeoutMs);
