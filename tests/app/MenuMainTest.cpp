@@ -11,6 +11,7 @@
 #include "config/EventTrace.h"
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
+#include "drill/Target.h"
 #include "framework/Platform.h"
 #include "framework/PlatformKeys.h"
 #include "os/Process.h"
@@ -81,6 +82,17 @@ protected:
     {
         auto camsim = os::ChildProcess::start(
             {DRAWDRILL_TOOLS_DIR "/camsim", "--name", ring_, std::to_string(x) + "," + std::to_string(y)});
+        ASSERT_TRUE(camsim);
+        ASSERT_EQ(camsim->wait(30000), 0);
+    }
+
+    // Several shots written by one camera run, so they wait in the ring together.
+    void shootAll(const std::vector<std::pair<int, int>>& points)
+    {
+        std::vector<std::string> args = {DRAWDRILL_TOOLS_DIR "/camsim", "--name", ring_, "--quiet"};
+        for (const auto& p : points)
+            args.push_back(std::to_string(p.first) + "," + std::to_string(p.second));
+        auto camsim = os::ChildProcess::start(args);
         ASSERT_TRUE(camsim);
         ASSERT_EQ(camsim->wait(30000), 0);
     }
@@ -192,6 +204,84 @@ TEST_F(MenuMainTest, QuitFlagEndsTheLoopAtTheNextRender)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "screen MainMenu");
     EXPECT_EQ(events.back(), "quit");
+}
+
+// A window pixel (the test window is the 1280 x 720 canvas) on an opaque
+// pixel of the scoring part of a target's current picture.
+bool scoringPoint(const Target& target, int& x, int& y)
+{
+    const engine::FloatRect& d = target.destination;
+    const int w = target.frameWidth();
+    const int h = target.frameHeight();
+    for (int py = static_cast<int>(d.y) + 2; py < d.y + d.height; ++py)
+    {
+        const float v = (static_cast<float>(py) - d.y) / d.height * static_cast<float>(h);
+        if (v >= 250.0f)
+            break;
+        for (int px = static_cast<int>(d.x) + 2; px < d.x + d.width; ++px)
+        {
+            const int column = static_cast<int>((static_cast<float>(px) - d.x) / d.width * static_cast<float>(w));
+            const int row = static_cast<int>(static_cast<float>(h) - v);
+            if (column < 0 || column >= w || row < 0 || row >= h)
+                continue;
+            if (target.pixels()[(static_cast<std::size_t>(row) * w + column) * 4 + 3] != 0)
+            {
+                x = px;
+                y = py;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(MenuMainTest, EveryWaitingShotIsHandedOnOldestFirstBeforeTheRoundUpdates)
+{
+    frames(1);
+    std::shared_ptr<GameBase> game = gameBase();
+    ASSERT_TRUE(game);
+    game->setShooterCount(1);
+    game->setPracticeMode(false);
+    game->layoutTargets();
+    game->setScreenState(ScreenState::InDrill);
+    const Target& target = *game->targets()[0];
+
+    // A first round shows the turned-on picture, to aim at.
+    game->resetRound();
+    game->armTargets();
+    game->setStartCountdown(0.001f);
+    frames(2);
+    ASSERT_EQ(target.currentAction, "TurnOn");
+    int x = 0, y = 0;
+    ASSERT_TRUE(scoringPoint(target, x, y)) << "the turned-on target shows no opaque scoring pixel";
+
+    // Second round: the countdown runs out, "TurnOn" waits for the next update.
+    game->resetRound();
+    game->armTargets();
+    game->setStartCountdown(0.001f);
+    frames(1);
+    ASSERT_EQ(game->phase(), Phase::Shooting);
+    ASSERT_EQ(target.pendingAction, "TurnOn");
+
+    // Three shots in the ring at once: all reach the round in the next frame,
+    // oldest first, and before its update turns the target on, so they miss.
+    shootAll({{x, y}, {x, y}, {5, 7}});
+    frames(1);
+    ASSERT_EQ(game->shotMarks().size(), 3u) << "every waiting shot is read in one frame";
+    EXPECT_EQ(game->shotMarks()[2].x, 5.0f) << "oldest first";
+    EXPECT_EQ(game->shotMarks()[2].y, 7.0f);
+    EXPECT_FALSE(target.isHit) << "shots are handed on before the update that applies \"TurnOn\"";
+    EXPECT_LT(game->shooterTimes()[0], 0.0f);
+    EXPECT_EQ(target.currentAction, "TurnOn");
+
+    shoot(x, y);
+    frames(1);
+    EXPECT_TRUE(target.isHit);
+    EXPECT_GE(game->shooterTimes()[0], 0.0f);
+    EXPECT_LT(game->shooterTimes()[0], 5.0f) << "counted from the turn-on moment";
+    std::shared_ptr<CameraInterface> camera = cameraInterface();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->readIndex(), camera->writeIndex()) << "nothing is left over for the next frame";
 }
 
 } // namespace
