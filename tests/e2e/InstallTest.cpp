@@ -113,7 +113,8 @@ const char* const QuellwoodMenu = "Range/Quellwood/Menu.exe";
 struct LaunchFile
 {
     const char* where;
-    const char* names; // a program below the root, nullptr: empty file
+    const char* names;        // a program below the root, nullptr: empty file
+    const char* trailer = ""; // written after the path
 };
 
 struct LauncherCase
@@ -135,9 +136,9 @@ TEST_P(LauncherTest, StartsTheProgramItShould)
     for (const char* program : c.programs)
         ASSERT_TRUE(installation.installRecorder(installation.path(program)));
     for (const LaunchFile& file : c.files)
-        ASSERT_TRUE(installation.write(installation.path(file.where), file.names != nullptr
-                                                                          ? installation.path(file.names)
-                                                                          : std::string()));
+        ASSERT_TRUE(installation.write(
+            installation.path(file.where),
+            (file.names != nullptr ? installation.path(file.names) : std::string()) + file.trailer));
 
     std::vector<std::string> arguments = {"TestMode"};
     if (c.launcherFlag)
@@ -181,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoLevelsUp", true, {{TwoUp, Launcher}, {OneUp, Other}}, {Launcher, Other, Menu}, Launcher},
         LauncherCase{"OneLevelUp", true, {{OneUp, Launcher}}, {Launcher, Menu}, Launcher},
         LauncherCase{"EmptyFileFallsBackToTheMenu", true, {{ThreeUp, nullptr}}, {Launcher, Menu}, Menu},
+        // The whole content is the path, line end included: nothing is trimmed.
+        LauncherCase{"ALineEndIsPartOfThePath", true, {{ThreeUp, Launcher, "\r\n"}}, {Launcher, Menu}, Menu},
         LauncherCase{
             "MissingProgramFallsBackToTheMenu", true, {{ThreeUp, "Nowhere/Launcher.exe"}}, {Menu}, Menu},
         LauncherCase{"NoFileAndNoMenuTakesTheRangeMenu", true, {}, {QuellwoodMenu}, QuellwoodMenu},
