@@ -220,7 +220,8 @@ bool scoringPoint(const Target& target, int& x, int& y)
             break;
         for (int px = static_cast<int>(d.x) + 2; px < d.x + d.width; ++px)
         {
-            const int column = static_cast<int>((static_cast<float>(px) - d.x) / d.width * static_cast<float>(w));
+            const int column =
+                static_cast<int>((static_cast<float>(px) - d.x) / d.width * static_cast<float>(w));
             const int row = static_cast<int>(static_cast<float>(h) - v);
             if (column < 0 || column >= w || row < 0 || row >= h)
                 continue;
