@@ -183,5 +183,55 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
+TEST_F(MenuTest, TargetCancelPutsBackPlacementAndShooters)
+{
+    installation.writeOptions(3, false, 0.17f, 0.0f, 8.0f);
+    const std::string saved = installation.read(installation.programPath("Options/Options.ini"));
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout targets(installation.programDir(), "TargetMenu.xml");
+
+    ASSERT_TRUE(program->clickCentre(title.control("Target")));
+    const int shown = program->waitForTrace("screen TargetMenu", StepTimeoutMs);
+    ASSERT_GE(shown, 0);
+    ASSERT_TRUE(program->keyWithHeld({"shift"}, "Up"));
+    ASSERT_TRUE(program->keyWithHeld({"shift"}, "Left"));
+    ASSERT_TRUE(program->clickCentre(targets.control("Cancel")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    ASSERT_TRUE(program->settleFrames());
+    EXPECT_LT(program->findTrace("options saved"), 0) << "Cancel saved the options";
+    EXPECT_EQ(installation.read(installation.programPath("Options/Options.ini")), saved);
+
+    // Three targets again, at the old place: the first and the third take
+    // shots aimed at the old layout.
+    const size_t before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+    ASSERT_GE(shooting, 0);
+    const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
+    const int first = static_cast<int>(1280.0f / 3.0f * 0.5f);
+    const int third = static_cast<int>(1280.0f / 3.0f * 2.5f);
+    const CamsimResult shots = program->camsim({std::to_string(first) + "," + std::to_string(y) + ",400",
+                                                std::to_string(third) + "," + std::to_string(y)});
+    ASSERT_EQ(shots.status, 0) << shots.output;
+    EXPECT_GE(
+        program->waitForTrace("shot camera " + std::to_string(first) + " " + std::to_string(y) + " hit 1",
+                              StepTimeoutMs, static_cast<size_t>(shooting)),
+        0);
+    EXPECT_GE(
+        program->waitForTrace("shot camera " + std::to_string(third) + " " + std::to_string(y) + " hit 3",
+                              StepTimeoutMs, static_cast<size_t>(shooting)),
+        0)
+        << "the third target did not come back";
+
+    ASSERT_TRUE(program->key("Escape"));
+    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    const Layout results(installation.programDir(), "ResultsMenu.xml");
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
 } // namespace
 } // namespace e2e
