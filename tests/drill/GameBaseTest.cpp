@@ -710,4 +710,28 @@ TEST_F(GameBaseTest, TurnOnCountsFromTheNextFrameAndTheRoundEndIsDecidedWhenRend
     EXPECT_EQ(game_->phase(), Phase::Results);
 }
 
+TEST_F(GameBaseTest, ASecondHitInOneFrameTakesTheCameraStampButKeepsTheMouseTime)
+{
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    const Target& target = *game_->targets()[0];
+
+    // Two camera shots read in the same frame: the target holds the later
+    // stamp, the shooter keeps the first measured time.
+    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    game_->onCameraShot(shotAt(x, y, 0, 450.0));
+    EXPECT_NEAR(target.hitTime - target.turnOnTime, 450.0, 1e-3);
+    EXPECT_NEAR(game_->shooterTimes()[0], 0.3f - game_->delayOffset(), 1e-4f);
+
+    // Two clicks before the next frame: the target keeps its first time.
+    startRound(1, false);
+    game_->mouseDown(x, y);
+    const double first = target.hitTime;
+    ASSERT_GE(first, target.turnOnTime);
+    game_->mouseDown(x, y);
+    EXPECT_EQ(target.hitTime, first);
+    EXPECT_TRUE(target.isHit);
+}
+
 } // namespace
