@@ -27,9 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -151,6 +154,31 @@ std::vector<unsigned long> centrePixels(Display* display)
     return pixels;
 }
 
+// User and system time of the process so far, in ms (clock-tick resolution).
+double cpuMs(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold blanks; the fields follow it.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index)
+    {
+        if (index == 14)
+            utime = std::atof(field.c_str());
+        else if (index == 15)
+        {
+            stime = std::atof(field.c_str());
+            break;
+        }
+    }
+    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 long peakMemoryKb(int pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -223,9 +251,16 @@ int main(int argc, char** argv)
     program.clickCentre(start);
 
     // Frames between probes, until stop() says so; each interval is one frame.
+    // Processor time of the program (all its threads, the renderer's
+    // included) across the probed frames: less disturbed than wall time
+    // when the machine is shared.
+    double probedCpuMs = 0.0;
+    size_t probedFrames = 0;
     auto probeFrames = [&](std::vector<double>& into, auto stop)
     {
         double previous = -1.0;
+        double cpuStart = -1.0;
+        size_t framesBefore = into.size();
         for (int guard = 0; guard < 100000 && !stop(); ++guard)
         {
             ring.write(probeX, probeY);
@@ -234,9 +269,21 @@ int main(int argc, char** argv)
                 return false;
             if (previous >= 0)
                 into.push_back(taken - previous);
+            else
+            {
+                cpuStart = cpuMs(program.processId());
+                framesBefore = into.size();
+            }
             previous = taken;
             // Past the end of this drain, so the next probe waits for the next frame.
             sleepMs(2.0);
+        }
+        // The last interval ended at the last probe's drain; the CPU
+        // reading after it overshoots by at most the 2 ms pause's share.
+        if (cpuStart >= 0 && into.size() > framesBefore)
+        {
+            probedCpuMs += cpuMs(program.processId()) - cpuStart;
+            probedFrames += into.size() - framesBefore;
         }
         return true;
     };
@@ -321,6 +368,9 @@ int main(int argc, char** argv)
     const Summary overall = summarise(all);
     std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "all frames", overall.count, overall.median,
                 overall.p99, overall.max);
+    if (probedFrames > 0)
+        std::printf("processor time per probed frame (all threads): %.2f ms over %zu frames\n",
+                    probedCpuMs / static_cast<double>(probedFrames), probedFrames);
     const Summary delay = summarise(shotDelays);
     std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "shot in ring -> taken and hit-tested",
                 delay.count, delay.median, delay.p99, delay.max);
