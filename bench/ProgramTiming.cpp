@@ -154,10 +154,13 @@ std::vector<unsigned long> centrePixels(Display* display)
     return pixels;
 }
 
-// User and system time of the process so far, in ms (clock-tick resolution).
-double cpuMs(int pid)
+// User and system time so far, in ms (clock-tick resolution), of the whole
+// process or (mainOnly) of its main thread: the program's own work and the
+// driver's front end, without the renderer's worker threads.
+double cpuMs(int pid, bool mainOnly = false)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::ifstream stat(mainOnly ? process + "/task/" + std::to_string(pid) + "/stat" : process + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The command name in parentheses may hold blanks; the fields follow it.
     const size_t close = text.rfind(')');
@@ -255,11 +258,13 @@ int main(int argc, char** argv)
     // included) across the probed frames: less disturbed than wall time
     // when the machine is shared.
     double probedCpuMs = 0.0;
+    double probedMainCpuMs = 0.0;
     size_t probedFrames = 0;
     auto probeFrames = [&](std::vector<double>& into, auto stop)
     {
         double previous = -1.0;
         double cpuStart = -1.0;
+        double mainCpuStart = -1.0;
         size_t framesBefore = into.size();
         for (int guard = 0; guard < 100000 && !stop(); ++guard)
         {
@@ -272,6 +277,7 @@ int main(int argc, char** argv)
             else
             {
                 cpuStart = cpuMs(program.processId());
+                mainCpuStart = cpuMs(program.processId(), true);
                 framesBefore = into.size();
             }
             previous = taken;
@@ -283,6 +289,7 @@ int main(int argc, char** argv)
         if (cpuStart >= 0 && into.size() > framesBefore)
         {
             probedCpuMs += cpuMs(program.processId()) - cpuStart;
+            probedMainCpuMs += cpuMs(program.processId(), true) - mainCpuStart;
             probedFrames += into.size() - framesBefore;
         }
         return true;
@@ -369,8 +376,10 @@ int main(int argc, char** argv)
     std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "all frames", overall.count, overall.median,
                 overall.p99, overall.max);
     if (probedFrames > 0)
-        std::printf("processor time per probed frame (all threads): %.2f ms over %zu frames\n",
-                    probedCpuMs / static_cast<double>(probedFrames), probedFrames);
+        std::printf(
+            "processor time per probed frame: %.2f ms all threads, %.2f ms main thread (%zu frames)\n",
+            probedCpuMs / static_cast<double>(probedFrames),
+            probedMainCpuMs / static_cast<double>(probedFrames), probedFrames);
     const Summary delay = summarise(shotDelays);
     std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "shot in ring -> taken and hit-tested",
                 delay.count, delay.median, delay.p99, delay.max);
