@@ -1,6 +1,7 @@
 // The program's way out: "Back" on the title screen ends it cleanly and hands
-// the shot ring back to the camera, and a shot the camera wrote before the
-// program ran is never delivered.
+// the shot ring back to the camera, a display that goes away ends it without
+// a memory fault, and a shot the camera wrote before the program ran is never
+// delivered.
 
 #include "tests/e2e/harness/E2EFixture.h"
 
@@ -56,6 +57,17 @@ TEST_F(ShutdownTest, AShotWrittenBeforeTheFirstFrameIsNeverDelivered)
     EXPECT_LT(program->findTrace("click " + std::to_string(static_cast<int>(start.centreX()))), 0)
         << "the early shot was delivered as a click";
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+TEST_F(ShutdownTest, LosingTheDisplayEndsTheProgramWithoutAMemoryFault)
+{
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_TRUE(program->killWindowClient());
+    const int status = program->wait(StepTimeoutMs);
+    EXPECT_NE(status, -1000) << "the program runs on without its display";
+    const std::string output = program->standardError();
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 }
 
 } // namespace

@@ -580,6 +580,13 @@ bool Program::click(float referenceX, float referenceY)
                          std::to_string(toWindowY(referenceY)), "click", "1"}) == 0;
 }
 
+bool Program::killWindowClient()
+{
+    if (window_.empty() && !findWindow())
+        return false;
+    return display_.run({"xdotool", "windowkill", window_}) == 0;
+}
+
 bool Program::key(const std::string& keys)
 {
     if (window_.empty() && !findWindow())

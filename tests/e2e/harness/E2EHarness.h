@@ -148,6 +148,9 @@ public:
     // Reference units (1280 x 720) to window pixels.
     int toWindowX(float referenceX) const;
     int toWindowY(float referenceY) const;
+    // Cuts the program's connection to the X server (XKillClient, as xkill
+    // does): the window goes away under it.
+    bool killWindowClient();
     // A left click at a reference-frame point, real X input.
     bool click(float referenceX, float referenceY);
     bool clickCentre(const Rect& rect) { return click(rect.centreX(), rect.centreY()); }
