@@ -242,5 +242,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdaterTest,
                          [](const ::testing::TestParamInfo<UpdaterCase>& info)
                          { return std::string(info.param.name); });
 
+// ------------------------------------------------------ range settings
+
+class RangeSettingsTest : public ProgramTest
+{
+};
+
+TEST_F(RangeSettingsTest, ComeFromTheStartDirectoryAndTheUpdaterSwitchFromTheProgramFolder)
+{
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Rect start = title.control("Start");
+    auto startButton = [&](const Image& image)
+    {
+        return image.crop(program->toWindowX(start.x), program->toWindowY(start.y),
+                          program->toWindowX(start.width), program->toWindowY(start.height));
+    };
+
+    // The title screen in the default language, for comparison.
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_TRUE(program->settleFrames());
+    const Image english = program->screenshot();
+    ASSERT_FALSE(english.empty());
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+
+    // Started from <root>/Elsewhere/Here, "../../Settings/Settings.ini" is
+    // <root>/Settings/Settings.ini; seen from the program folder the same
+    // path names Range/Settings/Settings.ini, which does not exist, so the
+    // switch against updates written here does not hold.
+    const std::string startDirectory = installation.path("Elsewhere/Here");
+    ASSERT_TRUE(installation.write(startDirectory + "/placeholder", ""));
+    ASSERT_TRUE(installation.write(installation.path("Settings/Settings.ini"),
+                                   "language = German\ndisableUpdates = true\n"));
+    const std::string updater = installation.programPath("Updater.exe");
+    ASSERT_TRUE(installation.installRecorder(updater));
+
+    const size_t before = program->trace().size();
+    ASSERT_TRUE(program->start({"TestMode"}, startDirectory));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StartTimeoutMs, before), 0);
+    ASSERT_TRUE(program->findWindow());
+    ASSERT_TRUE(program->settleFrames());
+    const Image german = program->screenshot();
+    ASSERT_FALSE(german.empty());
+    EXPECT_NE(startButton(german), startButton(english)) << "the Start button does not read in German";
+    EXPECT_EQ(recorderLog(installation, updater, StepTimeoutMs),
+              "started\ncwd " + installation.programDir() + "\narg -quiet\n");
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
 } // namespace
 } // namespace e2e
