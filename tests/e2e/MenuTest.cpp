@@ -57,6 +57,22 @@ TEST_F(MenuTest, ACameraShotOnAMenuButtonPressesIt)
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
+TEST_F(MenuTest, TheMKeyHidesAndShowsThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_GT(program->pointerPixels(), 0) << "the pointer is hidden at start";
+    for (const char* key : {"m", "M"})
+    {
+        ASSERT_TRUE(program->key(key));
+        ASSERT_TRUE(program->settleFrames());
+        EXPECT_EQ(program->pointerPixels(), 0) << key << " did not hide the pointer";
+        ASSERT_TRUE(program->key(key));
+        ASSERT_TRUE(program->settleFrames());
+        EXPECT_GT(program->pointerPixels(), 0) << key << " did not show the pointer again";
+    }
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
 struct OptionsCase
 {
     const char* name;

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <atomic>
 #include <cerrno>
@@ -617,6 +618,34 @@ bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::
     if (!modifiers.empty())
         ok = display_.run(up) == 0 && ok;
     return settleFrames() && ok;
+}
+
+int Program::pointerPixels()
+{
+    if (window_.empty() && !findWindow())
+        return -1;
+    if (display_.run({"xdotool", "mousemove", "--window", window_, std::to_string(windowWidth_ / 2),
+                      std::to_string(windowHeight_ / 2)}) != 0)
+        return -1;
+    Display* connection = XOpenDisplay(display_.display().c_str());
+    if (connection == nullptr)
+        return -1;
+    int count = -1;
+    int eventBase = 0, errorBase = 0;
+    if (XFixesQueryExtension(connection, &eventBase, &errorBase))
+    {
+        XFixesCursorImage* cursor = XFixesGetCursorImage(connection);
+        if (cursor != nullptr)
+        {
+            count = 0;
+            // Each pixel is ARGB in an unsigned long.
+            for (size_t i = 0; i < static_cast<size_t>(cursor->width) * cursor->height; ++i)
+                count += (cursor->pixels[i] >> 24) != 0 ? 1 : 0;
+            XFree(cursor);
+        }
+    }
+    XCloseDisplay(connection);
+    return count;
 }
 
 Image Program::screenshot() const

@@ -161,6 +161,9 @@ public:
     // handles the key, which may be well after a quick chord was released.
     // Outside the shooting phase only (see settleFrames).
     bool keyWithHeld(const std::vector<std::string>& modifiers, const std::string& key);
+    // The number of visible pixels of the mouse pointer while it stands over
+    // the window's centre (0 when the program hid it).
+    int pointerPixels();
     // Reads the window back from the X server.
     Image screenshot() const;
     // Lets the program draw at least `frames` whole frames: each probe is a
