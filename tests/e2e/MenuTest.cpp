@@ -57,7 +57,7 @@ TEST_F(MenuTest, ACameraShotOnAMenuButtonPressesIt)
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
-TEST_F(MenuTest, TheMKeyHidesAndShowsThePointer)
+TEST_F(MenuTest, TheMKeyHidesAndShowsThePointerUnlessAnEditFieldTakesIt)
 {
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_GT(program->pointerPixels(), 0) << "the pointer is hidden at start";
@@ -70,6 +70,23 @@ TEST_F(MenuTest, TheMKeyHidesAndShowsThePointer)
         ASSERT_TRUE(program->settleFrames());
         EXPECT_GT(program->pointerPixels(), 0) << key << " did not show the pointer again";
     }
+
+    // An edit field with the focus takes the character (a whole-number
+    // field drops the letter), so the pointer stays.
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout options(installation.programDir(), "OptionsMenu.xml");
+    ASSERT_TRUE(program->clickCentre(title.control("Options")));
+    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    ASSERT_GE(shown, 0);
+    ASSERT_TRUE(program->clickCentre(options.control("Shooters")));
+    ASSERT_TRUE(program->key("m"));
+    ASSERT_TRUE(program->settleFrames());
+    EXPECT_GT(program->pointerPixels(), 0) << "m typed into the edit field hid the pointer";
+    ASSERT_TRUE(program->clickCentre(options.control("Back")));
+    ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    EXPECT_NE(installation.read(installation.programPath("Options/Options.ini")).find("Shooters = 1\n"),
+              std::string::npos)
+        << "the letter reached the shooter count";
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
