@@ -16,6 +16,7 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <string>
@@ -228,6 +229,17 @@ SDL_Window* createWindow(WindowCreationParams& params)
     return window;
 }
 
+// Xlib calls this when the connection to the X server breaks (the server
+// went away, the window was killed with its client). Xlib would end the
+// process with exit() once it returns, and exit() runs static destructors
+// while the GUI's textures and sounds are still held by process-wide objects
+// whose caches may already be gone. Ending as an engine error leaves through
+// the fatal path instead, with a message saying why.
+int displayConnectionLost(Display*)
+{
+    ENGINE_ERROR("Lost the connection to the display.");
+}
+
 void initializeGL(WindowCreationParams& params)
 {
     // The temporary window and context exist so that GLEW can load its
@@ -402,6 +414,7 @@ Platform* Platform::create(Game* game)
     initializeGL(params);
     // The driver is loaded now; keep it mapped until exit (see os/Libraries.h).
     os::keepLoadedLibraries();
+    XSetIOErrorHandler(displayConnectionLost);
 
     if (changeMode)
     {
