@@ -143,6 +143,48 @@ INSTANTIATE_TEST_SUITE_P(
                     4, 2, optionsBytes(3, false, 0.25f, 650.0f, 0.6f, 0.5f, 2.0f)}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 
+TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
+{
+    // A folder where the file should be: it cannot be opened for writing.
+    ASSERT_TRUE(installation.write(installation.programPath("Options/Options.ini/placeholder"), ""));
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout options(installation.programDir(), "OptionsMenu.xml");
+
+    ASSERT_TRUE(program->clickCentre(title.control("Options")));
+    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    ASSERT_GE(shown, 0);
+    ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
+    ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
+    ASSERT_TRUE(program->clickCentre(options.control("Back")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+
+    // Three shooters for this run all the same: the third target takes a shot.
+    const size_t before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+    ASSERT_GE(shooting, 0);
+    const int x = static_cast<int>(1280.0f / 3.0f * 2.5f);
+    const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
+    const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    EXPECT_GE(program->waitForTrace("shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit 3",
+                                    StepTimeoutMs, static_cast<size_t>(shooting)),
+              0)
+        << "the unsaved shooter count did not take effect";
+
+    ASSERT_TRUE(program->key("Escape"));
+    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    const Layout results(installation.programDir(), "ResultsMenu.xml");
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+
+    const std::string log = installation.read(installation.programPath("Log.html"));
+    EXPECT_NE(log.find("Error: Unable to write camera settings file."), std::string::npos) << log;
+}
+
 TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
 {
     installation.writeOptions(3, false, 0.17f, 0.0f, 8.0f);
