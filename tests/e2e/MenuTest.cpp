@@ -1,6 +1,7 @@
 // The menus driven through the real program: a camera shot pressing a
-// button, the options screen's steps and the Options.ini they save, and
-// the target screen's arrow keys with the placement surviving a restart.
+// button, the pointer key, the options screen's steps and the Options.ini
+// they save (or fail to save), and the target screen's arrow keys, Apply
+// surviving a restart and Cancel putting things back.
 
 #include "tests/e2e/harness/E2EFixture.h"
 
