@@ -96,8 +96,7 @@ std::shared_ptr<Log> Log::instance()
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
         if (!exitHandlerRegistered)
-            exitHandlerRegistered =
-                std::atexit(releaseAtExit) == 0 && std::at_quick_exit(releaseAtExit) == 0;
+            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && std::at_quick_exit(releaseAtExit) == 0;
     }
     return globalLog;
 }

@@ -61,8 +61,14 @@ void decode(benchmark::State& state, int level)
     state.counters["ratio"] = double(block.size()) / double(picture.size());
 }
 
-void BM_DecodeFrameLevel1(benchmark::State& state) { decode(state, 1); }
-void BM_DecodeFrameLevel2(benchmark::State& state) { decode(state, 2); }
+void BM_DecodeFrameLevel1(benchmark::State& state)
+{
+    decode(state, 1);
+}
+void BM_DecodeFrameLevel2(benchmark::State& state)
+{
+    decode(state, 2);
+}
 
 void BM_MemcpyFrame(benchmark::State& state)
 {

@@ -59,7 +59,11 @@ void BM_SpriteBatch10000(benchmark::State& state)
     engine::RenderState::releaseDefaultState();
 }
 
-BENCHMARK(BM_SpriteBatch10000)->ArgNames({"sprites", "draw"})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteBatch10000)
+    ->ArgNames({"sprites", "draw"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "config/INIReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <new>
 
 #include "app/Log.h"
@@ -72,8 +72,7 @@ namespace
 // directly before a line feed dropped. A zero byte ends the line's text as
 // it would for a C string; the bytes after it up to the line's end are
 // consumed with it. get() returns a byte or EOF, peek() looks ahead.
-template <typename Get, typename Peek>
-bool readLine(std::string& line, Get get, Peek peek)
+template <typename Get, typename Peek> bool readLine(std::string& line, Get get, Peek peek)
 {
     line.clear();
     bool any = false;
@@ -103,7 +102,8 @@ public:
     {
         return readLine(
             line, [this] { return std::fgetc(file_); },
-            [this] {
+            [this]
+            {
                 int c = std::fgetc(file_);
                 if (c != EOF)
                     std::ungetc(c, file_);
@@ -139,8 +139,7 @@ std::string INIReader::ComposeKey(const std::string& section, const std::string&
     return fold ? foldToLower(std::move(key)) : key;
 }
 
-template <typename LineSource>
-void INIReader::parse(LineSource& source)
+template <typename LineSource> void INIReader::parse(LineSource& source)
 {
     std::string line;
     std::string section;

@@ -26,8 +26,10 @@ public:
     // opened, else the number (from 1) of the first malformed line.
     std::int32_t ParseError() const { return parseError_; }
 
-    std::string GetValue(const std::string& section, const std::string& name, const std::string& defaultValue) const;
-    std::int32_t GetInteger(const std::string& section, const std::string& name, std::int32_t defaultValue) const;
+    std::string GetValue(const std::string& section, const std::string& name,
+                         const std::string& defaultValue) const;
+    std::int32_t GetInteger(const std::string& section, const std::string& name,
+                            std::int32_t defaultValue) const;
     double GetReal(const std::string& section, const std::string& name, double defaultValue) const;
     bool GetFlag(const std::string& section, const std::string& name, bool defaultValue) const;
 
@@ -51,8 +53,7 @@ private:
     INIReader() = default;
     // LineSource: anything with bool next(std::string& line); the file and
     // the in-memory form share every rule of the parse.
-    template <typename LineSource>
-    void parse(LineSource& source);
+    template <typename LineSource> void parse(LineSource& source);
     void store(const std::string& section, const std::string& name, const std::string& value);
 
     std::int32_t parseError_ = 0;

@@ -34,8 +34,8 @@ float narrowed(double value, float defaultValue)
 std::string fixedSix(float value)
 {
     char buffer[128];
-    std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::fixed, 6);
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value),
+                                                std::chars_format::fixed, 6);
     if (result.ec != std::errc())
         return "0.000000";
     return std::string(buffer, result.ptr);
@@ -102,7 +102,8 @@ bool Options::save()
     }
 
     char line[128];
-    auto put = [&](int length) {
+    auto put = [&](int length)
+    {
         if (length > 0)
             file->write(line, std::min(static_cast<size_t>(length), sizeof(line) - 1));
     };

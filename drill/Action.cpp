@@ -49,8 +49,8 @@ std::shared_ptr<Action> Action::create(const std::string& name)
         std::int32_t width = 0, height = 0, count = 0;
         std::int32_t infoBytes = info->size();
         if (readInt32(*info, width) && readInt32(*info, height) && readInt32(*info, count) && width > 0 &&
-            height > 0 && count >= 0 && std::int64_t(width) * height <= kMaxFrameBytes / 4 && infoBytes >= 0 &&
-            kHeaderBytes + kEntryBytes * count <= infoBytes)
+            height > 0 && count >= 0 && std::int64_t(width) * height <= kMaxFrameBytes / 4 &&
+            infoBytes >= 0 && kHeaderBytes + kEntryBytes * count <= infoBytes)
         {
             action->width_ = width;
             action->height_ = height;

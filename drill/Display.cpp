@@ -69,8 +69,8 @@ std::shared_ptr<Display> Display::create(int windowWidth, int windowHeight)
         logError("Unable to create frame buffer");
         return nullptr;
     }
-    engine::DepthStencilTarget* depth =
-        engine::DepthStencilTarget::create(kCanvasId, engine::DepthStencilTarget::DEPTH, CanvasWidth, CanvasHeight);
+    engine::DepthStencilTarget* depth = engine::DepthStencilTarget::create(
+        kCanvasId, engine::DepthStencilTarget::DEPTH, CanvasWidth, CanvasHeight);
     if (depth == nullptr)
     {
         logError("Unable to create depth stencil buffer");
@@ -123,7 +123,8 @@ void Display::setWindowSize(int width, int height)
 
 void Display::bind()
 {
-    setViewport(engine::FloatRect(0.0f, 0.0f, float(frameBuffer_->bufferWidth()), float(frameBuffer_->bufferHeight())));
+    setViewport(engine::FloatRect(0.0f, 0.0f, float(frameBuffer_->bufferWidth()),
+                                  float(frameBuffer_->bufferHeight())));
     previousFrameBuffer_ = frameBuffer_->bind();
 }
 

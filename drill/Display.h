@@ -13,7 +13,7 @@ namespace engine
 {
 class FrameBuffer;
 class SpriteBatch;
-}
+} // namespace engine
 
 class Display
 {

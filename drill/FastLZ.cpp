@@ -17,8 +17,7 @@ constexpr size_t kMinFarMatch = 5;
 // One pass over the block. With Write false it only checks the instructions
 // and counts the output; with Write true it also copies. Both passes apply
 // every bound, so the writing pass is safe even if called alone.
-template <bool Write>
-long run(const uint8_t* ip, size_t length, uint8_t* output, size_t capacity, int level)
+template <bool Write> long run(const uint8_t* ip, size_t length, uint8_t* output, size_t capacity, int level)
 {
     const uint8_t* const end = ip + length;
     size_t produced = 0;

@@ -28,7 +28,8 @@ Target::~Target()
         batch_->drop();
 }
 
-std::shared_ptr<Target> Target::create(std::shared_ptr<ActionManager> actions, const engine::FloatRect& destination)
+std::shared_ptr<Target> Target::create(std::shared_ptr<ActionManager> actions,
+                                       const engine::FloatRect& destination)
 {
     std::shared_ptr<Target> target(new (std::nothrow) Target());
     if (!target)
@@ -48,7 +49,8 @@ bool Target::setAction(const std::string& name)
     // The sizes come from the list file; refuse any the buffer cannot hold.
     if (info->Width <= 0 || info->Height <= 0 || std::int64_t(info->Width) * info->Height > kMaxFramePixels)
         return false;
-    const std::size_t needed = static_cast<std::size_t>(info->Width) * static_cast<std::size_t>(info->Height) * 4;
+    const std::size_t needed =
+        static_cast<std::size_t>(info->Width) * static_cast<std::size_t>(info->Height) * 4;
 
     if (needed != pixels_.size() || batch_ == nullptr)
     {
@@ -56,9 +58,9 @@ bool Target::setAction(const std::string& name)
         // the buffer even if the actions of a list differ in size.
         if (batch_ == nullptr || info->Width != textureWidth_ || info->Height != textureHeight_)
         {
-            engine::Texture* texture = engine::Texture::create(engine::Texture::RGBA, unsigned(info->Width),
-                                                               unsigned(info->Height), nullptr, false,
-                                                               engine::Texture::TEXTURE_2D);
+            engine::Texture* texture =
+                engine::Texture::create(engine::Texture::RGBA, unsigned(info->Width), unsigned(info->Height),
+                                        nullptr, false, engine::Texture::TEXTURE_2D);
             if (texture == nullptr)
                 return false;
             engine::SpriteBatch* batch = engine::SpriteBatch::create(texture);
@@ -127,11 +129,12 @@ void Target::draw(float dt)
 
     if (batch_ == nullptr)
         return;
-    if (pixels_.size() == static_cast<std::size_t>(textureWidth_) * static_cast<std::size_t>(textureHeight_) * 4)
+    if (pixels_.size() ==
+        static_cast<std::size_t>(textureWidth_) * static_cast<std::size_t>(textureHeight_) * 4)
         batch_->batchSampler()->texture()->replacePixels(pixels_.data());
     batch_->beginBatch();
-    batch_->drawSprite(destination.x, destination.y, destination.width, destination.height, 0.0f, 1.0f, 1.0f, 0.0f,
-                       engine::Vector4::one());
+    batch_->drawSprite(destination.x, destination.y, destination.width, destination.height, 0.0f, 1.0f, 1.0f,
+                       0.0f, engine::Vector4::one());
     batch_->endBatch();
 
     if (turnOnStampPending)

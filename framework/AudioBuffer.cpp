@@ -115,7 +115,8 @@ long decodeOgg(OggVorbis_File* oggFile, char* out, size_t capacity)
 // Create and delete
 // ---------------------------------------------------------------------------
 
-AudioBuffer::AudioBuffer(const char* path, const ALuint* buffers, bool streamed) : path_(path), streamed_(streamed)
+AudioBuffer::AudioBuffer(const char* path, const ALuint* buffers, bool streamed)
+    : path_(path), streamed_(streamed)
 {
     for (unsigned int i = 0; i < STREAMING_BUFFER_COUNT; ++i)
         alBufferQueue_[i] = buffers[i];
@@ -142,7 +143,8 @@ AudioBuffer::~AudioBuffer()
     for (unsigned int i = 0; i < STREAMING_BUFFER_COUNT; ++i)
     {
         if (alBufferQueue_[i] != 0 && haveContext)
-            ENGINE_AL_CHECKED(alDeleteBuffers(1, &alBufferQueue_[i]), "alDeleteBuffers(1, &_alBufferQueue[i])");
+            ENGINE_AL_CHECKED(alDeleteBuffers(1, &alBufferQueue_[i]),
+                              "alDeleteBuffers(1, &_alBufferQueue[i])");
         alBufferQueue_[i] = 0;
     }
 }
@@ -211,8 +213,8 @@ AudioBuffer* AudioBuffer::create(const char* path, bool streamed)
         dataSize = streamStateWav->dataSize;
     else if (streamStateOgg)
         dataSize = streamStateOgg->dataSize;
-    buffer->chunksNeeded_ =
-        static_cast<unsigned int>(std::min<uint64_t>((dataSize + STREAMING_CHUNK_SIZE - 1) / STREAMING_CHUNK_SIZE, UINT_MAX));
+    buffer->chunksNeeded_ = static_cast<unsigned int>(
+        std::min<uint64_t>((dataSize + STREAMING_CHUNK_SIZE - 1) / STREAMING_CHUNK_SIZE, UINT_MAX));
 
     buffer->streamStateWav_ = std::move(streamStateWav);
     buffer->streamStateOgg_ = std::move(streamStateOgg);
@@ -271,7 +273,8 @@ bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamSt
     }
     else
     {
-        ENGINE_ERROR("Incompatible wave file format: (%d, %d)", static_cast<int>(channels), static_cast<int>(bits));
+        ENGINE_ERROR("Incompatible wave file format: (%d, %d)", static_cast<int>(channels),
+                     static_cast<int>(bits));
     }
 
     // The extension of a longer fmt chunk is discarded a piece at a time, so
@@ -365,7 +368,8 @@ bool AudioBuffer::loadOgg(Stream* stream, ALuint buffer, bool streamed, StreamSt
     const ALenum format = (info->channels == 1) ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     const ogg_int64_t totalSamples = ov_pcm_total(oggFile.get(), -1);
     const uint64_t size =
-        totalSamples > 0 ? static_cast<uint64_t>(totalSamples) * static_cast<uint64_t>(info->channels) * 2u : 0u;
+        totalSamples > 0 ? static_cast<uint64_t>(totalSamples) * static_cast<uint64_t>(info->channels) * 2u
+                         : 0u;
 
     if (streamed)
     {
@@ -388,7 +392,8 @@ bool AudioBuffer::loadOgg(Stream* stream, ALuint buffer, bool streamed, StreamSt
     char piece[4096];
     while (data.size() < amount)
     {
-        const long decoded = decodeOgg(oggFile.get(), piece, std::min<uint64_t>(sizeof(piece), amount - data.size()));
+        const long decoded =
+            decodeOgg(oggFile.get(), piece, std::min<uint64_t>(sizeof(piece), amount - data.size()));
         if (decoded < 0)
             ENGINE_ERROR("Failed to read ogg file; file is missing data.");
         if (decoded == 0)
@@ -427,13 +432,16 @@ bool AudioBuffer::streamData(ALuint buffer, bool looped)
         // They also keep to whole sample frames, since OpenAL refuses a
         // partial one and that would end the program in mid-play.
         const uint64_t frameSize = (state->format == AL_FORMAT_STEREO16) ? 4
-                                   : (state->format == AL_FORMAT_MONO16 || state->format == AL_FORMAT_STEREO8) ? 2
-                                                                                                                 : 1;
-        auto readChunk = [&]() -> size_t {
+                                   : (state->format == AL_FORMAT_MONO16 || state->format == AL_FORMAT_STEREO8)
+                                       ? 2
+                                       : 1;
+        auto readChunk = [&]() -> size_t
+        {
             const long position = stream->position();
             if (position < state->dataStart || static_cast<uint64_t>(position) >= dataEnd)
                 return 0;
-            uint64_t wanted = std::min<uint64_t>(STREAMING_CHUNK_SIZE, dataEnd - static_cast<uint64_t>(position));
+            uint64_t wanted =
+                std::min<uint64_t>(STREAMING_CHUNK_SIZE, dataEnd - static_cast<uint64_t>(position));
             wanted -= wanted % frameSize;
             if (wanted == 0)
                 return 0;
@@ -463,11 +471,13 @@ bool AudioBuffer::streamData(ALuint buffer, bool looped)
     if (streamStateOgg_ && streamStateOgg_->oggFile != nullptr)
     {
         StreamStateOgg* state = streamStateOgg_.get();
-        auto decodeChunk = [&]() -> size_t {
+        auto decodeChunk = [&]() -> size_t
+        {
             size_t filled = 0;
             while (filled < STREAMING_CHUNK_SIZE)
             {
-                const long decoded = decodeOgg(state->oggFile, streamingArea + filled, STREAMING_CHUNK_SIZE - filled);
+                const long decoded =
+                    decodeOgg(state->oggFile, streamingArea + filled, STREAMING_CHUNK_SIZE - filled);
                 if (decoded <= 0)
                     break;
                 filled += static_cast<size_t>(decoded);

@@ -25,12 +25,12 @@ inline void drainALErrors()
 
 // text is a string literal: the call as the message shows it, such as
 // "alSourcePlay(_alSource)"; ": %d" and the error code follow.
-#define ENGINE_AL_CHECKED(call, text)                  \
-    do                                                 \
-    {                                                  \
-        ::engine::audio_detail::drainALErrors();       \
-        call;                                          \
-        const ALenum alError_ = alGetError();          \
-        if (alError_ != AL_NO_ERROR)                   \
-            ENGINE_ERROR(text ": %d", alError_);       \
+#define ENGINE_AL_CHECKED(call, text)                                                                        \
+    do                                                                                                       \
+    {                                                                                                        \
+        ::engine::audio_detail::drainALErrors();                                                             \
+        call;                                                                                                \
+        const ALenum alError_ = alGetError();                                                                \
+        if (alError_ != AL_NO_ERROR)                                                                         \
+            ENGINE_ERROR(text ": %d", alError_);                                                             \
     } while (0)

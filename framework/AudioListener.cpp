@@ -74,7 +74,8 @@ void AudioListener::setOrientation(const Vector3& forward, const Vector3& up)
     setOrientation(forward.x, forward.y, forward.z, up.x, up.y, up.z);
 }
 
-void AudioListener::setOrientation(float forwardX, float forwardY, float forwardZ, float upX, float upY, float upZ)
+void AudioListener::setOrientation(float forwardX, float forwardY, float forwardZ, float upX, float upY,
+                                   float upZ)
 {
     orientation_[0] = forwardX;
     orientation_[1] = forwardY;

@@ -82,8 +82,9 @@ AudioSource* AudioSource::create(const char* path, bool streamed, SoundFile)
 AudioSource* AudioSource::create(Properties* properties)
 {
     if (properties == nullptr || std::strcmp(properties->namespaceName(), "audio") != 0)
-        ENGINE_ERROR("Failed to load audio source from properties object: must be non-null object and have namespace "
-                     "equal to 'audio'.");
+        ENGINE_ERROR(
+            "Failed to load audio source from properties object: must be non-null object and have namespace "
+            "equal to 'audio'.");
 
     std::string path;
     if (!properties->getFilePath("path", &path))
@@ -180,7 +181,8 @@ const Vector3& AudioSource::getVelocity() const
 void AudioSource::setVelocity(const Vector3& velocity)
 {
     const ALfloat values[3] = {velocity.x, velocity.y, velocity.z};
-    ENGINE_AL_CHECKED(alSourcefv(alSource_, AL_VELOCITY, values), "alSourcefv(_alSource, AL_VELOCITY, (ALfloat*)&velocity)");
+    ENGINE_AL_CHECKED(alSourcefv(alSource_, AL_VELOCITY, values),
+                      "alSourcefv(_alSource, AL_VELOCITY, (ALfloat*)&velocity)");
     velocity_ = velocity;
 }
 
@@ -207,9 +209,9 @@ bool AudioSource::streamDataIfNeeded()
     // busy even when it fits in fewer chunks; with one or two buffers a short
     // loop would drain its queue between two refill rounds and stop.
     const unsigned int chunksNeeded = buffer_->getChunksNeeded();
-    const unsigned int limit =
-        (looped_ && chunksNeeded > 0) ? AudioBuffer::STREAMING_BUFFER_COUNT
-                                      : std::min(chunksNeeded, AudioBuffer::STREAMING_BUFFER_COUNT);
+    const unsigned int limit = (looped_ && chunksNeeded > 0)
+                                   ? AudioBuffer::STREAMING_BUFFER_COUNT
+                                   : std::min(chunksNeeded, AudioBuffer::STREAMING_BUFFER_COUNT);
 
     if (queuedBuffers >= 0 && static_cast<unsigned int>(queuedBuffers) < limit)
     {
@@ -229,10 +231,12 @@ bool AudioSource::streamDataIfNeeded()
     for (ALint i = 0; i < processedBuffers; ++i)
     {
         ALuint bufferID = 0;
-        ENGINE_AL_CHECKED(alSourceUnqueueBuffers(alSource_, 1, &bufferID), "alSourceUnqueueBuffers(_alSource, 1, &bufferID)");
+        ENGINE_AL_CHECKED(alSourceUnqueueBuffers(alSource_, 1, &bufferID),
+                          "alSourceUnqueueBuffers(_alSource, 1, &bufferID)");
         if (!buffer_->streamData(bufferID, looped_))
             return false;
-        ENGINE_AL_CHECKED(alSourceQueueBuffers(alSource_, 1, &bufferID), "alSourceQueueBuffers(_alSource, 1, &bufferID)");
+        ENGINE_AL_CHECKED(alSourceQueueBuffers(alSource_, 1, &bufferID),
+                          "alSourceQueueBuffers(_alSource, 1, &bufferID)");
     }
     return true;
 }

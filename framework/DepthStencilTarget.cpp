@@ -63,8 +63,9 @@ DepthStencilTarget* DepthStencilTarget::create(const char* id, Format format, un
     }
     else
     {
-        glRenderbufferStorage(GL_RENDERBUFFER, hasExtension("GL_OES_depth24") ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                              w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER,
+                              hasExtension("GL_OES_depth24") ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, w,
+                              h);
         if (format == DEPTH_STENCIL)
         {
             glGenRenderbuffers(1, &target->stencilBuffer_);

@@ -1,8 +1,8 @@
 #include "framework/Effect.h"
 
 #include "framework/FileSystem.h"
-#include "framework/Game.h"
 #include "framework/GLCalls.h"
+#include "framework/Game.h"
 #include "framework/Logger.h"
 #include "framework/Properties.h"
 #include "framework/Stream.h"
@@ -67,7 +67,8 @@ void replaceIncludes(const char* filepath, const char* source, std::string& out,
         if (endQuote == std::string::npos || endQuote > lineEnd)
             ENGINE_ERROR("Compile failed for shader '%s' missing trailing \".", filepath);
         std::string includePath = directory + str.substr(startQuote + 1, endQuote - startQuote - 1);
-        if (endQuote == startQuote + 1 || depth >= MAX_INCLUDE_DEPTH || !FileSystem::pathExists(includePath.c_str()))
+        if (endQuote == startQuote + 1 || depth >= MAX_INCLUDE_DEPTH ||
+            !FileSystem::pathExists(includePath.c_str()))
             ENGINE_ERROR("Compile failed for shader '%s' invalid filepath.", filepath);
         std::unique_ptr<char[]> included(FileSystem::readAll(includePath.c_str()));
         replaceIncludes(includePath.c_str(), included.get(), out, depth + 1);
@@ -246,8 +247,8 @@ Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, con
     {
         std::string log = shaderLog(program, true);
         glDeleteProgram(program);
-        ENGINE_ERROR("Linking program failed (%s,%s): %s", vshPath ? vshPath : "NULL", fshPath ? fshPath : "NULL",
-                     log.c_str());
+        ENGINE_ERROR("Linking program failed (%s,%s): %s", vshPath ? vshPath : "NULL",
+                     fshPath ? fshPath : "NULL", log.c_str());
     }
 
     Effect* effect = new Effect();
@@ -262,8 +263,8 @@ Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, con
         GLint size = 0;
         GLenum type = 0;
         GLsizei length = 0;
-        glGetActiveAttrib(program, static_cast<GLuint>(i), static_cast<GLsizei>(nameBuffer.size()), &length, &size,
-                          &type, &nameBuffer[0]);
+        glGetActiveAttrib(program, static_cast<GLuint>(i), static_cast<GLsizei>(nameBuffer.size()), &length,
+                          &size, &type, &nameBuffer[0]);
         std::string name(nameBuffer.data(), static_cast<size_t>(length));
         effect->attributes_[name] = glGetAttribLocation(program, name.c_str());
     }
@@ -277,8 +278,8 @@ Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, con
         GLint size = 0;
         GLenum type = 0;
         GLsizei length = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(nameBuffer.size()), &length, &size,
-                           &type, &nameBuffer[0]);
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(nameBuffer.size()), &length,
+                           &size, &type, &nameBuffer[0]);
         std::string fullName(nameBuffer.data(), static_cast<size_t>(length));
         std::string name = fullName;
         size_t bracket = name.rfind('[');
@@ -338,21 +339,30 @@ Uniform* Effect::uniform(unsigned index) const
     return index < uniformOrder_.size() ? uniformOrder_[index] : nullptr;
 }
 
-void Effect::setUniformValue(Uniform* uniform, float value) { glUniform1f(uniform->location_, value); }
+void Effect::setUniformValue(Uniform* uniform, float value)
+{
+    glUniform1f(uniform->location_, value);
+}
 
 void Effect::setUniformValue(Uniform* uniform, const float* values, unsigned count)
 {
     glUniform1fv(uniform->location_, static_cast<GLsizei>(count), values);
 }
 
-void Effect::setUniformValue(Uniform* uniform, int value) { glUniform1i(uniform->location_, value); }
+void Effect::setUniformValue(Uniform* uniform, int value)
+{
+    glUniform1i(uniform->location_, value);
+}
 
 void Effect::setUniformValue(Uniform* uniform, const int* values, unsigned count)
 {
     glUniform1iv(uniform->location_, static_cast<GLsizei>(count), values);
 }
 
-void Effect::setUniformValue(Uniform* uniform, const Vector2& value) { glUniform2f(uniform->location_, value.x, value.y); }
+void Effect::setUniformValue(Uniform* uniform, const Vector2& value)
+{
+    glUniform2f(uniform->location_, value.x, value.y);
+}
 
 void Effect::setUniformValue(Uniform* uniform, const Vector2* values, unsigned count)
 {
@@ -417,9 +427,15 @@ void Effect::bind()
     currentEffect_ = this;
 }
 
-Effect* Effect::currentEffect() { return currentEffect_; }
+Effect* Effect::currentEffect()
+{
+    return currentEffect_;
+}
 
-unsigned Effect::cachedCount() { return static_cast<unsigned>(effectCache().size()); }
+unsigned Effect::cachedCount()
+{
+    return static_cast<unsigned>(effectCache().size());
+}
 
 } // namespace engine
 

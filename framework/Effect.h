@@ -56,7 +56,8 @@ public:
     // #include lines and gives the ".err" file on a compile failure.
     static Effect* createFromSource(const char* vshPath, const char* vshSource, const char* fshPath,
                                     const char* fshSource, const char* defines = nullptr);
-    static Effect* createFromSource(const char* vshSource, const char* fshSource, const char* defines = nullptr)
+    static Effect* createFromSource(const char* vshSource, const char* fshSource,
+                                    const char* defines = nullptr)
     {
         return createFromSource(nullptr, vshSource, nullptr, fshSource, defines);
     }

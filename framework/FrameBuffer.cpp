@@ -30,7 +30,10 @@ std::vector<FrameBuffer*>& frameBuffers()
     return list;
 }
 
-GLuint currentHandle() { return currentFrameBuffer_ != nullptr ? currentFrameBuffer_->handle() : 0; }
+GLuint currentHandle()
+{
+    return currentFrameBuffer_ != nullptr ? currentFrameBuffer_->handle() : 0;
+}
 
 } // namespace
 
@@ -175,9 +178,11 @@ void FrameBuffer::setDepthStencilTarget(DepthStencilTarget* target)
     GLCalls::bindFramebuffer(handle_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target->depthBuffer());
     if (target->isPacked())
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target->depthBuffer());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  target->depthBuffer());
     else if (target->format() == DepthStencilTarget::DEPTH_STENCIL)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target->stencilBuffer());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  target->stencilBuffer());
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         ENGINE_ERROR("Framebuffer status incomplete: 0x%x", status);
@@ -199,10 +204,19 @@ FrameBuffer* FrameBuffer::bindDefault()
     return defaultFrameBuffer_->bind();
 }
 
-FrameBuffer* FrameBuffer::defaultFrameBuffer() { return defaultFrameBuffer_; }
+FrameBuffer* FrameBuffer::defaultFrameBuffer()
+{
+    return defaultFrameBuffer_;
+}
 
-FrameBuffer* FrameBuffer::current() { return currentFrameBuffer_; }
+FrameBuffer* FrameBuffer::current()
+{
+    return currentFrameBuffer_;
+}
 
-unsigned FrameBuffer::maxRenderTargets() { return maxRenderTargets_; }
+unsigned FrameBuffer::maxRenderTargets()
+{
+    return maxRenderTargets_;
+}
 
 } // namespace engine

@@ -46,20 +46,76 @@ public:
             c = 0;
     }
 
-    static void enable(GLenum cap) { ++counts_[ENABLE]; glEnable(cap); }
-    static void disable(GLenum cap) { ++counts_[DISABLE]; glDisable(cap); }
-    static void blendFunc(GLenum src, GLenum dst) { ++counts_[BLEND_FUNC]; glBlendFunc(src, dst); }
-    static void depthMask(GLboolean on) { ++counts_[DEPTH_MASK]; glDepthMask(on); }
-    static void depthFunc(GLenum func) { ++counts_[DEPTH_FUNC]; glDepthFunc(func); }
-    static void cullFace(GLenum face) { ++counts_[CULL_FACE]; glCullFace(face); }
-    static void frontFace(GLenum mode) { ++counts_[FRONT_FACE]; glFrontFace(mode); }
-    static void stencilMask(GLuint mask) { ++counts_[STENCIL_MASK]; glStencilMask(mask); }
-    static void stencilFunc(GLenum func, GLint ref, GLuint mask) { ++counts_[STENCIL_FUNC]; glStencilFunc(func, ref, mask); }
-    static void stencilOp(GLenum sfail, GLenum dpfail, GLenum dppass) { ++counts_[STENCIL_OP]; glStencilOp(sfail, dpfail, dppass); }
-    static void bindTexture(GLenum target, GLuint name) { ++counts_[BIND_TEXTURE]; glBindTexture(target, name); }
-    static void texParameter(GLenum target, GLenum name, GLint value) { ++counts_[TEX_PARAMETER]; glTexParameteri(target, name, value); }
-    static void bindFramebuffer(GLuint name) { ++counts_[BIND_FRAMEBUFFER]; glBindFramebuffer(GL_FRAMEBUFFER, name); }
-    static void useProgram(GLuint program) { ++counts_[USE_PROGRAM]; glUseProgram(program); }
+    static void enable(GLenum cap)
+    {
+        ++counts_[ENABLE];
+        glEnable(cap);
+    }
+    static void disable(GLenum cap)
+    {
+        ++counts_[DISABLE];
+        glDisable(cap);
+    }
+    static void blendFunc(GLenum src, GLenum dst)
+    {
+        ++counts_[BLEND_FUNC];
+        glBlendFunc(src, dst);
+    }
+    static void depthMask(GLboolean on)
+    {
+        ++counts_[DEPTH_MASK];
+        glDepthMask(on);
+    }
+    static void depthFunc(GLenum func)
+    {
+        ++counts_[DEPTH_FUNC];
+        glDepthFunc(func);
+    }
+    static void cullFace(GLenum face)
+    {
+        ++counts_[CULL_FACE];
+        glCullFace(face);
+    }
+    static void frontFace(GLenum mode)
+    {
+        ++counts_[FRONT_FACE];
+        glFrontFace(mode);
+    }
+    static void stencilMask(GLuint mask)
+    {
+        ++counts_[STENCIL_MASK];
+        glStencilMask(mask);
+    }
+    static void stencilFunc(GLenum func, GLint ref, GLuint mask)
+    {
+        ++counts_[STENCIL_FUNC];
+        glStencilFunc(func, ref, mask);
+    }
+    static void stencilOp(GLenum sfail, GLenum dpfail, GLenum dppass)
+    {
+        ++counts_[STENCIL_OP];
+        glStencilOp(sfail, dpfail, dppass);
+    }
+    static void bindTexture(GLenum target, GLuint name)
+    {
+        ++counts_[BIND_TEXTURE];
+        glBindTexture(target, name);
+    }
+    static void texParameter(GLenum target, GLenum name, GLint value)
+    {
+        ++counts_[TEX_PARAMETER];
+        glTexParameteri(target, name, value);
+    }
+    static void bindFramebuffer(GLuint name)
+    {
+        ++counts_[BIND_FRAMEBUFFER];
+        glBindFramebuffer(GL_FRAMEBUFFER, name);
+    }
+    static void useProgram(GLuint program)
+    {
+        ++counts_[USE_PROGRAM];
+        glUseProgram(program);
+    }
 
 private:
     GLCalls() = delete;

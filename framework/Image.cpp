@@ -67,7 +67,8 @@ Image* Image::create(const char* path)
     png_set_read_fn(png, stream, readFromStream);
     png_set_sig_bytes(png, 8);
     png_read_png(png, info,
-                 PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_GRAY_TO_RGB,
+                 PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND |
+                     PNG_TRANSFORM_GRAY_TO_RGB,
                  nullptr);
 
     const int colorType = png_get_color_type(png, info);
@@ -119,6 +120,9 @@ Image* Image::create(unsigned width, unsigned height, Format format, const unsig
     return image;
 }
 
-Image::~Image() { delete[] data_; }
+Image::~Image()
+{
+    delete[] data_;
+}
 
 } // namespace engine

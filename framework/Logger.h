@@ -59,11 +59,11 @@ private:
         ::engine::Logger::log(level, "\n");                                                                  \
     } while (0)
 
-#define ENGINE_ERROR(...)                                                 \
-    do                                                                    \
-    {                                                                     \
-        ENGINE_LOG_PIECES_(::engine::Logger::LEVEL_ERROR, __VA_ARGS__);   \
-        ::engine::Logger::fatalExit();                                    \
+#define ENGINE_ERROR(...)                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        ENGINE_LOG_PIECES_(::engine::Logger::LEVEL_ERROR, __VA_ARGS__);                                      \
+        ::engine::Logger::fatalExit();                                                                       \
     } while (0)
 
 #define ENGINE_WARN(...) ENGINE_LOG_PIECES_(::engine::Logger::LEVEL_WARN, __VA_ARGS__)

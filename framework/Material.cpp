@@ -22,7 +22,10 @@ Pass::~Pass()
     safeDrop(effect_);
 }
 
-Technique* Pass::technique() const { return static_cast<Technique*>(parent_); }
+Technique* Pass::technique() const
+{
+    return static_cast<Technique*>(parent_);
+}
 
 void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
 {
@@ -68,7 +71,10 @@ void Pass::unbind()
 // ---------------------------------------------------------------------------
 // Technique
 
-Technique::Technique(Material* material) { parent_ = material; }
+Technique::Technique(Material* material)
+{
+    parent_ = material;
+}
 
 Technique::~Technique()
 {
@@ -76,7 +82,10 @@ Technique::~Technique()
         pass->drop();
 }
 
-Material* Technique::material() const { return static_cast<Material*>(parent_); }
+Material* Technique::material() const
+{
+    return static_cast<Material*>(parent_);
+}
 
 // ---------------------------------------------------------------------------
 // Material

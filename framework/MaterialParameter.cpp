@@ -10,7 +10,10 @@ namespace engine
 
 MaterialParameter::MaterialParameter(const char* name) : name_(name ? name : "") {}
 
-MaterialParameter::~MaterialParameter() { clearValue(); }
+MaterialParameter::~MaterialParameter()
+{
+    clearValue();
+}
 
 void MaterialParameter::clearValue()
 {
@@ -175,7 +178,8 @@ void MaterialParameter::bind(Effect* effect)
     {
         if (!loggedMissingUniform_)
         {
-            ENGINE_WARN("Material parameter for uniform '%s' not found in effect: '%s'.", name_.c_str(), effect->id());
+            ENGINE_WARN("Material parameter for uniform '%s' not found in effect: '%s'.", name_.c_str(),
+                        effect->id());
             loggedMissingUniform_ = true;
         }
         return;
@@ -199,11 +203,12 @@ void MaterialParameter::bind(Effect* effect)
         effect->setUniformValue(uniform_, Vector2(value_.vectorValue[0], value_.vectorValue[1]));
         break;
     case VECTOR3:
-        effect->setUniformValue(uniform_, Vector3(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2]));
+        effect->setUniformValue(uniform_,
+                                Vector3(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2]));
         break;
     case VECTOR4:
-        effect->setUniformValue(uniform_, Vector4(value_.vectorValue[0], value_.vectorValue[1], value_.vectorValue[2],
-                                           value_.vectorValue[3]));
+        effect->setUniformValue(uniform_, Vector4(value_.vectorValue[0], value_.vectorValue[1],
+                                                  value_.vectorValue[2], value_.vectorValue[3]));
         break;
     case MATRIX:
     {
@@ -225,7 +230,8 @@ void MaterialParameter::bind(Effect* effect)
     default:
         if (!loggedMissingValue_)
         {
-            ENGINE_WARN("Material parameter value not set for: '%s' in effect: '%s'.", name_.c_str(), effect->id());
+            ENGINE_WARN("Material parameter value not set for: '%s' in effect: '%s'.", name_.c_str(),
+                        effect->id());
             loggedMissingValue_ = true;
         }
         break;

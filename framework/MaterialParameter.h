@@ -66,7 +66,8 @@ public:
         clearValue();
         kind_ = METHOD;
         count_ = 1;
-        method_ = [object, getter](Effect* effect, Uniform* uniform) { setOn(effect, uniform, (object->*getter)()); };
+        method_ = [object, getter](Effect* effect, Uniform* uniform)
+        { setOn(effect, uniform, (object->*getter)()); };
     }
 
     // Sets the value on the effect's uniform of this name (see the header note).

@@ -11,7 +11,8 @@ struct Matrix
     static Matrix identity() { return Matrix(); }
 
     // The OpenGL orthographic projection (glOrtho) of the given box.
-    static Matrix orthographicOffCenter(float left, float right, float bottom, float top, float zNear, float zFar)
+    static Matrix orthographicOffCenter(float left, float right, float bottom, float top, float zNear,
+                                        float zFar)
     {
         Matrix r;
         r.m[0] = 2.0f / (right - left);

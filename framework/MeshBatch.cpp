@@ -43,14 +43,18 @@ void MeshBatch::updateVertexAttributeBinding()
         for (unsigned p = 0; p < technique->passCount(); ++p)
         {
             Pass* pass = technique->passAt(p);
-            VertexAttributeBinding* binding = VertexAttributeBinding::create(format_, vertices_, pass->effect());
+            VertexAttributeBinding* binding =
+                VertexAttributeBinding::create(format_, vertices_, pass->effect());
             pass->setVertexAttributeBinding(binding);
             safeDrop(binding);
         }
     }
 }
 
-void MeshBatch::setCapacity(unsigned capacity) { resize(capacity); }
+void MeshBatch::setCapacity(unsigned capacity)
+{
+    resize(capacity);
+}
 
 bool MeshBatch::resize(unsigned capacity)
 {
@@ -122,7 +126,8 @@ bool MeshBatch::resize(unsigned capacity)
     return true;
 }
 
-bool MeshBatch::append(const float* vertices, unsigned vertexCount, const unsigned short* indices, unsigned indexCount)
+bool MeshBatch::append(const float* vertices, unsigned vertexCount, const unsigned short* indices,
+                       unsigned indexCount)
 {
     const bool joinStrip = indexed_ && primitiveType_ == TRIANGLE_STRIP && vertexCount_ > 0 && indexCount > 0;
     const unsigned newVertexCount = vertexCount_ + vertexCount;
@@ -168,7 +173,10 @@ void MeshBatch::start()
     started_ = true;
 }
 
-void MeshBatch::finish() { started_ = false; }
+void MeshBatch::finish()
+{
+    started_ = false;
+}
 
 void MeshBatch::draw()
 {
@@ -184,8 +192,8 @@ void MeshBatch::draw()
         Pass* pass = technique->passAt(p);
         pass->bind();
         if (indexed_)
-            glDrawElements(static_cast<GLenum>(primitiveType_), static_cast<GLsizei>(indexCount_), GL_UNSIGNED_SHORT,
-                           indices_);
+            glDrawElements(static_cast<GLenum>(primitiveType_), static_cast<GLsizei>(indexCount_),
+                           GL_UNSIGNED_SHORT, indices_);
         else
             glDrawArrays(static_cast<GLenum>(primitiveType_), 0, static_cast<GLsizei>(vertexCount_));
         pass->unbind();

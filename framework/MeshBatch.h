@@ -33,7 +33,7 @@ public:
 
     // vertices: vertexCount vertices of the batch's format (floats).
     bool append(const float* vertices, unsigned vertexCount, const unsigned short* indices = nullptr,
-             unsigned indexCount = 0);
+                unsigned indexCount = 0);
 
     void start();
     void finish();
@@ -53,7 +53,8 @@ public:
     const VertexFormat& vertexFormat() const { return format_; }
 
 private:
-    MeshBatch(const VertexFormat& format, PrimitiveType type, Material* material, bool indexed, unsigned growSize);
+    MeshBatch(const VertexFormat& format, PrimitiveType type, Material* material, bool indexed,
+              unsigned growSize);
     MeshBatch(const MeshBatch&) = delete;
     MeshBatch& operator=(const MeshBatch&) = delete;
 

@@ -69,7 +69,10 @@ void RenderState::createDefaultState()
         defaultState_ = StateBlock::create();
 }
 
-void RenderState::releaseDefaultState() { safeDrop(defaultState_); }
+void RenderState::releaseDefaultState()
+{
+    safeDrop(defaultState_);
+}
 
 void RenderState::enableDepthWrites()
 {
@@ -86,9 +89,15 @@ void RenderState::enableDepthWrites()
 // ---------------------------------------------------------------------------
 // StateBlock
 
-RenderState::StateBlock* RenderState::StateBlock::create() { return new StateBlock(); }
+RenderState::StateBlock* RenderState::StateBlock::create()
+{
+    return new StateBlock();
+}
 
-RenderState::StateBlock* RenderState::StateBlock::record() { return defaultState_; }
+RenderState::StateBlock* RenderState::StateBlock::record()
+{
+    return defaultState_;
+}
 
 void RenderState::StateBlock::bind()
 {
@@ -169,7 +178,8 @@ void RenderState::StateBlock::bindNoRestore()
         (stencilFunction_ != r->stencilFunction_ || stencilFunctionRef_ != r->stencilFunctionRef_ ||
          stencilFunctionMask_ != r->stencilFunctionMask_))
     {
-        GLCalls::stencilFunc(static_cast<GLenum>(stencilFunction_), stencilFunctionRef_, stencilFunctionMask_);
+        GLCalls::stencilFunc(static_cast<GLenum>(stencilFunction_), stencilFunctionRef_,
+                             stencilFunctionMask_);
         r->stencilFunction_ = stencilFunction_;
         r->stencilFunctionRef_ = stencilFunctionRef_;
         r->stencilFunctionMask_ = stencilFunctionMask_;
@@ -350,7 +360,8 @@ void RenderState::StateBlock::setStencilOperation(StencilOperation stencilFail, 
     stencilOpSfail_ = stencilFail;
     stencilOpDpfail_ = depthFail;
     stencilOpDppass_ = pass;
-    bool isDefault = stencilFail == STENCIL_OP_KEEP && depthFail == STENCIL_OP_KEEP && pass == STENCIL_OP_KEEP;
+    bool isDefault =
+        stencilFail == STENCIL_OP_KEEP && depthFail == STENCIL_OP_KEEP && pass == STENCIL_OP_KEEP;
     bits_ = isDefault ? (bits_ & ~STATE_STENCIL_OP) : (bits_ | STATE_STENCIL_OP);
 }
 

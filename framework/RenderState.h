@@ -135,7 +135,8 @@ public:
         void setStencilTest(bool enabled);
         void setStencilWriteMask(unsigned int mask);
         void setStencilFunction(StencilFunction func, int ref, unsigned int mask);
-        void setStencilOperation(StencilOperation stencilFail, StencilOperation depthFail, StencilOperation pass);
+        void setStencilOperation(StencilOperation stencilFail, StencilOperation depthFail,
+                                 StencilOperation pass);
 
         bool blending() const { return blendEnabled_; }
         Blend sourceFactor() const { return blendSrc_; }

@@ -60,8 +60,14 @@ RenderTarget* RenderTarget::find(const char* id)
     return nullptr;
 }
 
-unsigned RenderTarget::width() const { return texture_->width(); }
+unsigned RenderTarget::width() const
+{
+    return texture_->width();
+}
 
-unsigned RenderTarget::height() const { return texture_->height(); }
+unsigned RenderTarget::height() const
+{
+    return texture_->height();
+}
 
 } // namespace engine

@@ -101,8 +101,8 @@ SpriteBatch* SpriteBatch::create(Texture* texture, Effect* effect, unsigned init
 
     const VertexFormat::Element elements[] = {
         {VertexFormat::POSITION, 3}, {VertexFormat::TEXCOORD0, 2}, {VertexFormat::COLOR, 4}};
-    MeshBatch* meshBatch = MeshBatch::create(VertexFormat(elements, 3), MeshBatch::TRIANGLE_STRIP, material, true,
-                                             initialCapacity > 0 ? initialCapacity : 128, 1024);
+    MeshBatch* meshBatch = MeshBatch::create(VertexFormat(elements, 3), MeshBatch::TRIANGLE_STRIP, material,
+                                             true, initialCapacity > 0 ? initialCapacity : 128, 1024);
     material->drop();
 
     SpriteBatch* batch = new SpriteBatch();
@@ -126,7 +126,9 @@ SpriteBatch* SpriteBatch::create(Texture* texture, Effect* effect, unsigned init
     p.m[14] = zNear / (zNear - zFar);
     p.m[15] = 1.0f;
 
-    meshBatch->material()->parameterNamed("u_projectionMatrix")->bindValue(batch, &SpriteBatch::currentProjection);
+    meshBatch->material()
+        ->parameterNamed("u_projectionMatrix")
+        ->bindValue(batch, &SpriteBatch::currentProjection);
     return batch;
 }
 
@@ -145,13 +147,25 @@ SpriteBatch::~SpriteBatch()
     }
 }
 
-unsigned SpriteBatch::sharedEffectUsers() { return spriteEffect_ != nullptr ? spriteEffectUsers_ : 0; }
+unsigned SpriteBatch::sharedEffectUsers()
+{
+    return spriteEffect_ != nullptr ? spriteEffectUsers_ : 0;
+}
 
-Material* SpriteBatch::batchMaterial() const { return batch_->material(); }
+Material* SpriteBatch::batchMaterial() const
+{
+    return batch_->material();
+}
 
-bool SpriteBatch::isCollecting() const { return batch_->isStarted(); }
+bool SpriteBatch::isCollecting() const
+{
+    return batch_->isStarted();
+}
 
-void SpriteBatch::beginBatch() { batch_->start(); }
+void SpriteBatch::beginBatch()
+{
+    batch_->start();
+}
 
 void SpriteBatch::endBatch()
 {
@@ -168,14 +182,14 @@ void SpriteBatch::drawSprite(const FloatRect& dst, const FloatRect& src, const V
     drawSprite(dst.x, dst.y, 0.0f, dst.width, dst.height, uL, vT, uR, vB, color, false);
 }
 
-void SpriteBatch::drawSprite(float x, float y, float width, float height, float uL, float vT, float uR, float vB,
-                             const Vector4& color)
+void SpriteBatch::drawSprite(float x, float y, float width, float height, float uL, float vT, float uR,
+                             float vB, const Vector4& color)
 {
     drawSprite(x, y, 0.0f, width, height, uL, vT, uR, vB, color, false);
 }
 
-void SpriteBatch::drawSprite(float x, float y, float width, float height, float uL, float vT, float uR, float vB,
-                             const Vector4& color, const FloatRect& clip)
+void SpriteBatch::drawSprite(float x, float y, float width, float height, float uL, float vT, float uR,
+                             float vB, const Vector4& color, const FloatRect& clip)
 {
     // Wholly outside: nothing. An edge exactly on the clip edge is inside.
     if (x + width < clip.x || x > clip.right() || y + height < clip.y || y > clip.bottom())
@@ -213,8 +227,8 @@ void SpriteBatch::drawSprite(float x, float y, float width, float height, float 
     drawSprite(x, y, 0.0f, width, height, uL, vT, uR, vB, color, false);
 }
 
-void SpriteBatch::drawSprite(float x, float y, float z, float width, float height, float uL, float vT, float uR,
-                             float vB, const Vector4& color, bool positionIsCenter)
+void SpriteBatch::drawSprite(float x, float y, float z, float width, float height, float uL, float vT,
+                             float uR, float vB, const Vector4& color, bool positionIsCenter)
 {
     if (positionIsCenter)
     {

@@ -26,7 +26,8 @@ public:
     // initialCapacity in sprites' primitives; 0 gives 128. Takes its own
     // reference to the texture (through the sampler) and to the effect.
     static SpriteBatch* create(Texture* texture, Effect* effect = nullptr, unsigned initialCapacity = 0);
-    static SpriteBatch* create(const char* texturePath, Effect* effect = nullptr, unsigned initialCapacity = 0);
+    static SpriteBatch* create(const char* texturePath, Effect* effect = nullptr,
+                               unsigned initialCapacity = 0);
 
     void beginBatch();
 
@@ -38,8 +39,8 @@ public:
     // The same, cut to the clip rectangle; nothing when wholly outside it.
     void drawSprite(float x, float y, float width, float height, float uL, float vT, float uR, float vB,
                     const Vector4& color, const FloatRect& clip);
-    void drawSprite(float x, float y, float z, float width, float height, float uL, float vT, float uR, float vB,
-                    const Vector4& color, bool positionIsCenter);
+    void drawSprite(float x, float y, float z, float width, float height, float uL, float vT, float uR,
+                    float vB, const Vector4& color, bool positionIsCenter);
 
     // Draws everything added since beginBatch.
     void endBatch();

@@ -59,7 +59,10 @@ struct Binding
     GLuint name = 0;
 } currentBinding_;
 
-void restoreBinding() { GLCalls::bindTexture(currentBinding_.target, currentBinding_.name); }
+void restoreBinding()
+{
+    GLCalls::bindTexture(currentBinding_.target, currentBinding_.name);
+}
 
 const GLenum naturalFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
                                 GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
@@ -224,8 +227,9 @@ void Texture::replacePixels(const unsigned char* data)
     {
         const size_t faceSize = static_cast<size_t>(width_) * height_ * bytesPerPixel(format_);
         for (unsigned i = 0; i < 6; ++i)
-            glTexSubImage2D(naturalFaces[i], 0, 0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_),
-                            static_cast<GLenum>(format_), GL_UNSIGNED_BYTE, data + i * faceSize);
+            glTexSubImage2D(naturalFaces[i], 0, 0, 0, static_cast<GLsizei>(width_),
+                            static_cast<GLsizei>(height_), static_cast<GLenum>(format_), GL_UNSIGNED_BYTE,
+                            data + i * faceSize);
     }
     // Lower levels would otherwise still show the old picture.
     if (mipmapped_)
@@ -415,7 +419,8 @@ Texture* Texture::createCompressedDDS(const char* path)
             break;
         default:
             closeStream(stream);
-            ENGINE_ERROR("Unsupported compressed texture format (%d) for DDS file '%s'.", static_cast<int>(code), path);
+            ENGINE_ERROR("Unsupported compressed texture format (%d) for DDS file '%s'.",
+                         static_cast<int>(code), path);
         }
         compressed = true;
         for (GLenum face : faces)
@@ -423,8 +428,10 @@ Texture* Texture::createCompressedDDS(const char* path)
             uint64_t w = width, h = height;
             for (uint32_t level = 0; level < mipCount; ++level)
             {
-                const uint64_t size = std::max<uint64_t>(1, (w + 3) / 4) * std::max<uint64_t>(1, (h + 3) / 4) * blockBytes;
-                Level l{face, static_cast<GLint>(level), static_cast<GLsizei>(w), static_cast<GLsizei>(h), {}};
+                const uint64_t size =
+                    std::max<uint64_t>(1, (w + 3) / 4) * std::max<uint64_t>(1, (h + 3) / 4) * blockBytes;
+                Level l{
+                    face, static_cast<GLint>(level), static_cast<GLsizei>(w), static_cast<GLsizei>(h), {}};
                 if (!readExactly(stream, l.data, size))
                 {
                     closeStream(stream);
@@ -453,9 +460,10 @@ Texture* Texture::createCompressedDDS(const char* path)
         if (!supported)
         {
             closeStream(stream);
-            ENGINE_ERROR("Failed to create texture from uncompressed DDS file '%s': Unsupported color format (must be "
-                         "one of R8G8B8, A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8.",
-                         path);
+            ENGINE_ERROR(
+                "Failed to create texture from uncompressed DDS file '%s': Unsupported color format (must be "
+                "one of R8G8B8, A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8.",
+                path);
         }
         format = bpp == 3 ? RGB : RGBA;
         internalFormat = static_cast<GLenum>(format);
@@ -467,7 +475,8 @@ Texture* Texture::createCompressedDDS(const char* path)
             for (uint32_t level = 0; level < mipCount; ++level)
             {
                 const uint64_t size = w * h * bpp;
-                Level l{face, static_cast<GLint>(level), static_cast<GLsizei>(w), static_cast<GLsizei>(h), {}};
+                Level l{
+                    face, static_cast<GLint>(level), static_cast<GLsizei>(w), static_cast<GLsizei>(h), {}};
                 if (!readExactly(stream, l.data, size))
                 {
                     closeStream(stream);
@@ -507,8 +516,8 @@ Texture* Texture::createCompressedDDS(const char* path)
             glCompressedTexImage2D(l.face, l.level, internalFormat, l.width, l.height, 0,
                                    static_cast<GLsizei>(l.data.size()), l.data.data());
         else
-            glTexImage2D(l.face, l.level, static_cast<GLint>(internalFormat), l.width, l.height, 0, internalFormat,
-                         GL_UNSIGNED_BYTE, l.data.data());
+            glTexImage2D(l.face, l.level, static_cast<GLint>(internalFormat), l.width, l.height, 0,
+                         internalFormat, GL_UNSIGNED_BYTE, l.data.data());
     }
 
     Texture* texture = new Texture();
@@ -558,7 +567,8 @@ constexpr unsigned MAX_MIP_LEVELS = 64;
 } // namespace
 
 unsigned char* Texture::readCompressedPVRTC(const char* path, Stream* stream, GLsizei* width, GLsizei* height,
-                                            GLenum* format, unsigned* faceCount, GLenum* faces, unsigned* mipMapCount)
+                                            GLenum* format, unsigned* faceCount, GLenum* faces,
+                                            unsigned* mipMapCount)
 {
     unsigned char header[52] = {};
     if (stream->read(header, 1, sizeof(header)) != sizeof(header))
@@ -567,7 +577,8 @@ unsigned char* Texture::readCompressedPVRTC(const char* path, Stream* stream, GL
     const uint32_t formatLow = readLE32(header + 8);
     const uint32_t formatHigh = readLE32(header + 12);
     if (formatHigh != 0)
-        ENGINE_ERROR("Unsupported pixel format in PVR file '%s'. (MSB == %d != 0)", path, static_cast<int>(formatHigh));
+        ENGINE_ERROR("Unsupported pixel format in PVR file '%s'. (MSB == %d != 0)", path,
+                     static_cast<int>(formatHigh));
     switch (formatLow)
     {
     case 0:
@@ -583,7 +594,8 @@ unsigned char* Texture::readCompressedPVRTC(const char* path, Stream* stream, GL
         *format = GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG;
         break;
     default:
-        ENGINE_ERROR("Unsupported pixel format value (%d) in PVR file '%s'.", static_cast<int>(formatLow), path);
+        ENGINE_ERROR("Unsupported pixel format value (%d) in PVR file '%s'.", static_cast<int>(formatLow),
+                     path);
     }
 
     *height = static_cast<GLsizei>(readLE32(header + 24));
@@ -638,8 +650,8 @@ unsigned char* Texture::readCompressedPVRTC(const char* path, Stream* stream, GL
         }
     }
 
-    const uint64_t dataSize = pvrtcTotalSize(*format, static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
-                                             *faceCount, *mipMapCount);
+    const uint64_t dataSize = pvrtcTotalSize(*format, static_cast<uint32_t>(*width),
+                                             static_cast<uint32_t>(*height), *faceCount, *mipMapCount);
     if (dataSize > remaining(stream))
         return nullptr;
     unsigned char* data = new unsigned char[dataSize > 0 ? dataSize : 1];
@@ -651,9 +663,9 @@ unsigned char* Texture::readCompressedPVRTC(const char* path, Stream* stream, GL
     return data;
 }
 
-unsigned char* Texture::readCompressedPVRTCLegacy(const char* path, Stream* stream, GLsizei* width, GLsizei* height,
-                                                  GLenum* format, unsigned* faceCount, GLenum* faces,
-                                                  unsigned* mipMapCount)
+unsigned char* Texture::readCompressedPVRTCLegacy(const char* path, Stream* stream, GLsizei* width,
+                                                  GLsizei* height, GLenum* format, unsigned* faceCount,
+                                                  GLenum* faces, unsigned* mipMapCount)
 {
     unsigned char header[52] = {};
     if (stream->read(header, 1, sizeof(header)) != sizeof(header))
@@ -685,8 +697,8 @@ unsigned char* Texture::readCompressedPVRTCLegacy(const char* path, Stream* stre
         faces[i] = naturalFaces[i];
 
     // The levels are cut from this block below, so it must hold them all.
-    const uint64_t needed = pvrtcTotalSize(*format, static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
-                                           *faceCount, *mipMapCount);
+    const uint64_t needed = pvrtcTotalSize(*format, static_cast<uint32_t>(*width),
+                                           static_cast<uint32_t>(*height), *faceCount, *mipMapCount);
     if (dataSize > remaining(stream) || needed > dataSize)
         ENGINE_ERROR("Failed to load texture data for pvrtc file '%s'.", path);
     unsigned char* data = new unsigned char[dataSize > 0 ? dataSize : 1];
@@ -724,7 +736,8 @@ Texture* Texture::createCompressedPVRTC(const char* path)
     if (version[0] == 'P' && version[1] == 'V' && version[2] == 'R' && version[3] == 3)
         data = readCompressedPVRTC(path, stream, &width, &height, &format, &faceCount, faces, &mipMapCount);
     else
-        data = readCompressedPVRTCLegacy(path, stream, &width, &height, &format, &faceCount, faces, &mipMapCount);
+        data = readCompressedPVRTCLegacy(path, stream, &width, &height, &format, &faceCount, faces,
+                                         &mipMapCount);
     closeStream(stream);
     if (data == nullptr)
         ENGINE_ERROR("Failed to read texture data from PVR file '%s'.", path);
@@ -745,7 +758,8 @@ Texture* Texture::createCompressedPVRTC(const char* path)
         for (unsigned f = 0; f < faceCount; ++f)
         {
             glCompressedTexImage2D(cube ? faces[f] : GL_TEXTURE_2D, static_cast<GLint>(level), format,
-                                   static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, static_cast<GLsizei>(size), p);
+                                   static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                                   static_cast<GLsizei>(size), p);
             p += size;
         }
         w = std::max<uint64_t>(1, w / 2);
@@ -774,7 +788,10 @@ Texture::Sampler::Sampler(Texture* texture)
     texture_->retain();
 }
 
-Texture::Sampler::~Sampler() { safeDrop(texture_); }
+Texture::Sampler::~Sampler()
+{
+    safeDrop(texture_);
+}
 
 Texture::Sampler* Texture::Sampler::create(Texture* texture)
 {

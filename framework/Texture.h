@@ -114,9 +114,9 @@ private:
 
     static Texture* createCompressedDDS(const char* path);
     static Texture* createCompressedPVRTC(const char* path);
-    static unsigned char* readCompressedPVRTC(const char* path, Stream* stream, GLsizei* width, GLsizei* height,
-                                              GLenum* format, unsigned* faceCount, GLenum* faces,
-                                              unsigned* mipMapCount);
+    static unsigned char* readCompressedPVRTC(const char* path, Stream* stream, GLsizei* width,
+                                              GLsizei* height, GLenum* format, unsigned* faceCount,
+                                              GLenum* faces, unsigned* mipMapCount);
     static unsigned char* readCompressedPVRTCLegacy(const char* path, Stream* stream, GLsizei* width,
                                                     GLsizei* height, GLenum* format, unsigned* faceCount,
                                                     GLenum* faces, unsigned* mipMapCount);

@@ -47,8 +47,9 @@ VertexAttributeBinding* VertexAttributeBinding::create(const VertexFormat& forma
         GLint value = 0;
         glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &value);
         if (value <= 0)
-            ENGINE_ERROR("The maximum number of vertex attributes supported by OpenGL on the current device is 0 "
-                         "or less.");
+            ENGINE_ERROR(
+                "The maximum number of vertex attributes supported by OpenGL on the current device is 0 "
+                "or less.");
         maxVertexAttribs_ = value;
     }
     if (effect == nullptr)
@@ -84,14 +85,18 @@ VertexAttributeBinding* VertexAttributeBinding::create(const VertexFormat& forma
     return binding;
 }
 
-VertexAttributeBinding::~VertexAttributeBinding() { safeDrop(effect_); }
+VertexAttributeBinding::~VertexAttributeBinding()
+{
+    safeDrop(effect_);
+}
 
 void VertexAttributeBinding::bind()
 {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (const Attribute& a : attributes_)
     {
-        glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, GL_FLOAT, GL_FALSE, a.stride, a.pointer);
+        glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, GL_FLOAT, GL_FALSE, a.stride,
+                              a.pointer);
         glEnableVertexAttribArray(static_cast<GLuint>(a.location));
     }
 }

@@ -15,17 +15,19 @@ GUIButton::GUIButton(GUIElement* parent) : GUIElement(parent) {}
 bool GUIButton::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
-    forEachProperty(element, [this](const Property& p) {
-        if (readElementProperty(p) || readCaption(p, caption_, colour_, size_))
-            return true;
-        if (p.name == "AlignX")
-            alignX_ = true;
-        else if (p.name == "AlignY")
-            alignY_ = true;
-        else if (p.name == "Resource")
-            resource_ = p.value;
-        return true;
-    });
+    forEachProperty(element,
+                    [this](const Property& p)
+                    {
+                        if (readElementProperty(p) || readCaption(p, caption_, colour_, size_))
+                            return true;
+                        if (p.name == "AlignX")
+                            alignX_ = true;
+                        else if (p.name == "AlignY")
+                            alignY_ = true;
+                        else if (p.name == "Resource")
+                            resource_ = p.value;
+                        return true;
+                    });
 
     // Without a manager nothing can be drawn, so there is nothing to size.
     if (!GUISkin::haveManager())

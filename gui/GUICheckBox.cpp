@@ -23,22 +23,24 @@ bool GUICheckBox::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
     bool checked = false;
-    forEachProperty(element, [this, &checked](const Property& p) {
-        // A check box's X and Y are whole units, unlike the other controls'.
-        if (p.name == "X")
-            setPositionX(static_cast<float>(toInt(p.value)));
-        else if (p.name == "Y")
-            setPositionY(static_cast<float>(toInt(p.value)));
-        else if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
-            return true;
-        else if (p.name == "AlignX")
-            centred_ = p.value == "Center";
-        else if (p.name == "AlignY")
-            alignY_ = true;
-        else if (p.name == "Checked")
-            checked = toBool(p.value);
-        return true;
-    });
+    forEachProperty(element,
+                    [this, &checked](const Property& p)
+                    {
+                        // A check box's X and Y are whole units, unlike the other controls'.
+                        if (p.name == "X")
+                            setPositionX(static_cast<float>(toInt(p.value)));
+                        else if (p.name == "Y")
+                            setPositionY(static_cast<float>(toInt(p.value)));
+                        else if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
+                            return true;
+                        else if (p.name == "AlignX")
+                            centred_ = p.value == "Center";
+                        else if (p.name == "AlignY")
+                            alignY_ = true;
+                        else if (p.name == "Checked")
+                            checked = toBool(p.value);
+                        return true;
+                    });
 
     float frameWidth = 0.0f;
     float frameHeight = 0.0f;
@@ -68,7 +70,8 @@ bool GUICheckBox::load(const tinyxml2::XMLElement* element)
 
     toggle_ = std::make_unique<GUIToggleButton>(this);
     toggle_->setName(name_ + "Button");
-    toggle_->configure(engine::Vector2(toggleOffsetX, -frameHeight / 2.0f), "ToggleButton", enabled_, checked);
+    toggle_->configure(engine::Vector2(toggleOffsetX, -frameHeight / 2.0f), "ToggleButton", enabled_,
+                       checked);
     if (!toggle_->finishLoad())
     {
         toggle_.reset();

@@ -14,7 +14,7 @@ namespace tinyxml2
 {
 class XMLElement;
 class XMLNode;
-}
+} // namespace tinyxml2
 
 class GUIContainer : public GUIElement
 {

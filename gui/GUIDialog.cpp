@@ -15,21 +15,23 @@ GUIDialog::GUIDialog(GUIElement* parent) : GUIContainer(parent)
 bool GUIDialog::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
-    const bool read = forEachProperty(element, [this](const Property& p) {
-        if (readElementProperty(p))
-            return true;
-        if (p.name == "Width")
-            bounds_.width = evenSize(toFloat(p.value));
-        else if (p.name == "Height")
-            bounds_.height = evenSize(toFloat(p.value));
-        else if (p.name == "Alpha")
-            alpha_ = toFloat(p.value);
-        else if (p.name == "Hidden")
-            hidden_ = toBool(p.value);
-        else
-            return loadChildControl(p.element);
-        return true;
-    });
+    const bool read = forEachProperty(element,
+                                      [this](const Property& p)
+                                      {
+                                          if (readElementProperty(p))
+                                              return true;
+                                          if (p.name == "Width")
+                                              bounds_.width = evenSize(toFloat(p.value));
+                                          else if (p.name == "Height")
+                                              bounds_.height = evenSize(toFloat(p.value));
+                                          else if (p.name == "Alpha")
+                                              alpha_ = toFloat(p.value);
+                                          else if (p.name == "Hidden")
+                                              hidden_ = toBool(p.value);
+                                          else
+                                              return loadChildControl(p.element);
+                                          return true;
+                                      });
     if (!read)
         return false;
 
@@ -44,7 +46,8 @@ void GUIDialog::draw(float elapsedSeconds)
 {
     if (hidden_)
         return;
-    GUISkin::drawPieces(GUISkin::dialog(), frameScreens_, frameSources_, engine::Vector4(1.0f, 1.0f, 1.0f, alpha_));
+    GUISkin::drawPieces(GUISkin::dialog(), frameScreens_, frameSources_,
+                        engine::Vector4(1.0f, 1.0f, 1.0f, alpha_));
     drawChildren(elapsedSeconds);
 }
 

@@ -39,46 +39,49 @@ GUIEdit::GUIEdit(GUIElement* parent) : GUIElement(parent)
 bool GUIEdit::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
-    forEachProperty(element, [this](const Property& p) {
-        if (readElementProperty(p))
-            return true;
-        if (p.name == "Width")
-            bounds_.width = evenSize(toFloat(p.value));
-        else if (p.name == "Height")
-            bounds_.height = evenSize(toFloat(p.value));
-        else if (p.name == "DefaultText")
-            text_ = toText(p.value);
-        else if (p.name == "ClearDefault")
-            clearDefault_ = toBool(p.value);
-        else if (p.name == "Color")
-            colour_ = toColour(p.value);
-        else if (p.name == "PointSize")
-            size_ = toFloat(p.value);
-        else if (p.name == "Centered")
-            centred_ = toBool(p.value);
-        else if (p.name == "Decimal")
-            decimal_ = toBool(p.value);
-        else if (p.name == "WholeNumber")
-            wholeNumber_ = toBool(p.value);
-        else if (p.name == "MinValue")
-        {
-            minValue_ = toFloat(p.value);
-            hasMin_ = true;
-        }
-        else if (p.name == "MaxValue")
-        {
-            maxValue_ = toFloat(p.value);
-            hasMax_ = true;
-        }
-        else if (p.name == "ReadOnly")
-            readOnly_ = toBool(p.value);
-        return true;
-    });
+    forEachProperty(element,
+                    [this](const Property& p)
+                    {
+                        if (readElementProperty(p))
+                            return true;
+                        if (p.name == "Width")
+                            bounds_.width = evenSize(toFloat(p.value));
+                        else if (p.name == "Height")
+                            bounds_.height = evenSize(toFloat(p.value));
+                        else if (p.name == "DefaultText")
+                            text_ = toText(p.value);
+                        else if (p.name == "ClearDefault")
+                            clearDefault_ = toBool(p.value);
+                        else if (p.name == "Color")
+                            colour_ = toColour(p.value);
+                        else if (p.name == "PointSize")
+                            size_ = toFloat(p.value);
+                        else if (p.name == "Centered")
+                            centred_ = toBool(p.value);
+                        else if (p.name == "Decimal")
+                            decimal_ = toBool(p.value);
+                        else if (p.name == "WholeNumber")
+                            wholeNumber_ = toBool(p.value);
+                        else if (p.name == "MinValue")
+                        {
+                            minValue_ = toFloat(p.value);
+                            hasMin_ = true;
+                        }
+                        else if (p.name == "MaxValue")
+                        {
+                            maxValue_ = toFloat(p.value);
+                            hasMax_ = true;
+                        }
+                        else if (p.name == "ReadOnly")
+                            readOnly_ = toBool(p.value);
+                        return true;
+                    });
 
     if (!GUINinePatch::load(GUISkin::edit(), "Edit", bounds_, frameSources_, frameScreens_))
         return false;
     clickRect_ = engine::FloatRect(bounds_.x, bounds_.y, bounds_.width, bounds_.height);
-    textRect_ = engine::FloatRect(bounds_.x + 4.0f, bounds_.y - 1.0f, bounds_.width - 8.0f, bounds_.height - 8.0f);
+    textRect_ =
+        engine::FloatRect(bounds_.x + 4.0f, bounds_.y - 1.0f, bounds_.width - 8.0f, bounds_.height - 8.0f);
     return true;
 }
 
@@ -141,8 +144,8 @@ void GUIEdit::draw(float elapsedSeconds)
         float offset = before;
         if (centred_)
             offset = (textRect_.width - GUISkin::textWidth(size_, text_)) / 2.0f + before;
-        GUISkin::drawText(bounds_.x + offset, bounds_.y - 2.0f, "|", engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f), size_,
-                          LeftTop);
+        GUISkin::drawText(bounds_.x + offset, bounds_.y - 2.0f, "|", engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f),
+                          size_, LeftTop);
     }
     GUISkin::drawText(text_, textRect_, focused_ ? engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f) : colour_, size_,
                       centred_ ? CentreTop : LeftTop);

@@ -18,23 +18,25 @@ GUILabel::GUILabel(GUIElement* parent) : GUIElement(parent) {}
 bool GUILabel::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
-    forEachProperty(element, [this](const Property& p) {
-        if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
-            return true;
-        if (p.name == "TranslateInput")
-            translateInput_ = toBool(p.value);
-        else if (p.name == "ShadowColor")
-            shadowColour_ = toColour(p.value);
-        else if (p.name == "AlignX")
-            centreX_ = p.value == "Center";
-        else if (p.name == "AlignY")
-            centreY_ = p.value == "Center";
-        else if (p.name == "Shadow")
-            shadow_ = toBool(p.value);
-        else if (p.name == "ShadowOffset")
-            shadowOffset_ = toInt(p.value);
-        return true;
-    });
+    forEachProperty(element,
+                    [this](const Property& p)
+                    {
+                        if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
+                            return true;
+                        if (p.name == "TranslateInput")
+                            translateInput_ = toBool(p.value);
+                        else if (p.name == "ShadowColor")
+                            shadowColour_ = toColour(p.value);
+                        else if (p.name == "AlignX")
+                            centreX_ = p.value == "Center";
+                        else if (p.name == "AlignY")
+                            centreY_ = p.value == "Center";
+                        else if (p.name == "Shadow")
+                            shadow_ = toBool(p.value);
+                        else if (p.name == "ShadowOffset")
+                            shadowOffset_ = toInt(p.value);
+                        return true;
+                    });
     return true;
 }
 
@@ -65,7 +67,8 @@ void GUILabel::draw(float)
     TextDraw draws[2];
     const int count = planDraws(draws);
     for (int i = 0; i < count; ++i)
-        GUISkin::drawText(draws[i].x, draws[i].y, text_, draws[i].colour, size_, static_cast<unsigned>(draws[i].flags));
+        GUISkin::drawText(draws[i].x, draws[i].y, text_, draws[i].colour, size_,
+                          static_cast<unsigned>(draws[i].flags));
 }
 
 const std::string GUILabel::getType() const

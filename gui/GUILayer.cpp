@@ -68,46 +68,49 @@ bool GUILayer::loadNode(const tinyxml2::XMLNode* node)
     if (node == nullptr)
         return false;
     using GUILayoutValues::Property;
-    return GUILayoutValues::forEachProperty(node, [this](const Property& p) {
-        if (p.name == "Name")
-            setName(p.value);
-        else if (p.name == "X")
-            setPositionX(GUILayoutValues::toFloat(p.value));
-        else if (p.name == "Y")
-            setPositionY(GUILayoutValues::toFloat(p.value));
-        else if (p.name == "Width")
-            bounds_.width = GUILayoutValues::toFloat(p.value);
-        else if (p.name == "Height")
-            bounds_.height = GUILayoutValues::toFloat(p.value);
-        else if (p.name == "AlignX")
+    return GUILayoutValues::forEachProperty(
+        node,
+        [this](const Property& p)
         {
-            if (p.value == "Left")
-                bounds_.x = position_.x;
-            else if (p.value == "Center")
-                bounds_.x = (ReferenceWidth - bounds_.width) / 2.0f + position_.x;
-            else if (p.value == "Right")
-                bounds_.x = ReferenceWidth - (bounds_.width + position_.x);
-        }
-        else if (p.name == "AlignY")
-        {
-            if (p.value == "Top")
-                bounds_.y = position_.y;
-            else if (p.value == "Center")
-                bounds_.y = (ReferenceHeight - bounds_.height) / 2.0f + position_.y;
-            else if (p.value == "Bottom")
-                bounds_.y = ReferenceHeight - (bounds_.height + position_.y);
-        }
-        else if (p.name == "AlignY1080")
-        {
-            // Older layouts carry a second vertical alignment for 1080-line
-            // canvases; the canvas is always 720 lines now.
-        }
-        else if (p.name == "Enabled")
-            enabled_ = GUILayoutValues::toBool(p.value);
-        else
-            return loadChildControl(p.element);
-        return true;
-    });
+            if (p.name == "Name")
+                setName(p.value);
+            else if (p.name == "X")
+                setPositionX(GUILayoutValues::toFloat(p.value));
+            else if (p.name == "Y")
+                setPositionY(GUILayoutValues::toFloat(p.value));
+            else if (p.name == "Width")
+                bounds_.width = GUILayoutValues::toFloat(p.value);
+            else if (p.name == "Height")
+                bounds_.height = GUILayoutValues::toFloat(p.value);
+            else if (p.name == "AlignX")
+            {
+                if (p.value == "Left")
+                    bounds_.x = position_.x;
+                else if (p.value == "Center")
+                    bounds_.x = (ReferenceWidth - bounds_.width) / 2.0f + position_.x;
+                else if (p.value == "Right")
+                    bounds_.x = ReferenceWidth - (bounds_.width + position_.x);
+            }
+            else if (p.name == "AlignY")
+            {
+                if (p.value == "Top")
+                    bounds_.y = position_.y;
+                else if (p.value == "Center")
+                    bounds_.y = (ReferenceHeight - bounds_.height) / 2.0f + position_.y;
+                else if (p.value == "Bottom")
+                    bounds_.y = ReferenceHeight - (bounds_.height + position_.y);
+            }
+            else if (p.name == "AlignY1080")
+            {
+                // Older layouts carry a second vertical alignment for 1080-line
+                // canvases; the canvas is always 720 lines now.
+            }
+            else if (p.name == "Enabled")
+                enabled_ = GUILayoutValues::toBool(p.value);
+            else
+                return loadChildControl(p.element);
+            return true;
+        });
 }
 
 void GUILayer::draw(float elapsedSeconds)
@@ -154,9 +157,12 @@ const std::string GUILayer::getType() const
 
 void GUILayer::toReference(int x, int y, unsigned windowWidth, unsigned windowHeight, int& outX, int& outY)
 {
-    outX = windowWidth == 0 ? x : truncateToInt(static_cast<float>(x) * ReferenceWidth / static_cast<float>(windowWidth));
-    outY = windowHeight == 0 ? y
-                             : truncateToInt(static_cast<float>(y) * ReferenceHeight / static_cast<float>(windowHeight));
+    outX = windowWidth == 0
+               ? x
+               : truncateToInt(static_cast<float>(x) * ReferenceWidth / static_cast<float>(windowWidth));
+    outY = windowHeight == 0
+               ? y
+               : truncateToInt(static_cast<float>(y) * ReferenceHeight / static_cast<float>(windowHeight));
 }
 
 void GUILayer::windowToReference(int x, int y, int& outX, int& outY) const

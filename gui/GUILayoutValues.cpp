@@ -27,8 +27,8 @@ bool toBool(const std::string& value)
 engine::Vector4 toColour(const std::string& value)
 {
     const std::uint32_t argb = convertHexStringToUnsigned32(value);
-    return engine::Vector4(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                           ((argb >> 24) & 0xFF) / 255.0f);
+    return engine::Vector4(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                           (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
 }
 
 std::string toText(const std::string& value)

@@ -13,7 +13,7 @@ namespace tinyxml2
 {
 class XMLElement;
 class XMLNode;
-}
+} // namespace tinyxml2
 
 namespace GUILayoutValues
 {

@@ -8,7 +8,7 @@ namespace GUINinePatch
 
 namespace
 {
-const char* const PieceSuffix[9] = {"UpperLeft", "UpperCenter", "UpperRight", "Left",       "Center",
+const char* const PieceSuffix[9] = {"UpperLeft", "UpperCenter", "UpperRight",  "Left",      "Center",
                                     "Right",     "LowerLeft",   "LowerCenter", "LowerRight"};
 enum Piece
 {
@@ -48,25 +48,29 @@ void layout(const engine::FloatRect s[9], float x, float y, float w, float h, en
     // Corners keep their sprite size; the edges and the centre take the rest,
     // so every row runs exactly from x to x + w.
     out[UpperLeft] = engine::FloatRect(x, y, s[UpperLeft].width, s[UpperLeft].height);
-    out[UpperCenter] = engine::FloatRect(x + s[UpperLeft].width, y, w - (s[UpperLeft].width + s[UpperRight].width),
-                                         s[UpperCenter].height);
-    out[UpperRight] = engine::FloatRect(x + w - s[UpperRight].width, y, s[UpperRight].width, s[UpperRight].height);
+    out[UpperCenter] = engine::FloatRect(
+        x + s[UpperLeft].width, y, w - (s[UpperLeft].width + s[UpperRight].width), s[UpperCenter].height);
+    out[UpperRight] =
+        engine::FloatRect(x + w - s[UpperRight].width, y, s[UpperRight].width, s[UpperRight].height);
 
     const float middleY = y + s[UpperLeft].height;
     const float middleHeight = h - (s[UpperLeft].height + s[LowerRight].height);
     out[Left] = engine::FloatRect(x, middleY, s[Left].width, middleHeight);
-    out[Center] = engine::FloatRect(x + s[Left].width, middleY, w - (s[Left].width + s[Right].width), middleHeight);
+    out[Center] =
+        engine::FloatRect(x + s[Left].width, middleY, w - (s[Left].width + s[Right].width), middleHeight);
     out[Right] = engine::FloatRect(x + w - s[Right].width, middleY, s[Right].width, middleHeight);
 
     const float lowerY = y + h - s[LowerRight].height;
     out[LowerLeft] = engine::FloatRect(x, lowerY, s[LowerLeft].width, s[LowerLeft].height);
-    out[LowerCenter] = engine::FloatRect(x + s[LowerLeft].width, lowerY, w - (s[LowerLeft].width + s[LowerRight].width),
-                                         s[LowerCenter].height);
-    out[LowerRight] = engine::FloatRect(x + w - s[LowerRight].width, lowerY, s[LowerRight].width, s[LowerRight].height);
+    out[LowerCenter] =
+        engine::FloatRect(x + s[LowerLeft].width, lowerY, w - (s[LowerLeft].width + s[LowerRight].width),
+                          s[LowerCenter].height);
+    out[LowerRight] =
+        engine::FloatRect(x + w - s[LowerRight].width, lowerY, s[LowerRight].width, s[LowerRight].height);
 }
 
-bool load(const std::shared_ptr<GUIGraphic>& atlas, const std::string& prefix, const engine::FloatRect& bounds,
-          engine::FloatRect sources[9], engine::FloatRect screens[9])
+bool load(const std::shared_ptr<GUIGraphic>& atlas, const std::string& prefix,
+          const engine::FloatRect& bounds, engine::FloatRect sources[9], engine::FloatRect screens[9])
 {
     if (GUISkin::haveManager() && (!atlas || !lookup(*atlas, prefix, sources)))
         return false;

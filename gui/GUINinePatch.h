@@ -28,7 +28,7 @@ void layout(const engine::FloatRect sources[9], float x, float y, float width, f
 // then their screen rectangles over bounds; false when a sprite is missing.
 // Without a GUI manager nothing is looked up and the pieces are laid out from
 // the sources as they are, so layouts can be read where nothing is drawn.
-bool load(const std::shared_ptr<GUIGraphic>& atlas, const std::string& prefix, const engine::FloatRect& bounds,
-          engine::FloatRect sources[9], engine::FloatRect screens[9]);
+bool load(const std::shared_ptr<GUIGraphic>& atlas, const std::string& prefix,
+          const engine::FloatRect& bounds, engine::FloatRect sources[9], engine::FloatRect screens[9]);
 
 } // namespace GUINinePatch

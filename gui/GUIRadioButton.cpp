@@ -16,15 +16,17 @@ GUIRadioButton::GUIRadioButton(GUIElement* parent) : GUIElement(parent) {}
 bool GUIRadioButton::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
-    forEachProperty(element, [this](const Property& p) {
-        if (readElementProperty(p) || readCaption(p, caption_, colour_, size_))
-            return true;
-        if (p.name == "Selected")
-            selected_ = toBool(p.value);
-        else if (p.name == "Resource")
-            resource_ = p.value;
-        return true;
-    });
+    forEachProperty(element,
+                    [this](const Property& p)
+                    {
+                        if (readElementProperty(p) || readCaption(p, caption_, colour_, size_))
+                            return true;
+                        if (p.name == "Selected")
+                            selected_ = toBool(p.value);
+                        else if (p.name == "Resource")
+                            resource_ = p.value;
+                        return true;
+                    });
 
     if (!GUISkin::haveManager())
         return true;

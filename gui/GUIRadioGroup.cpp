@@ -20,14 +20,16 @@ GUIRadioGroup::GUIRadioGroup(GUIElement* parent) : GUIContainer(parent)
 bool GUIRadioGroup::load(const tinyxml2::XMLElement* element)
 {
     using GUILayoutValues::Property;
-    return GUILayoutValues::forEachProperty(element, [this](const Property& p) {
-        if (p.name == "Name")
-        {
-            setName(p.value);
-            return true;
-        }
-        return loadChildControl(p.element);
-    });
+    return GUILayoutValues::forEachProperty(element,
+                                            [this](const Property& p)
+                                            {
+                                                if (p.name == "Name")
+                                                {
+                                                    setName(p.value);
+                                                    return true;
+                                                }
+                                                return loadChildControl(p.element);
+                                            });
 }
 
 void GUIRadioGroup::draw(float elapsedSeconds)

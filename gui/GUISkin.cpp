@@ -65,14 +65,15 @@ void drawPieces(const std::shared_ptr<GUIGraphic>& atlas, const engine::FloatRec
     sprite.endBatch();
 }
 
-void drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour, float size,
-              unsigned flags)
+void drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour,
+              float size, unsigned flags)
 {
     if (std::shared_ptr<GUIFont> f = font())
         f->drawText(text, rect, colour, size, flags);
 }
 
-void drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size, unsigned flags)
+void drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size,
+              unsigned flags)
 {
     if (std::shared_ptr<GUIFont> f = font())
         f->drawText(x, y, text, colour, size, flags);

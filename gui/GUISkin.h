@@ -35,9 +35,10 @@ void drawSprite(const std::shared_ptr<GUIGraphic>& atlas, const engine::FloatRec
 void drawPieces(const std::shared_ptr<GUIGraphic>& atlas, const engine::FloatRect screens[9],
                 const engine::FloatRect sources[9], const engine::Vector4& colour);
 
-void drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour, float size,
+void drawText(const std::string& text, const engine::FloatRect& rect, const engine::Vector4& colour,
+              float size, unsigned flags);
+void drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size,
               unsigned flags);
-void drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size, unsigned flags);
 // Width of the text at that size; 0 without a font.
 float textWidth(float size, const std::string& text);
 

@@ -10,19 +10,22 @@ GUIToggleButton::GUIToggleButton(GUIElement* parent) : GUIElement(parent) {}
 bool GUIToggleButton::load(const tinyxml2::XMLElement* element)
 {
     using namespace GUILayoutValues;
-    forEachProperty(element, [this](const Property& p) {
-        if (readElementProperty(p))
-            return true;
-        if (p.name == "Type")
-            type_ = p.value;
-        else if (p.name == "Toggled")
-            toggled_ = toBool(p.value);
-        return true;
-    });
+    forEachProperty(element,
+                    [this](const Property& p)
+                    {
+                        if (readElementProperty(p))
+                            return true;
+                        if (p.name == "Type")
+                            type_ = p.value;
+                        else if (p.name == "Toggled")
+                            toggled_ = toBool(p.value);
+                        return true;
+                    });
     return finishLoad();
 }
 
-void GUIToggleButton::configure(const engine::Vector2& position, const std::string& type, bool enabled, bool toggled)
+void GUIToggleButton::configure(const engine::Vector2& position, const std::string& type, bool enabled,
+                                bool toggled)
 {
     setPositionX(position.x);
     setPositionY(position.y);

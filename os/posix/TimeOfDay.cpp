@@ -8,7 +8,8 @@ namespace os
 
 std::string formatTimeOfDay(const std::tm& time, const char* localeName)
 {
-    locale_t locale = ::newlocale(LC_TIME_MASK, localeName != nullptr ? localeName : "C", static_cast<locale_t>(0));
+    locale_t locale =
+        ::newlocale(LC_TIME_MASK, localeName != nullptr ? localeName : "C", static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0))
         locale = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0))

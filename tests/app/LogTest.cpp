@@ -122,8 +122,8 @@ TEST(Log, ExitAfterAnEarlyFailureStillWritesThePage)
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(withoutTimes(readTextFile(scratch.path() / "Log.html")),
-              std::string(header) + started + entry("<FONT COLOR=#FF0000>Error: ", "Unable to set working directory") +
-                  ended + footer);
+              std::string(header) + started +
+                  entry("<FONT COLOR=#FF0000>Error: ", "Unable to set working directory") + ended + footer);
 }
 
 TEST(Log, ExitWithoutAFailureLeavesTheOldPage)

@@ -113,7 +113,7 @@ TEST_F(ConversionsTest, StringToBoolIsTrueOnlyForTheWordTrue)
         const char* text;
         bool expected;
     };
-    const Case cases[] = {{"true", true}, {"TRUE", true}, {"True", true}, {"", false},   {"1", false},
+    const Case cases[] = {{"true", true}, {"TRUE", true}, {"True", true},   {"", false},     {"1", false},
                           {"yes", false}, {"on", false},  {" true", false}, {"truex", false}};
     for (const Case& c : cases)
         EXPECT_EQ(convertStringToBool(c.text), c.expected) << c.text;

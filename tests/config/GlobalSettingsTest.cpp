@@ -56,8 +56,10 @@ TEST_F(GlobalSettingsTest, EveryKeyIsReadFromBeforeTheFirstHeader)
 {
     std::shared_ptr<GlobalSettings> s = loadText(
         "language = German\ndefaultPrinter = Range Printer\ngunShotBoxPort = COM3\nshotDelay = 0.3\n"
-        "mouseHideTime = 4\ncameraSetup = 2\nSECONDARYMONITOR = true\ndisableUpdates = yes\ndisableButtons = on\n"
-        "fastDriver = 1\npreviousDriver = true\nrecoiltracking = true\nshowLeaderboard = false\nshowShots = no\n"
+        "mouseHideTime = 4\ncameraSetup = 2\nSECONDARYMONITOR = true\ndisableUpdates = yes\ndisableButtons = "
+        "on\n"
+        "fastDriver = 1\npreviousDriver = true\nrecoiltracking = true\nshowLeaderboard = false\nshowShots = "
+        "no\n"
         "TopTracking = off\nTriggerEventOnShot = TRUE\nshooter1X = 10.5\nshooter1Y = 20\nshooter2X = -3\n"
         "shooter2Y = 4e2\n[Other]\nlanguage = French\n");
     EXPECT_EQ(s->language, "German");
@@ -109,8 +111,8 @@ TEST_F(GlobalSettingsTest, AMalformedLineAnywhereLeavesEveryDefault)
 
 TEST_F(GlobalSettingsTest, BadNumbersAreLoggedInLoadingOrderAndKeepTheirDefaults)
 {
-    std::shared_ptr<GlobalSettings> s =
-        loadText("shooter2Y = y\nshotDelay = fast\ncameraSetup = none\nmouseHideTime = 1e999\nshooter1X = x\n");
+    std::shared_ptr<GlobalSettings> s = loadText(
+        "shooter2Y = y\nshotDelay = fast\ncameraSetup = none\nmouseHideTime = 1e999\nshooter1X = x\n");
     EXPECT_FLOAT_EQ(s->shotDelay, 0.1f);
     EXPECT_FLOAT_EQ(s->mouseHideTime, 1.25f);
     EXPECT_EQ(s->cameraSetup, 0);

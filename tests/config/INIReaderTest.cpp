@@ -57,7 +57,8 @@ TEST_F(INIReaderTest, FirstMalformedLineRejectsTheFile)
         std::shared_ptr<INIReader> reader = parse(c.text);
         ASSERT_TRUE(reader);
         EXPECT_EQ(reader->ParseError(), c.parseError) << c.text.substr(0, 60);
-        EXPECT_EQ(static_cast<bool>(INIReader::createFromText(c.text.data(), c.text.size())), c.parseError == 0);
+        EXPECT_EQ(static_cast<bool>(INIReader::createFromText(c.text.data(), c.text.size())),
+                  c.parseError == 0);
     }
     EXPECT_TRUE(loggedErrors().empty()) << "syntax errors are not logged";
 }
@@ -227,9 +228,9 @@ TEST_F(INIReaderTest, GetFlagKnowsFourWordsEachWay)
         bool whenDefaultTrue;
     };
     const Case cases[] = {
-        {"true", true, true},    {"YES", true, true},     {"On", true, true},     {"1", true, true},
-        {"false", false, false}, {"No", false, false},    {"OFF", false, false},  {"0", false, false},
-        {"maybe", false, true},  {"2", false, true},      {"1\n  1", false, true},  {"true ;x", true, true},
+        {"true", true, true},    {"YES", true, true},  {"On", true, true},      {"1", true, true},
+        {"false", false, false}, {"No", false, false}, {"OFF", false, false},   {"0", false, false},
+        {"maybe", false, true},  {"2", false, true},   {"1\n  1", false, true}, {"true ;x", true, true},
     };
     for (const Case& c : cases)
     {
@@ -242,7 +243,8 @@ TEST_F(INIReaderTest, GetFlagKnowsFourWordsEachWay)
 
 TEST_F(INIReaderTest, FilesAreReadFromDiskAndRejectedWhole)
 {
-    writeTextFile("good.ini", "\xEF\xBB\xBF; range settings\r\nlanguage = German\r\n[Options]\r\nShooters = 3\r\n");
+    writeTextFile("good.ini",
+                  "\xEF\xBB\xBF; range settings\r\nlanguage = German\r\n[Options]\r\nShooters = 3\r\n");
     writeTextFile("bad.ini", "language = German\r\nno separator here\r\n");
 
     std::shared_ptr<INIReader> good = INIReader::create("good.ini");

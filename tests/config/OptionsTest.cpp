@@ -111,7 +111,8 @@ TEST_F(OptionsTest, ShootersOutsideOneToFiveAreClampedWhenLoaded)
     };
     const Case cases[] = {{"0", 1}, {"-4", 1}, {"1", 1}, {"5", 5}, {"6", 5}, {"2147483647", 5}};
     for (const Case& c : cases)
-        EXPECT_EQ(loadText(std::string("[Options]\nShooters = ") + c.text + "\n")->Shooters, c.expected) << c.text;
+        EXPECT_EQ(loadText(std::string("[Options]\nShooters = ") + c.text + "\n")->Shooters, c.expected)
+            << c.text;
 }
 
 TEST_F(OptionsTest, BadValuesAreLoggedAndKeepTheirDefault)
@@ -123,7 +124,7 @@ TEST_F(OptionsTest, BadValuesAreLoggedAndKeepTheirDefault)
     EXPECT_FLOAT_EQ(options->TargetScale, 0.5633803f) << "beyond the float range";
     EXPECT_FLOAT_EQ(options->StartDelay, 2.0f);
     EXPECT_EQ(loggedErrors(), (std::vector<std::string>{"GetInteger: Error invalid stol argument",
-                                                         "GetReal: Error invalid stod argument"}));
+                                                        "GetReal: Error invalid stod argument"}));
 }
 
 TEST_F(OptionsTest, AMalformedFileGivesEveryDefault)

@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
-
 class ScratchDirectory
 {
 public:
     ScratchDirectory()
     {
-        std::mt19937_64 random(static_cast<unsigned long long>(
-            std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::mt19937_64 random(
+            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
         for (;;)
         {
             path_ = std::filesystem::temp_directory_path() / ("drawdrill-config-" + std::to_string(random()));

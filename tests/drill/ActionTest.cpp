@@ -1,7 +1,7 @@
 // Frame sequences and action lists read from real files in a scratch folder
 // that becomes the working directory, as the program's folder does.
-#include "app/Log.h"
 #include "drill/Action.h"
+#include "app/Log.h"
 #include "drill/ActionManager.h"
 #include "drill/FastLZ.h"
 
@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,9 +28,9 @@ protected:
     {
         previous_ = fs::current_path();
         // A folder of its own: the test runner may run cases side by side.
-        dir_ = fs::temp_directory_path() /
-               ("drawdrill-action-" + std::to_string(std::random_device{}()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            fs::temp_directory_path() / ("drawdrill-action-" + std::to_string(std::random_device{}()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "Actions");
         fs::current_path(dir_);
@@ -66,7 +66,8 @@ protected:
         Bytes p;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                p.insert(p.end(), {uint8_t(frame * 40), uint8_t(x * 3), uint8_t(y * 5), uint8_t(x < w / 2 ? 255 : 0)});
+                p.insert(p.end(),
+                         {uint8_t(frame * 40), uint8_t(x * 3), uint8_t(y * 5), uint8_t(x < w / 2 ? 255 : 0)});
         return p;
     }
 
@@ -78,7 +79,8 @@ protected:
     };
 
     // Writes Actions/<name>.info and .anim with frames stored as given.
-    static void writeSequence(const std::string& name, int32_t w, int32_t h, const std::vector<Stored>& frames)
+    static void writeSequence(const std::string& name, int32_t w, int32_t h,
+                              const std::vector<Stored>& frames)
     {
         Bytes info, anim;
         put32(info, w);
@@ -120,7 +122,9 @@ Bytes packed(const Bytes& raw, int level)
 TEST_F(ActionFiles, MixedRawAndCompressedFramesReadBack)
 {
     writeSequence("Mixed", W, H,
-                  {{picture(W, H, 0)}, {packed(picture(W, H, 1), 1)}, {packed(picture(W, H, 2), 2)},
+                  {{picture(W, H, 0)},
+                   {packed(picture(W, H, 1), 1)},
+                   {packed(picture(W, H, 2), 2)},
                    {picture(W, H, 3)}});
     auto action = Action::create("Mixed");
     ASSERT_TRUE(action);
@@ -212,7 +216,8 @@ TEST_F(ActionFiles, HostileIndexFilesAreRefusedWithTheirMessages)
         const char* what;
         Bytes info;
     };
-    auto header = [](int32_t w, int32_t h, int32_t count) {
+    auto header = [](int32_t w, int32_t h, int32_t count)
+    {
         Bytes b;
         put32(b, w);
         put32(b, h);
@@ -311,12 +316,19 @@ TEST_F(ActionFiles, ListEdgeCases)
     const std::vector<Case> cases = {
         {"no list file", nullptr, false, {}, false},
         {"malformed list", "[Off]\nWidth=1\nthis line has no separator\n", false, {}, false},
-        {"empty Video1 after two actions", "[Off]\nWidth=4\n[TurnOn]\nWidth=4\n[VideoInfo]\nVideo1=\n[Flash]\n", false,
-         {"Off", "TurnOn"}, false},
+        {"empty Video1 after two actions",
+         "[Off]\nWidth=4\n[TurnOn]\nWidth=4\n[VideoInfo]\nVideo1=\n[Flash]\n",
+         false,
+         {"Off", "TurnOn"},
+         false},
         {"empty Video1 first", "[VideoInfo]\nVideo1=\n[Off]\nWidth=4\n", false, {}, false},
         {"lower-case videoinfo is an action", "[videoinfo]\nVideo1=Turn\n", true, {"videoinfo"}, false},
         {"no VideoInfo", "[Off]\nWidth=4\n", true, {"Off"}, false},
-        {"video that cannot be opened", "[VideoInfo]\nVideo1=Missing\n[Off]\nWidth=4\n", true, {"Off"}, false},
+        {"video that cannot be opened",
+         "[VideoInfo]\nVideo1=Missing\n[Off]\nWidth=4\n",
+         true,
+         {"Off"},
+         false},
         {"only the video", "[VideoInfo]\nVideo1=Turn\n", false, {}, true},
         {"only BackgroundInfo", "[BackgroundInfo]\nPicture=Back\n", false, {}, false},
     };

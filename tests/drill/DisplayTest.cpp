@@ -21,7 +21,8 @@ const RGBA Red{255, 0, 0, 255}, Blue{0, 0, 255, 255}, White{255, 255, 255, 255};
 // Paints the bound canvas: blue, its left half red, its top 100 rows white.
 void paintCanvas()
 {
-    auto clearArea = [](int x, int yFromTop, int w, int h, float r, float g, float b) {
+    auto clearArea = [](int x, int yFromTop, int w, int h, float r, float g, float b)
+    {
         glScissor(x, Display::CanvasHeight - yFromTop - h, w, h);
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -41,19 +42,21 @@ struct Probe
 
 // Points two canvas pixels or more from every colour edge.
 const Probe probes[] = {
-    {637, 400, Red}, {643, 400, Blue}, {300, 97, White}, {300, 103, Red},
+    {637, 400, Red}, {643, 400, Blue},  {300, 97, White}, {300, 103, Red},
     {1, 1, White},   {1278, 718, Blue}, {1278, 1, White}, {2, 718, Red},
 };
 
-template <int W, int H> void expectCanvasFillsWindow(testsupport::RenderFixtureT<W, H>&, const testsupport::GLContext& ctx)
+template <int W, int H>
+void expectCanvasFillsWindow(testsupport::RenderFixtureT<W, H>&, const testsupport::GLContext& ctx)
 {
     const float sx = float(W) / Display::CanvasWidth, sy = float(H) / Display::CanvasHeight;
     for (const Probe& p : probes)
     {
         int x = int(p.canvasX * sx), y = int(p.canvasY * sy);
         RGBA got = ctx.pixel(x, y);
-        EXPECT_TRUE(near(got, p.colour)) << "window pixel (" << x << ", " << y << ") for canvas (" << p.canvasX << ", "
-                                         << p.canvasY << "): expected " << p.colour << ", got " << got;
+        EXPECT_TRUE(near(got, p.colour))
+            << "window pixel (" << x << ", " << y << ") for canvas (" << p.canvasX << ", " << p.canvasY
+            << "): expected " << p.colour << ", got " << got;
     }
 }
 

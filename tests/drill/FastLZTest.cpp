@@ -206,7 +206,8 @@ TEST(FastLZ, MatchMayOverlapWhatItProduces)
     Bytes block = {0x01, 'a', 'b', uint8_t(6 << 5), 1, uint8_t(3 << 5), 2};
     Bytes out(15);
     ASSERT_EQ(decode(block, out), 15);
-    EXPECT_EQ(std::string(out.begin(), out.end()), "ababababab" "babba");
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ababababab"
+                                                   "babba");
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 // Targets on real OpenGL, playing a frame sequence this test writes into a
 // scratch folder: the action timing, the turn-on stamp, the hit test and the
 // picture that reaches the screen.
+#include "drill/Target.h"
 #include "drill/Action.h"
 #include "drill/ActionManager.h"
 #include "drill/FastLZ.h"
-#include "drill/Target.h"
 #include "os/Clock.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,7 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int FW = 20, FH = 300;   // frame size; taller than the 250 scoring rows
+constexpr int FW = 20, FH = 300;             // frame size; taller than the 250 scoring rows
 constexpr int StripeFrom = 8, StripeTo = 12; // transparent columns in every frame
 constexpr int Frames = 30;
 
@@ -40,7 +40,8 @@ Bytes framePixels(int k)
         for (int x = 0; x < FW; ++x)
         {
             bool clear = x >= StripeFrom && x < StripeTo;
-            p.insert(p.end(), {uint8_t(k * 8), uint8_t(fromTop < FH / 2 ? 200 : 60), 30, uint8_t(clear ? 0 : 255)});
+            p.insert(p.end(),
+                     {uint8_t(k * 8), uint8_t(fromTop < FH / 2 ? 200 : 60), 30, uint8_t(clear ? 0 : 255)});
         }
     }
     return p;
@@ -60,8 +61,7 @@ protected:
         RenderFixtureT::SetUp();
         previous_ = fs::current_path();
         // A folder of its own: the test runner may run cases side by side.
-        dir_ = fs::temp_directory_path() /
-               ("drawdrill-target-" + std::to_string(std::random_device{}()));
+        dir_ = fs::temp_directory_path() / ("drawdrill-target-" + std::to_string(std::random_device{}()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "Actions");
         fs::current_path(dir_);
@@ -99,7 +99,8 @@ protected:
     static void writeList(const std::string& name, const std::string& head)
     {
         std::string text = head;
-        auto action = [&](const char* n, int from, int to) {
+        auto action = [&](const char* n, int from, int to)
+        {
             text += std::string("[") + n + "]\nWidth=20\nHeight=300\nStartFrame=" + std::to_string(from) +
                     "\nEndFrame=" + std::to_string(to) + "\n";
         };
@@ -184,11 +185,13 @@ TEST_F(TargetTest, AnimationRunsAtThirtyFramesASecondAndHoldsItsLastFrame)
         float dt;
         int frame;
     };
-    const Step steps[] = {{0.5f / 30, 2}, {1.0f / 30, 3}, {3.0f / 30, 6}, {4.0f / 30, 10}, {2.0f / 30, 11}, {1.0f, 11}};
+    const Step steps[] = {{0.5f / 30, 2},  {1.0f / 30, 3},  {3.0f / 30, 6},
+                          {4.0f / 30, 10}, {2.0f / 30, 11}, {1.0f, 11}};
     for (const Step& s : steps)
     {
         target->draw(s.dt);
-        EXPECT_EQ(target->shownFrame(), s.frame) << "at " << target->animationTime() * 30 << " frames of time";
+        EXPECT_EQ(target->shownFrame(), s.frame)
+            << "at " << target->animationTime() * 30 << " frames of time";
         EXPECT_EQ(frameInBuffer(*target), s.frame) << "buffer does not hold the shown frame";
     }
     EXPECT_FLOAT_EQ(target->animationTime(), target->duration());
@@ -207,7 +210,8 @@ TEST_F(TargetTest, FlashLoopsOnlyAfterAFirstHit)
         target->draw(0.5f / 30);
         EXPECT_EQ(target->shownFrame(), 12);
         target->draw(7.0f / 30); // past the 7-frame duration
-        EXPECT_EQ(target->shownFrame(), first ? 12 : 19) << (first ? "a looping flash restarts" : "a flash holds");
+        EXPECT_EQ(target->shownFrame(), first ? 12 : 19)
+            << (first ? "a looping flash restarts" : "a flash holds");
         target->draw(3.0f / 30);
         EXPECT_EQ(target->shownFrame(), first ? 15 : 19);
     }
@@ -251,7 +255,7 @@ TEST_F(TargetTest, HitTestAcceptsOnlyOpaqueScoringPixelsInsideTheRectangle)
         int x, y;
         bool hit;
     };
-    const engine::FloatRect unit(100, 50, FW, FH);      // one canvas pixel per frame pixel
+    const engine::FloatRect unit(100, 50, FW, FH); // one canvas pixel per frame pixel
     const engine::FloatRect doubled(100, 50, FW * 2, FH * 2);
     const Case cases[] = {
         {"opaque, high up", unit, 104, 80, true},

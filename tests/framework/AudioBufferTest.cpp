@@ -27,7 +27,8 @@ using audiotest::WaveBuilder;
 namespace
 {
 
-const bool outputChosen = [] {
+const bool outputChosen = []
+{
     audiotest::useNullOutputUnlessSet();
     return true;
 }();
@@ -114,30 +115,51 @@ TEST_F(AudioLoading, AcceptsEveryPcmLayoutItReads)
         std::string bytes;
         ALint bits, channels, frequency, size;
     } cases[] = {
-        {"mono8", WaveBuilder().fmt(1, 1, 8000, 8).data(audiotest::pcm8(shortTone, 1)).bytes(), 8, 1, 8000, 400},
-        {"stereo8", WaveBuilder().fmt(1, 2, 11025, 8).data(audiotest::pcm8(shortTone, 2)).bytes(), 8, 2, 11025, 800},
-        {"mono16", WaveBuilder().fmt(1, 1, 22050, 16).data(audiotest::pcm16(shortTone, 1)).bytes(), 16, 1, 22050, 800},
-        {"stereo16", WaveBuilder().fmt(1, 2, 48000, 16).data(audiotest::pcm16(shortTone, 2)).bytes(), 16, 2, 48000, 1600},
+        {"mono8", WaveBuilder().fmt(1, 1, 8000, 8).data(audiotest::pcm8(shortTone, 1)).bytes(), 8, 1, 8000,
+         400},
+        {"stereo8", WaveBuilder().fmt(1, 2, 11025, 8).data(audiotest::pcm8(shortTone, 2)).bytes(), 8, 2,
+         11025, 800},
+        {"mono16", WaveBuilder().fmt(1, 1, 22050, 16).data(audiotest::pcm16(shortTone, 1)).bytes(), 16, 1,
+         22050, 800},
+        {"stereo16", WaveBuilder().fmt(1, 2, 48000, 16).data(audiotest::pcm16(shortTone, 2)).bytes(), 16, 2,
+         48000, 1600},
         // A fmt chunk with the two-byte extension size, and one longer than
         // the loader's 12-byte area.
-        {"extension2", WaveBuilder().fmt(1, 1, 8000, 16, 2).data(audiotest::pcm16(shortTone)).bytes(), 16, 1, 8000, 800},
-        {"extension40", WaveBuilder().fmt(1, 1, 8000, 16, 40).data(audiotest::pcm16(shortTone)).bytes(), 16, 1, 8000, 800},
+        {"extension2", WaveBuilder().fmt(1, 1, 8000, 16, 2).data(audiotest::pcm16(shortTone)).bytes(), 16, 1,
+         8000, 800},
+        {"extension40", WaveBuilder().fmt(1, 1, 8000, 16, 40).data(audiotest::pcm16(shortTone)).bytes(), 16,
+         1, 8000, 800},
         // Chunks between fmt and data are skipped by their size, odd sizes
         // without a pad byte.
-        {"list", WaveBuilder().fmt(1, 1, 8000, 16).chunk("LIST", 12, std::string("INFOISFT\x02\0\0\0", 12)).data(audiotest::pcm16(shortTone)).bytes(),
+        {"list",
+         WaveBuilder()
+             .fmt(1, 1, 8000, 16)
+             .chunk("LIST", 12, std::string("INFOISFT\x02\0\0\0", 12))
+             .data(audiotest::pcm16(shortTone))
+             .bytes(),
          16, 1, 8000, 800},
-        {"oddChunks", WaveBuilder().fmt(1, 1, 8000, 16).chunk("fact", 3, "abc").chunk("junk", 0, "").data(audiotest::pcm16(shortTone)).bytes(),
+        {"oddChunks",
+         WaveBuilder()
+             .fmt(1, 1, 8000, 16)
+             .chunk("fact", 3, "abc")
+             .chunk("junk", 0, "")
+             .data(audiotest::pcm16(shortTone))
+             .bytes(),
          16, 1, 8000, 800},
         // What follows the data chunk is not part of the sound.
-        {"trailing", WaveBuilder().fmt(1, 1, 8000, 16).data(audiotest::pcm16(shortTone)).chunk("LIST", 4, "INFO").bytes(), 16, 1,
-         8000, 800},
+        {"trailing",
+         WaveBuilder().fmt(1, 1, 8000, 16).data(audiotest::pcm16(shortTone)).chunk("LIST", 4, "INFO").bytes(),
+         16, 1, 8000, 800},
         // The RIFF size and form type are not examined.
-        {"riffSizeLies", WaveBuilder().riffSize(3).fmt(1, 1, 8000, 16).data(audiotest::pcm16(shortTone)).bytes(), 16, 1, 8000, 800},
+        {"riffSizeLies",
+         WaveBuilder().riffSize(3).fmt(1, 1, 8000, 16).data(audiotest::pcm16(shortTone)).bytes(), 16, 1, 8000,
+         800},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        engine::AudioSource* source = engine::AudioSource::create(write(std::string(c.name) + ".wav", c.bytes).c_str(), false);
+        engine::AudioSource* source =
+            engine::AudioSource::create(write(std::string(c.name) + ".wav", c.bytes).c_str(), false);
         ASSERT_NE(source, nullptr);
         const ALuint buffer = static_cast<ALuint>(sourceValue(source, AL_BUFFER));
         EXPECT_EQ(bufferValue(buffer, AL_BITS), c.bits);
@@ -156,7 +178,8 @@ TEST_F(AudioLoading, AcceptsOggVorbisInMonoAndStereo)
         SCOPED_TRACE(channels);
         const std::string ogg = audiotest::encodeOgg(tone, 22050, channels);
         ASSERT_FALSE(ogg.empty());
-        engine::AudioSource* source = engine::AudioSource::create(write("tone" + std::to_string(channels) + ".ogg", ogg).c_str());
+        engine::AudioSource* source =
+            engine::AudioSource::create(write("tone" + std::to_string(channels) + ".ogg", ogg).c_str());
         ASSERT_NE(source, nullptr);
         const ALuint buffer = static_cast<ALuint>(sourceValue(source, AL_BUFFER));
         EXPECT_EQ(bufferValue(buffer, AL_BITS), 16);
@@ -248,7 +271,8 @@ TEST_F(AudioLoading, ChunksNeededCoverTheStreamedData)
         uint32_t dataBytes;
         bool streamed;
         unsigned int chunks;
-    } cases[] = {{0, true, 0}, {2, true, 1}, {48000, true, 1}, {48002, true, 2}, {144000, true, 3}, {48002, false, 0}};
+    } cases[] = {{0, true, 0},     {2, true, 1},      {48000, true, 1},
+                 {48002, true, 2}, {144000, true, 3}, {48002, false, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.dataBytes) + (c.streamed ? " streamed" : " whole"));
@@ -301,7 +325,8 @@ TEST_F(AudioLoading, SettersReachOpenALAndAreKept)
 
 TEST_F(AudioLoading, StateFollowsPlaybackAndPlayRestarts)
 {
-    const std::string path = write("second.wav", audiotest::wave16(audiotest::tone16(1000.0, 1.0, 8000), 8000));
+    const std::string path =
+        write("second.wav", audiotest::wave16(audiotest::tone16(1000.0, 1.0, 8000), 8000));
     engine::AudioSource* source = engine::AudioSource::create(path.c_str());
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->getState(), engine::AudioSource::INITIAL);
@@ -314,7 +339,8 @@ TEST_F(AudioLoading, StateFollowsPlaybackAndPlayRestarts)
 
     source->play();
     EXPECT_EQ(source->getState(), engine::AudioSource::PLAYING);
-    EXPECT_LT(sourceFloat(source, AL_SEC_OFFSET), before - 0.15f) << "play on a playing source starts it again";
+    EXPECT_LT(sourceFloat(source, AL_SEC_OFFSET), before - 0.15f)
+        << "play on a playing source starts it again";
 
     alSourcePause(source->getALSource());
     EXPECT_EQ(source->getState(), engine::AudioSource::PAUSED);
@@ -331,10 +357,12 @@ TEST_F(AudioLoading, AudioPropertiesFileDescribesTheSource)
         const char* name;
         const char* text;
     } cases[] = {
-        {"top.audio", "audio\n{\n    path = tone.wav\n    looped = true\n    gain = 0.5\n    pitch = 2.0\n    velocity = 1, 2, 3\n}\n"},
+        {"top.audio", "audio\n{\n    path = tone.wav\n    looped = true\n    gain = 0.5\n    pitch = 2.0\n   "
+                      " velocity = 1, 2, 3\n}\n"},
         // A top level with a name of its own is not "audio"; an unnamed top
         // level gives its first child.
-        {"child.audio", "path = ignored.wav\naudio shot\n{\n    path = tone.wav\n    looped = true\n    gain = 0.5\n    pitch = "
+        {"child.audio", "path = ignored.wav\naudio shot\n{\n    path = tone.wav\n    looped = true\n    gain "
+                        "= 0.5\n    pitch = "
                         "2.0\n    velocity = 1, 2, 3\n}\n"},
     };
     for (const Case& c : cases)
@@ -351,7 +379,8 @@ TEST_F(AudioLoading, AudioPropertiesFileDescribesTheSource)
         source->drop();
     }
 
-    engine::AudioSource* plain = engine::AudioSource::create(write("plain.audio", "audio\n{\n    path = tone.wav\n    streamed = true\n}\n").c_str());
+    engine::AudioSource* plain = engine::AudioSource::create(
+        write("plain.audio", "audio\n{\n    path = tone.wav\n    streamed = true\n}\n").c_str());
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->isStreamed());
     EXPECT_FALSE(plain->isLooped());
@@ -372,42 +401,57 @@ TEST_F(AudioLoading, BrokenFilesEndTheProgramWithTheirMessage)
         const char* function;
         std::string message;
     } cases[] = {
-        {"notRiff.wav", "ID3\x03" + std::string(20, '\0'), "engine::AudioBuffer::create", "Unsupported audio file: %s"},
-        {"short.wav", std::string("RIFF\x10\0", 6), "engine::AudioBuffer::create", "Invalid header for audio file %s."},
-        {"listFirst.wav", riff + "LIST" + le32(4) + "INFO", load, "Failed to verify the magic value for the wave file format."},
+        {"notRiff.wav", "ID3\x03" + std::string(20, '\0'), "engine::AudioBuffer::create",
+         "Unsupported audio file: %s"},
+        {"short.wav", std::string("RIFF\x10\0", 6), "engine::AudioBuffer::create",
+         "Invalid header for audio file %s."},
+        {"listFirst.wav", riff + "LIST" + le32(4) + "INFO", load,
+         "Failed to verify the magic value for the wave file format."},
         {"noFmt.wav", riff + "fmt", load, "Failed to verify the magic value for the wave file format."},
         {"float.wav", WaveBuilder().fmt(3, 1, 8000, 32).data(pcm).bytes(), load,
          "Unsupported audio file format (must be a valid PCM format)."},
         {"extensible.wav", WaveBuilder().fmt(0xFFFE, 2, 8000, 16, 24).data(pcm).bytes(), load,
          "Unsupported audio file format (must be a valid PCM format)."},
-        {"noTag.wav", riff + "fmt " + le32(16) + "\x01", load, "Unsupported audio file format (must be a valid PCM format)."},
-        {"noChannels.wav", riff + "fmt " + le32(16) + le16(1) + "\x01", load, "Failed to read the wave file's channel count."},
+        {"noTag.wav", riff + "fmt " + le32(16) + "\x01", load,
+         "Unsupported audio file format (must be a valid PCM format)."},
+        {"noChannels.wav", riff + "fmt " + le32(16) + le16(1) + "\x01", load,
+         "Failed to read the wave file's channel count."},
         {"noFrequency.wav", riff + "fmt " + le32(16) + le16(1) + le16(1) + "\x40\x1f", load,
          "Failed to read the wave file's sample frequency."},
-        {"noBlock.wav", riff + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + std::string(5, '\0'), load,
-         "Failed to read past the wave file's block size and bytes-per-second."},
-        {"noBits.wav", riff + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + std::string(6, '\0') + "\x10", load,
+        {"noBlock.wav", riff + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + std::string(5, '\0'),
+         load, "Failed to read past the wave file's block size and bytes-per-second."},
+        {"noBits.wav",
+         riff + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + std::string(6, '\0') + "\x10", load,
          "Failed to read the wave file's bit depth."},
-        {"bits24.wav", WaveBuilder().fmt(1, 2, 8000, 24).data(pcm).bytes(), load, "Incompatible wave file format: (2, 24)"},
-        {"bits0.wav", WaveBuilder().fmt(1, 0, 8000, 0).data(pcm).bytes(), load, "Incompatible wave file format: (0, 0)"},
+        {"bits24.wav", WaveBuilder().fmt(1, 2, 8000, 24).data(pcm).bytes(), load,
+         "Incompatible wave file format: (2, 24)"},
+        {"bits0.wav", WaveBuilder().fmt(1, 0, 8000, 0).data(pcm).bytes(), load,
+         "Incompatible wave file format: (0, 0)"},
         {"shortExtension.wav", WaveBuilder().fmtWithSize(18, 1, 1, 8000, 16, 1).bytes(), load,
          "Failed to read extension size from wave file."},
-        {"hugeExtension.wav", WaveBuilder().fmtWithSize(0xFFFFFFFF, 1, 1, 8000, 16, 0).data(pcm).bytes(), load,
-         "Failed to read extension size from wave file."},
+        {"hugeExtension.wav", WaveBuilder().fmtWithSize(0xFFFFFFFF, 1, 1, 8000, 16, 0).data(pcm).bytes(),
+         load, "Failed to read extension size from wave file."},
         {"endsAfterFmt.wav", fmt16, load, "Failed to load wave file; file appears to have no data."},
         {"noSection.wav", fmt16 + "da", load, "Failed to read next section type from wave file."},
         {"noChunkSize.wav", fmt16 + "LIST\x04", load, "Failed to read size of 'LIST' chunk from wave file."},
-        {"chunkToEnd.wav", fmt16 + "LIST" + le32(4) + "INFO", load, "Failed to load wave file; file appears to have no data."},
-        {"chunkPastEnd.wav", fmt16 + "LIST" + le32(0xFFFFFFF0) + "INFO" + "data" + le32(2) + std::string(2, '\0'), load,
+        {"chunkToEnd.wav", fmt16 + "LIST" + le32(4) + "INFO", load,
          "Failed to load wave file; file appears to have no data."},
-        {"noDataSize.wav", fmt16 + std::string("data\x02\0", 6), load, "Failed to read size of data section from wave file."},
-        {"dataPastEnd.wav", fmt16 + "data" + le32(801) + pcm, load, "Failed to load wave file; file is missing data."},
-        {"dataHuge.wav", fmt16 + "data" + le32(0xFFFFFFFF) + pcm, load, "Failed to load wave file; file is missing data."},
+        {"chunkPastEnd.wav",
+         fmt16 + "LIST" + le32(0xFFFFFFF0) + "INFO" + "data" + le32(2) + std::string(2, '\0'), load,
+         "Failed to load wave file; file appears to have no data."},
+        {"noDataSize.wav", fmt16 + std::string("data\x02\0", 6), load,
+         "Failed to read size of data section from wave file."},
+        {"dataPastEnd.wav", fmt16 + "data" + le32(801) + pcm, load,
+         "Failed to load wave file; file is missing data."},
+        {"dataHuge.wav", fmt16 + "data" + le32(0xFFFFFFFF) + pcm, load,
+         "Failed to load wave file; file is missing data."},
         // Three channels have no OpenAL format; OpenAL refuses the upload.
-        {"channels3.wav", WaveBuilder().fmt(1, 3, 8000, 16).data(audiotest::pcm16(shortTone, 3)).bytes(), load,
-         "alBufferData(buffer, format, data, dataSize, frequency): %d"},
-        {"garbage.ogg", "OggS" + std::string(200, '\x7f'), "engine::AudioBuffer::loadOgg", "Failed to open ogg file."},
-        {"hole.ogg", oggWithHole(), "engine::AudioBuffer::loadOgg", "Failed to read ogg file; file is missing data."},
+        {"channels3.wav", WaveBuilder().fmt(1, 3, 8000, 16).data(audiotest::pcm16(shortTone, 3)).bytes(),
+         load, "alBufferData(buffer, format, data, dataSize, frequency): %d"},
+        {"garbage.ogg", "OggS" + std::string(200, '\x7f'), "engine::AudioBuffer::loadOgg",
+         "Failed to open ogg file."},
+        {"hole.ogg", oggWithHole(), "engine::AudioBuffer::loadOgg",
+         "Failed to read ogg file; file is missing data."},
         {"silent.ogg", audiotest::encodeOgg({}, 22050), "engine::AudioBuffer::loadOgg",
          "Filed to read ogg file; unable to read any data."},
     };
@@ -424,7 +468,8 @@ TEST_F(AudioLoading, BrokenFilesEndTheProgramWithTheirMessage)
         std::string pattern = fatalLine(c.function, message.substr(0, code));
         if (code != std::string::npos)
             pattern += "[0-9]+";
-        EXPECT_EXIT(engine::AudioBuffer::create(path.c_str(), false), ::testing::ExitedWithCode(255), pattern);
+        EXPECT_EXIT(engine::AudioBuffer::create(path.c_str(), false), ::testing::ExitedWithCode(255),
+                    pattern);
     }
 }
 
@@ -446,11 +491,15 @@ TEST_F(AudioLoading, BrokenAudioPropertiesEndTheProgramWithTheirMessage)
     } cases[] = {
         {"missing.audio", nullptr, "Failed to create audio source from .audio file."},
         {"sound.audio", "sound\n{\n    path = tone.wav\n}\n",
-         "Failed to load audio source from properties object: must be non-null object and have namespace equal to 'audio'."},
+         "Failed to load audio source from properties object: must be non-null object and have namespace "
+         "equal to 'audio'."},
         {"empty.audio", "// nothing here\n",
-         "Failed to load audio source from properties object: must be non-null object and have namespace equal to 'audio'."},
-        {"nopath.audio", "audio\n{\n    gain = 0.5\n}\n", "Audio file failed to load; the file path was not specified."},
-        {"badpath.audio", "audio\n{\n    path = absent.wav\n}\n", "Audio file failed to load; the file path was not specified."},
+         "Failed to load audio source from properties object: must be non-null object and have namespace "
+         "equal to 'audio'."},
+        {"nopath.audio", "audio\n{\n    gain = 0.5\n}\n",
+         "Audio file failed to load; the file path was not specified."},
+        {"badpath.audio", "audio\n{\n    path = absent.wav\n}\n",
+         "Audio file failed to load; the file path was not specified."},
     };
     for (const Case& c : cases)
     {
@@ -474,5 +523,6 @@ TEST(AudioDevice, NoDeviceEndsTheProgramWithItsMessage)
             engine::AudioController controller;
             controller.initialize();
         },
-        ::testing::ExitedWithCode(255), fatalLine("engine::AudioController::initialize", "Unable to open OpenAL device.\n\n"));
+        ::testing::ExitedWithCode(255),
+        fatalLine("engine::AudioController::initialize", "Unable to open OpenAL device.\n\n"));
 }

@@ -51,7 +51,8 @@ double onsetOf(const audiotest::DecodedWave& wave, float threshold = 0.02f)
 {
     for (size_t frame = 0; frame < wave.frames(); ++frame)
         for (int c = 0; c < wave.channels; ++c)
-            if (std::fabs(wave.samples[frame * static_cast<size_t>(wave.channels) + static_cast<size_t>(c)]) > threshold)
+            if (std::fabs(wave.samples[frame * static_cast<size_t>(wave.channels) + static_cast<size_t>(c)]) >
+                threshold)
                 return static_cast<double>(frame) / wave.rate;
     return -1.0;
 }
@@ -119,7 +120,10 @@ TEST_F(AudioOutput, EveryFormatReachesTheSpeakersAsItsTone)
     } cases[] = {
         {"mono16.wav", 1000.0, audiotest::wave16(audiotest::tone16(1000.0, 0.4, RATE), RATE)},
         {"stereo8.wav", 750.0,
-         audiotest::WaveBuilder().fmt(1, 2, 22050, 8).data(audiotest::pcm8(audiotest::tone16(750.0, 0.4, 22050), 2)).bytes()},
+         audiotest::WaveBuilder()
+             .fmt(1, 2, 22050, 8)
+             .data(audiotest::pcm8(audiotest::tone16(750.0, 0.4, 22050), 2))
+             .bytes()},
         {"stereo16.wav", 1250.0, audiotest::wave16(audiotest::tone16(1250.0, 0.4, 44100), 44100, 2)},
         {"mono.ogg", 500.0, audiotest::encodeOgg(audiotest::tone16(500.0, 0.4, 44100), 44100, 1)},
         {"stereo.ogg", 1500.0, audiotest::encodeOgg(audiotest::tone16(1500.0, 0.4, RATE), RATE, 2)},
@@ -144,7 +148,8 @@ TEST_F(AudioOutput, EveryFormatReachesTheSpeakersAsItsTone)
         EXPECT_GT(purity(tone, c.frequency), 0.9);
         // The right channel carries the same sound.
         EXPECT_GT(purity(wave.channel(1, onset + 0.05, onset + 0.35), c.frequency), 0.9);
-        EXPECT_LT(audiotest::rms(wave.channel(0, onset + 0.45, onset + 0.55)), 0.005) << "the sound ends with its data";
+        EXPECT_LT(audiotest::rms(wave.channel(0, onset + 0.45, onset + 0.55)), 0.005)
+            << "the sound ends with its data";
     }
 }
 
@@ -155,8 +160,8 @@ TEST_F(AudioOutput, GainScalesAndPitchShiftsTheTone)
     {
         float gain;
         float pitch;
-        double heard;       // frequency at the speakers
-        double relative;    // amplitude against gain 1, pitch 1
+        double heard;    // frequency at the speakers
+        double relative; // amplitude against gain 1, pitch 1
     } cases[] = {{1.0f, 1.0f, 1000.0, 1.0}, {0.25f, 1.0f, 1000.0, 0.25}, {1.0f, 2.0f, 2000.0, 1.0}};
     double reference = 0.0;
     for (const Case& c : cases)
@@ -191,7 +196,8 @@ TEST_F(AudioOutput, PlayOnAPlayingSourceStartsItAgain)
     std::vector<int16_t> samples = audiotest::tone16(1000.0, 0.4, RATE);
     const std::vector<int16_t> second = audiotest::tone16(1500.0, 0.4, RATE);
     samples.insert(samples.end(), second.begin(), second.end());
-    engine::AudioSource* source = engine::AudioSource::create(write("two.wav", audiotest::wave16(samples, RATE)).c_str());
+    engine::AudioSource* source =
+        engine::AudioSource::create(write("two.wav", audiotest::wave16(samples, RATE)).c_str());
     source->play();
     waitFor(0.6);
     ASSERT_EQ(source->getState(), engine::AudioSource::PLAYING);
@@ -252,7 +258,10 @@ TEST_F(AudioOutput, StreamedSoundsLoopByRefillingAndStopAtTheirEndOtherwise)
         const char* name;
         const std::string& bytes;
         bool looped;
-    } cases[] = {{"looped.wav", wav, true}, {"once.wav", wav, false}, {"looped.ogg", ogg, true}, {"once.ogg", ogg, false}};
+    } cases[] = {{"looped.wav", wav, true},
+                 {"once.wav", wav, false},
+                 {"looped.ogg", ogg, true},
+                 {"once.ogg", ogg, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -275,13 +284,15 @@ TEST_F(AudioOutput, StreamedSoundsLoopByRefillingAndStopAtTheirEndOtherwise)
             for (double start : {0.8, 1.2, 1.6})
             {
                 const std::vector<float> later = wave.channel(0, onset + start, onset + start + 0.2);
-                EXPECT_GT(audiotest::goertzelAmplitude(later, RATE, 1000.0), 0.1) << "still playing at " << start << " s";
+                EXPECT_GT(audiotest::goertzelAmplitude(later, RATE, 1000.0), 0.1)
+                    << "still playing at " << start << " s";
                 EXPECT_GT(purity(later, 1000.0), 0.9) << "cleanly at " << start << " s";
             }
         }
         else
         {
-            EXPECT_LT(audiotest::rms(wave.channel(0, onset + 0.8, onset + 1.6)), 0.005) << "silent after its data";
+            EXPECT_LT(audiotest::rms(wave.channel(0, onset + 0.8, onset + 1.6)), 0.005)
+                << "silent after its data";
         }
     }
 }
@@ -321,7 +332,6 @@ TEST_F(AudioOutput, StreamingThreadStartsOnlyWithTheFirstStreamedSound)
     fresh->drop();
 }
 
-
 TEST_F(AudioOutput, UpdateHandsTheGamesListenerToOpenAL)
 {
     // Without a game there is no listener, and update leaves OpenAL alone.
@@ -351,7 +361,8 @@ TEST_F(AudioOutput, UpdateHandsTheGamesListenerToOpenAL)
     EXPECT_FLOAT_EQ(gain, 0.0f);
     EXPECT_EQ(std::vector<float>(position, position + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(std::vector<float>(velocity, velocity + 3), (std::vector<float>{-1.0f, 0.5f, 0.0f}));
-    EXPECT_EQ(std::vector<float>(orientation, orientation + 6), (std::vector<float>{0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(std::vector<float>(orientation, orientation + 6),
+              (std::vector<float>{0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f}));
 
     // A muted listener lets nothing through; the next frame's update
     // brings the sound back.

@@ -16,7 +16,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path ddsDir() { return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "dds-files"; }
+fs::path ddsDir()
+{
+    return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "dds-files";
+}
 
 void put32(std::vector<unsigned char>& bytes, size_t at, uint32_t v)
 {
@@ -63,15 +66,16 @@ struct Dds
 // One DXT1 block of a single colour (RGB565), every texel using colour 0.
 std::vector<unsigned char> dxt1Block(uint16_t rgb565)
 {
-    return {static_cast<unsigned char>(rgb565 & 0xFF), static_cast<unsigned char>(rgb565 >> 8), 0, 0, 0, 0, 0, 0};
+    return {
+        static_cast<unsigned char>(rgb565 & 0xFF), static_cast<unsigned char>(rgb565 >> 8), 0, 0, 0, 0, 0, 0};
 }
 
 std::string writeDds(const std::string& name, const std::vector<unsigned char>& bytes)
 {
     fs::create_directories(ddsDir());
     fs::path path = ddsDir() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 
@@ -106,7 +110,8 @@ TEST_F(DDSTest, Dxt1DecodesToItsColour)
     EXPECT_EQ(texture->width(), 4u);
     EXPECT_EQ(texture->height(), 4u);
     std::vector<unsigned char> pixels = level0(texture, GL_TEXTURE_2D, GL_TEXTURE_2D, GL_RGBA, 4);
-    EXPECT_EQ(std::vector<unsigned char>(pixels.begin(), pixels.begin() + 4), (std::vector<unsigned char>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<unsigned char>(pixels.begin(), pixels.begin() + 4),
+              (std::vector<unsigned char>{255, 0, 0, 255}));
     texture->drop();
 }
 
@@ -161,7 +166,8 @@ TEST_F(DDSTest, UncompressedLayoutsArriveInRgbOrder)
         Texture* texture = Texture::create(writeDds(c.name, dds.bytes()).c_str());
         EXPECT_FALSE(texture->isCompressed()) << c.name;
         EXPECT_EQ(texture->format(), c.bitCount == 24 ? Texture::RGB : Texture::RGBA) << c.name;
-        EXPECT_EQ(level0(texture, GL_TEXTURE_2D, GL_TEXTURE_2D, c.format, c.bitCount / 8), c.expected) << c.name;
+        EXPECT_EQ(level0(texture, GL_TEXTURE_2D, GL_TEXTURE_2D, c.format, c.bitCount / 8), c.expected)
+            << c.name;
         texture->drop();
     }
 }
@@ -213,15 +219,18 @@ TEST_F(DDSTest, BrokenFilesAreFatal)
     Dds noFlags = good;
     noFlags.pfFlags = 0x2;
 
-    const std::string formats = "Unsupported color format \\(must be one of R8G8B8, A8R8G8B8, A8B8G8R8, X8R8G8B8, "
-                                "X8B8G8R8\\.";
+    const std::string formats =
+        "Unsupported color format \\(must be one of R8G8B8, A8R8G8B8, A8B8G8R8, X8R8G8B8, "
+        "X8B8G8R8\\.";
     struct Case
     {
         const char* name;
         std::vector<unsigned char> bytes;
         std::string message; // %s is the path
     } cases[] = {
-        {"magic.dds", {'D', 'D', 'X', ' ', 0, 0}, "Failed to read DDS file '%s': invalid DDS magic number\\."},
+        {"magic.dds",
+         {'D', 'D', 'X', ' ', 0, 0},
+         "Failed to read DDS file '%s': invalid DDS magic number\\."},
         {"tiny.dds", {'D', 'D'}, "Failed to read DDS file '%s': invalid DDS magic number\\."},
         {"header.dds", std::vector<unsigned char>(whole.begin(), whole.begin() + 100),
          "Failed to read header for DDS file '%s'\\."},
@@ -231,10 +240,14 @@ TEST_F(DDSTest, BrokenFilesAreFatal)
          "Unsupported compressed texture format \\(1145258561\\) for DDS file '%s'\\."},
         {"blocks.dds", shortBlocks.bytes(), "Failed to load dds compressed texture bytes for texture: %s"},
         {"rgbshort.dds", rgbShort.bytes(), "Failed to load bytes for RGB dds texture: %s"},
-        {"halfbyte.dds", halfByteMasks.bytes(), "Failed to create texture from uncompressed DDS file '%s': " + formats},
-        {"alphafirst.dds", alphaFirst.bytes(), "Failed to create texture from uncompressed DDS file '%s': " + formats},
-        {"sixteen.dds", sixteenBits.bytes(), "Failed to create texture from uncompressed DDS file '%s': " + formats},
-        {"flags.dds", noFlags.bytes(), "Failed to create texture from DDS file '%s': unsupported flags \\(2\\)\\."},
+        {"halfbyte.dds", halfByteMasks.bytes(),
+         "Failed to create texture from uncompressed DDS file '%s': " + formats},
+        {"alphafirst.dds", alphaFirst.bytes(),
+         "Failed to create texture from uncompressed DDS file '%s': " + formats},
+        {"sixteen.dds", sixteenBits.bytes(),
+         "Failed to create texture from uncompressed DDS file '%s': " + formats},
+        {"flags.dds", noFlags.bytes(),
+         "Failed to create texture from DDS file '%s': unsupported flags \\(2\\)\\."},
     };
     for (const Case& c : cases)
     {

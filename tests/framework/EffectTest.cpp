@@ -50,7 +50,10 @@ std::string readFile(const fs::path& path)
 }
 
 std::string warnings;
-void captureWarning(engine::Logger::Level, const char* message) { warnings += message; }
+void captureWarning(engine::Logger::Level, const char* message)
+{
+    warnings += message;
+}
 
 struct EffectTest : testsupport::RenderFixture
 {
@@ -159,8 +162,10 @@ TEST_F(EffectTest, BadIncludeLinesAreFatal)
     for (const Case& c : cases)
     {
         std::string fsh = write(c.name, c.source);
-        std::string expected = "^engine::replaceIncludes -- Compile failed for shader '" + fsh + "' " + c.message + "\n$";
-        EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255), expected)
+        std::string expected =
+            "^engine::replaceIncludes -- Compile failed for shader '" + fsh + "' " + c.message + "\n$";
+        EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255),
+                    expected)
             << c.name;
     }
 }
@@ -174,7 +179,8 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
     EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255),
                 "^engine::Effect::createFromSource -- Compile failed for vertex shader '" + vsh +
                     "' with error '.*nope.*'\\.\n$");
-    EXPECT_EQ(readFile(vsh + ".err"), "attribute vec3 a_position;\n\nvoid main() { gl_Position = nope; }\n\n");
+    EXPECT_EQ(readFile(vsh + ".err"),
+              "attribute vec3 a_position;\n\nvoid main() { gl_Position = nope; }\n\n");
 
     std::string badFsh = write("broken.frag", "void main() { gl_FragColor = nope; }\n");
     std::string goodVsh = write("fine.vert", PLAIN_VSH);
@@ -188,7 +194,8 @@ TEST_F(EffectTest, FailuresWithoutPathsNameTheSourceOrNull)
 {
     EXPECT_EXIT(Effect::createFromSource("void main() { gl_Position = nope; }", PLAIN_FSH),
                 ::testing::ExitedWithCode(255),
-                "^engine::Effect::createFromSource -- Compile failed for vertex shader 'void main\\(\\) \\{ gl_Position "
+                "^engine::Effect::createFromSource -- Compile failed for vertex shader 'void main\\(\\) \\{ "
+                "gl_Position "
                 "= nope; \\}\n' with error '.*'\\.\n$");
     // The fragment shader reads a varying the vertex shader never writes.
     const char* fsh = "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }";
@@ -202,21 +209,22 @@ TEST_F(EffectTest, MissingShaderFileIsFatalNamingBoth)
     std::string vsh = write("exists.vert", PLAIN_VSH);
     std::string fsh = (shaderDir() / "absent.frag").string();
     EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255),
-                "^engine::Effect::createFromFile -- Failed to create effect from shaders '" + vsh + "', '" + fsh +
-                    "'\\.\n$");
+                "^engine::Effect::createFromFile -- Failed to create effect from shaders '" + vsh + "', '" +
+                    fsh + "'\\.\n$");
 }
 
 TEST_F(EffectTest, UniformsAndSamplerUnitsAreRecorded)
 {
-    const char* fsh = "uniform sampler2D u_first;\n"
-                      "uniform samplerCube u_cube;\n"
-                      "uniform sampler2D u_many[3];\n"
-                      "uniform vec4 u_tint;\n"
-                      "void main() {\n"
-                      "  gl_FragColor = u_tint * texture2D(u_first, vec2(0.0)) * textureCube(u_cube, vec3(1.0))\n"
-                      "      * texture2D(u_many[0], vec2(0.0)) * texture2D(u_many[1], vec2(0.0))\n"
-                      "      * texture2D(u_many[2], vec2(0.0));\n"
-                      "}\n";
+    const char* fsh =
+        "uniform sampler2D u_first;\n"
+        "uniform samplerCube u_cube;\n"
+        "uniform sampler2D u_many[3];\n"
+        "uniform vec4 u_tint;\n"
+        "void main() {\n"
+        "  gl_FragColor = u_tint * texture2D(u_first, vec2(0.0)) * textureCube(u_cube, vec3(1.0))\n"
+        "      * texture2D(u_many[0], vec2(0.0)) * texture2D(u_many[1], vec2(0.0))\n"
+        "      * texture2D(u_many[2], vec2(0.0));\n"
+        "}\n";
     Effect* effect = Effect::createFromSource(PLAIN_VSH, fsh);
     ASSERT_EQ(effect->uniformCount(), 4u);
     ASSERT_NE(effect->uniform("u_many"), nullptr) << "array names lose their [0]";
@@ -290,10 +298,11 @@ TEST_F(EffectTest, MaterialParameterBindsItsValueAndWarnsOnce)
         missing->bind(effect);
         unset->bind(effect);
     }
-    EXPECT_EQ(warnings, "engine::MaterialParameter::bind -- Material parameter for uniform 'u_optimisedAway' not "
-                        "found in effect: ''.\n"
-                        "engine::MaterialParameter::bind -- Material parameter value not set for: 'u_color' in "
-                        "effect: ''.\n");
+    EXPECT_EQ(warnings,
+              "engine::MaterialParameter::bind -- Material parameter for uniform 'u_optimisedAway' not "
+              "found in effect: ''.\n"
+              "engine::MaterialParameter::bind -- Material parameter value not set for: 'u_color' in "
+              "effect: ''.\n");
 
     Tinter tinter;
     tinter.tint = engine::Vector4(0.5f, 0.25f, 0, 1);
@@ -313,8 +322,9 @@ TEST_F(EffectTest, MaterialParameterBindsItsValueAndWarnsOnce)
 
 TEST_F(EffectTest, SamplerParameterHoldsAReferenceAndBindsItsUnit)
 {
-    const char* fsh = "uniform sampler2D u_a; uniform sampler2D u_b;\n"
-                      "void main() { gl_FragColor = texture2D(u_a, vec2(0.0)) + texture2D(u_b, vec2(0.0)); }\n";
+    const char* fsh =
+        "uniform sampler2D u_a; uniform sampler2D u_b;\n"
+        "void main() { gl_FragColor = texture2D(u_a, vec2(0.0)) + texture2D(u_b, vec2(0.0)); }\n";
     Effect* effect = Effect::createFromSource(PLAIN_VSH, fsh);
     effect->bind();
     const unsigned char px[4] = {1, 2, 3, 4};
@@ -350,8 +360,9 @@ TEST_F(EffectTest, SamplerParameterHoldsAReferenceAndBindsItsUnit)
 
 TEST_F(EffectTest, VertexAttributesAreMatchedByName)
 {
-    const char* vsh = "attribute vec3 a_position; attribute vec2 a_texCoord0; attribute vec4 a_color;\n"
-                      "varying vec4 v; void main() { v = a_color * a_texCoord0.x; gl_Position = vec4(a_position, 1.0); }";
+    const char* vsh =
+        "attribute vec3 a_position; attribute vec2 a_texCoord0; attribute vec4 a_color;\n"
+        "varying vec4 v; void main() { v = a_color * a_texCoord0.x; gl_Position = vec4(a_position, 1.0); }";
     const char* fsh = "varying vec4 v; void main() { gl_FragColor = v; }";
     Effect* effect = Effect::createFromSource(vsh, fsh);
     const engine::VertexFormat::Element elements[] = {{engine::VertexFormat::POSITION, 3},
@@ -361,7 +372,8 @@ TEST_F(EffectTest, VertexAttributesAreMatchedByName)
     engine::VertexFormat format(elements, 4);
     EXPECT_EQ(format.vertexSize(), 12u * sizeof(float));
     float vertices[12 * 2] = {};
-    engine::VertexAttributeBinding* binding = engine::VertexAttributeBinding::create(format, vertices, effect);
+    engine::VertexAttributeBinding* binding =
+        engine::VertexAttributeBinding::create(format, vertices, effect);
     // The normal has no attribute and is skipped; the texture coordinate
     // falls back to "a_texCoord0".
     EXPECT_EQ(binding->boundCount(), 3u);

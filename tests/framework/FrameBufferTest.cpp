@@ -1,5 +1,5 @@
-#include "framework/DepthStencilTarget.h"
 #include "framework/FrameBuffer.h"
+#include "framework/DepthStencilTarget.h"
 #include "framework/RenderTarget.h"
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
@@ -118,8 +118,10 @@ TEST_F(FrameBufferTest, CanvasStretchedOverTheWindowStaysUpright)
     // Made while the canvas's viewport is in force, so it draws in canvas pixels.
     engine::SpriteBatch* painter = engine::SpriteBatch::create(paint);
     painter->beginBatch();
-    painter->drawSprite(FloatRect(0, 0, 8, 4), FloatRect(0, 0, 1, 1), engine::Vector4(1, 0, 0, 1)); // top left
-    painter->drawSprite(FloatRect(24, 12, 8, 4), FloatRect(0, 0, 1, 1), engine::Vector4(0, 0, 1, 1)); // bottom right
+    painter->drawSprite(FloatRect(0, 0, 8, 4), FloatRect(0, 0, 1, 1),
+                        engine::Vector4(1, 0, 0, 1)); // top left
+    painter->drawSprite(FloatRect(24, 12, 8, 4), FloatRect(0, 0, 1, 1),
+                        engine::Vector4(0, 0, 1, 1)); // bottom right
     painter->endBatch();
     window->bind();
     glViewport(0, 0, 64, 64);

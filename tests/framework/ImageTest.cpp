@@ -1,5 +1,5 @@
-#include "framework/FileSystem.h"
 #include "framework/Image.h"
+#include "framework/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,7 +18,10 @@ namespace
 namespace fs = std::filesystem;
 
 // Fixed, so a death test's fresh process finds the same files.
-fs::path imageDir() { return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "image-files"; }
+fs::path imageDir()
+{
+    return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "image-files";
+}
 
 struct PngSpec
 {
@@ -95,13 +98,22 @@ TEST_F(ImageTest, TransformsGiveEightBitRgbOrRgba)
         {"grey.png", {PNG_COLOR_TYPE_GRAY, 8, 2, 1, {10, 200}, {}, {}}, Image::RGB, {10, 10, 10}},
         // 1-bit grey: two pixels 1, 0 packed in one byte.
         {"grey1.png", {PNG_COLOR_TYPE_GRAY, 1, 2, 1, {0x80}, {}, {}}, Image::RGB, {255, 255, 255}},
-        {"greyalpha.png", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 1, 1, {50, 128}, {}, {}}, Image::RGBA, {50, 50, 50, 128}},
-        {"palette.png", {PNG_COLOR_TYPE_PALETTE, 8, 2, 1, {1, 0}, {{0, 0, 0}, {9, 99, 199}}, {}}, Image::RGB,
+        {"greyalpha.png",
+         {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 1, 1, {50, 128}, {}, {}},
+         Image::RGBA,
+         {50, 50, 50, 128}},
+        {"palette.png",
+         {PNG_COLOR_TYPE_PALETTE, 8, 2, 1, {1, 0}, {{0, 0, 0}, {9, 99, 199}}, {}},
+         Image::RGB,
          {9, 99, 199}},
-        {"palettetrns.png", {PNG_COLOR_TYPE_PALETTE, 8, 2, 1, {1, 0}, {{0, 0, 0}, {9, 99, 199}}, {255, 40}},
-         Image::RGBA, {9, 99, 199, 40}},
+        {"palettetrns.png",
+         {PNG_COLOR_TYPE_PALETTE, 8, 2, 1, {1, 0}, {{0, 0, 0}, {9, 99, 199}}, {255, 40}},
+         Image::RGBA,
+         {9, 99, 199, 40}},
         // 16-bit RGB is cut to its high bytes.
-        {"rgb16.png", {PNG_COLOR_TYPE_RGB, 16, 1, 1, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {}, {}}, Image::RGB,
+        {"rgb16.png",
+         {PNG_COLOR_TYPE_RGB, 16, 1, 1, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {}, {}},
+         Image::RGB,
          {0x12, 0x56, 0x9A}},
         {"rgba.png", {PNG_COLOR_TYPE_RGBA, 8, 1, 1, {1, 2, 3, 4}, {}, {}}, Image::RGBA, {1, 2, 3, 4}},
     };
@@ -117,7 +129,8 @@ TEST_F(ImageTest, TransformsGiveEightBitRgbOrRgba)
 
 TEST_F(ImageTest, BrokenFilesAreFatalNamingTheFile)
 {
-    writePng(imageDir() / "whole.png", {PNG_COLOR_TYPE_RGB, 8, 4, 4, std::vector<unsigned char>(48, 7), {}, {}});
+    writePng(imageDir() / "whole.png",
+             {PNG_COLOR_TYPE_RGB, 8, 4, 4, std::vector<unsigned char>(48, 7), {}, {}});
     std::ifstream in(imageDir() / "whole.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(imageDir() / "truncated.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
@@ -132,7 +145,8 @@ TEST_F(ImageTest, BrokenFilesAreFatalNamingTheFile)
         {"absent.png", "Failed to open image file '" + path("absent.png") + "'\\."},
         {"short.png", "Failed to load file '" + path("short.png") + "'; not a valid PNG\\."},
         {"text.png", "Failed to load file '" + path("text.png") + "'; not a valid PNG\\."},
-        {"truncated.png", "Failed to set up error handling for reading PNG file '" + path("truncated.png") + "'\\."},
+        {"truncated.png",
+         "Failed to set up error handling for reading PNG file '" + path("truncated.png") + "'\\."},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(Image::create(path(c.name).c_str()), ::testing::ExitedWithCode(255),

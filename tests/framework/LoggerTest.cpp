@@ -69,7 +69,8 @@ TEST_F(LoggerTarget, LongMessagesAreNotCut)
 
 TEST(LoggerDeathTest, ErrorWritesToStderrAndExitsWithMinusOne)
 {
-    EXPECT_EXIT(ENGINE_ERROR("Failed to load file: %s", "res/x.png"), ::testing::ExitedWithCode(255),
-                "LoggerDeathTest_ErrorWritesToStderrAndExitsWithMinusOne_Test::TestBody -- Failed to load file: "
-                "res/x.png\n");
+    EXPECT_EXIT(
+        ENGINE_ERROR("Failed to load file: %s", "res/x.png"), ::testing::ExitedWithCode(255),
+        "LoggerDeathTest_ErrorWritesToStderrAndExitsWithMinusOne_Test::TestBody -- Failed to load file: "
+        "res/x.png\n");
 }

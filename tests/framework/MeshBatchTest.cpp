@@ -28,8 +28,10 @@ TEST_F(MeshBatchTest, CapacityCountsPrimitivesPerType)
         const char* name;
         unsigned vertices;
     } cases[] = {
-        {MeshBatch::POINTS, "points", 10},      {MeshBatch::LINES, "lines", 20},
-        {MeshBatch::LINE_STRIP, "line strip", 11}, {MeshBatch::TRIANGLES, "triangles", 30},
+        {MeshBatch::POINTS, "points", 10},
+        {MeshBatch::LINES, "lines", 20},
+        {MeshBatch::LINE_STRIP, "line strip", 11},
+        {MeshBatch::TRIANGLES, "triangles", 30},
         {MeshBatch::TRIANGLE_STRIP, "triangle strip", 12},
     };
     for (const Case& c : cases)
@@ -111,11 +113,13 @@ TEST_F(MeshBatchTest, ImpossibleSizesAreFatal)
         // 3 vertices a triangle: 30000 triangles could not be addressed by 16-bit indices.
         {MeshBatch::TRIANGLES, true, 30000,
          "Index capacity is greater than the maximum unsigned short value \\(90000 > 65535\\)\\."},
-        {static_cast<MeshBatch::PrimitiveType>(GL_QUADS), false, 4, "Unsupported primitive type for mesh batch \\(7\\)\\."},
+        {static_cast<MeshBatch::PrimitiveType>(GL_QUADS), false, 4,
+         "Unsupported primitive type for mesh batch \\(7\\)\\."},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(MeshBatch::create(format, c.type, nullptr, c.indexed, c.capacity, 0),
-                    ::testing::ExitedWithCode(255), std::string("^engine::MeshBatch::resize -- ") + c.message + "\n$")
+                    ::testing::ExitedWithCode(255),
+                    std::string("^engine::MeshBatch::resize -- ") + c.message + "\n$")
             << c.message;
     // The largest indexed strip still allowed.
     MeshBatch* big = MeshBatch::create(format, MeshBatch::TRIANGLE_STRIP, nullptr, true, 65534, 0);

@@ -16,7 +16,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path pvrDir() { return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "pvr-files"; }
+fs::path pvrDir()
+{
+    return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "pvr-files";
+}
 
 void append32(std::vector<unsigned char>& b, uint32_t v)
 {
@@ -83,8 +86,8 @@ struct Pvr2
         uint32_t w = width, h = height;
         for (uint32_t level = 0; level <= mipsBeyondFirst; ++level)
         {
-            size += (bpp == 4 ? std::max<long>(2, w / 4) : std::max<long>(2, w / 8)) * std::max<long>(2, h / 4) * 8 *
-                    faces;
+            size += (bpp == 4 ? std::max<long>(2, w / 4) : std::max<long>(2, w / 8)) *
+                    std::max<long>(2, h / 4) * 8 * faces;
             w = std::max<uint32_t>(1, w / 2);
             h = std::max<uint32_t>(1, h / 2);
         }
@@ -112,8 +115,8 @@ std::string writePvr(const std::string& name, const std::vector<unsigned char>& 
 {
     fs::create_directories(pvrDir());
     fs::path path = pvrDir() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 
@@ -245,20 +248,26 @@ TEST_F(PVRTest, BrokenFilesAreFatal)
         std::string message; // %s is the path
     } cases[] = {
         {"tiny.pvr", {'P', 'V'}, "createCompressedPVRTC", "Failed to read PVR version\\."},
-        {"header3.pvr", shortHeader3, "readCompressedPVRTC", "Failed to read PVR header data for file '%s'\\."},
+        {"header3.pvr", shortHeader3, "readCompressedPVRTC",
+         "Failed to read PVR header data for file '%s'\\."},
         {"msb.pvr", msb.bytes(), "readCompressedPVRTC",
          "Unsupported pixel format in PVR file '%s'\\. \\(MSB == 5 != 0\\)"},
-        {"value.pvr", value.bytes(), "readCompressedPVRTC", "Unsupported pixel format value \\(7\\) in PVR file '%s'\\."},
+        {"value.pvr", value.bytes(), "readCompressedPVRTC",
+         "Unsupported pixel format value \\(7\\) in PVR file '%s'\\."},
         {"hugemeta.pvr", hugeMetaBytes, "readCompressedPVRTC",
          "Failed to seek past header meta data in PVR file '%s'\\."},
         {"metaheader.pvr", shortMetaHeader.bytes(), "readCompressedPVRTC",
          "Failed to read PVR metadata header data for file '%s'\\."},
         {"metapastend.pvr", metaPastEnd.bytes(), "readCompressedPVRTC",
          "Failed to seek to next meta data header in PVR file '%s'\\."},
-        {"order.pvr", shortOrderBytes, "readCompressedPVRTC", "Failed to read cubemap face order meta data for file '%s'\\."},
-        {"data3.pvr", shortData.bytes(), "createCompressedPVRTC", "Failed to read texture data from PVR file '%s'\\."},
-        {"header2.pvr", shortHeader2, "readCompressedPVRTCLegacy", "Failed to read file header for pvrtc file '%s'\\."},
-        {"tag.pvr", badTag.bytes(), "readCompressedPVRTCLegacy", "Failed to load pvrtc file '%s': invalid header\\."},
+        {"order.pvr", shortOrderBytes, "readCompressedPVRTC",
+         "Failed to read cubemap face order meta data for file '%s'\\."},
+        {"data3.pvr", shortData.bytes(), "createCompressedPVRTC",
+         "Failed to read texture data from PVR file '%s'\\."},
+        {"header2.pvr", shortHeader2, "readCompressedPVRTCLegacy",
+         "Failed to read file header for pvrtc file '%s'\\."},
+        {"tag.pvr", badTag.bytes(), "readCompressedPVRTCLegacy",
+         "Failed to load pvrtc file '%s': invalid header\\."},
         {"bpp.pvr", badBpp.bytes(), "readCompressedPVRTCLegacy",
          "Failed to load pvrtc file '%s': invalid pvrtc compressed texture format flags\\."},
         {"volume.pvr", volume.bytes(), "readCompressedPVRTCLegacy",

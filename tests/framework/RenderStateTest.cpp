@@ -1,6 +1,6 @@
+#include "framework/RenderState.h"
 #include "framework/Effect.h"
 #include "framework/Material.h"
-#include "framework/RenderState.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +23,16 @@ TEST(StateBlockBits, NonDefaultValuesSetTheirBitAndDefaultsClearIt)
         std::function<void(StateBlock*)> back;
         unsigned bit;
     } cases[] = {
-        {"blending", [](StateBlock* b) { b->setBlending(true); }, [](StateBlock* b) { b->setBlending(false); }, 0x1},
+        {"blending", [](StateBlock* b) { b->setBlending(true); },
+         [](StateBlock* b) { b->setBlending(false); }, 0x1},
         {"source factor", [](StateBlock* b) { b->setSourceFactor(RenderState::BLEND_SRC_ALPHA); },
          [](StateBlock* b) { b->setSourceFactor(RenderState::BLEND_ONE); }, 0x2},
         {"dest factor", [](StateBlock* b) { b->setDestFactor(RenderState::BLEND_ONE); },
          [](StateBlock* b) { b->setDestFactor(RenderState::BLEND_ZERO); }, 0x2},
-        {"culling", [](StateBlock* b) { b->setCulling(true); }, [](StateBlock* b) { b->setCulling(false); }, 0x4},
-        {"depth test", [](StateBlock* b) { b->setDepthTest(true); }, [](StateBlock* b) { b->setDepthTest(false); },
-         0x8},
+        {"culling", [](StateBlock* b) { b->setCulling(true); }, [](StateBlock* b) { b->setCulling(false); },
+         0x4},
+        {"depth test", [](StateBlock* b) { b->setDepthTest(true); },
+         [](StateBlock* b) { b->setDepthTest(false); }, 0x8},
         {"depth writes", [](StateBlock* b) { b->setDepthWrites(false); },
          [](StateBlock* b) { b->setDepthWrites(true); }, 0x10},
         {"depth function", [](StateBlock* b) { b->setDepthFunction(RenderState::DEPTH_LEQUAL); },
@@ -41,14 +43,17 @@ TEST(StateBlockBits, NonDefaultValuesSetTheirBitAndDefaultsClearIt)
          [](StateBlock* b) { b->setStencilTest(false); }, 0x80},
         {"stencil mask", [](StateBlock* b) { b->setStencilWriteMask(0x0F); },
          [](StateBlock* b) { b->setStencilWriteMask(0xFFFFFFFFu); }, 0x100},
-        {"stencil function", [](StateBlock* b) { b->setStencilFunction(RenderState::STENCIL_ALWAYS, 1, 0xFFFFFFFFu); },
+        {"stencil function",
+         [](StateBlock* b) { b->setStencilFunction(RenderState::STENCIL_ALWAYS, 1, 0xFFFFFFFFu); },
          [](StateBlock* b) { b->setStencilFunction(RenderState::STENCIL_ALWAYS, 0, 0xFFFFFFFFu); }, 0x200},
         {"stencil operation",
-         [](StateBlock* b) {
+         [](StateBlock* b)
+         {
              b->setStencilOperation(RenderState::STENCIL_OP_KEEP, RenderState::STENCIL_OP_KEEP,
                                     RenderState::STENCIL_OP_REPLACE);
          },
-         [](StateBlock* b) {
+         [](StateBlock* b)
+         {
              b->setStencilOperation(RenderState::STENCIL_OP_KEEP, RenderState::STENCIL_OP_KEEP,
                                     RenderState::STENCIL_OP_KEEP);
          },
@@ -123,7 +128,8 @@ TEST_F(RenderStateRecord, EveryStateReachesOpenGLAndComesBack)
                              RenderState::STENCIL_OP_REPLACE);
     all->bind();
 
-    auto integer = [](GLenum name) {
+    auto integer = [](GLenum name)
+    {
         GLint v = 0;
         glGetIntegerv(name, &v);
         return v;
@@ -164,7 +170,8 @@ TEST_F(RenderStateRecord, EnableDepthWritesOnlyWhenTheRecordSaysOff)
     StateBlock* noWrites = StateBlock::create();
     noWrites->setDepthWrites(false);
     noWrites->bind();
-    ASSERT_EQ(StateBlock::record()->changedStates() & RenderState::STATE_DEPTH_WRITE, RenderState::STATE_DEPTH_WRITE);
+    ASSERT_EQ(StateBlock::record()->changedStates() & RenderState::STATE_DEPTH_WRITE,
+              RenderState::STATE_DEPTH_WRITE);
 
     GLCalls::reset();
     RenderState::enableDepthWrites();
@@ -203,12 +210,14 @@ TEST_F(RenderStateRecord, PassAppliesMaterialTechniqueAndPassStatesTogether)
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_EQ(GLCalls::count(GLCalls::ENABLE), 2u);
     EXPECT_EQ(GLCalls::count(GLCalls::DISABLE), 1u);
-    EXPECT_EQ(StateBlock::record()->changedStates(), unsigned(RenderState::STATE_BLEND | RenderState::STATE_DEPTH_TEST));
+    EXPECT_EQ(StateBlock::record()->changedStates(),
+              unsigned(RenderState::STATE_BLEND | RenderState::STATE_DEPTH_TEST));
     pass->unbind();
 
     GLCalls::reset();
     pass->bind();
-    EXPECT_EQ(GLCalls::total(), GLCalls::count(GLCalls::USE_PROGRAM)) << "only the program is made current again";
+    EXPECT_EQ(GLCalls::total(), GLCalls::count(GLCalls::USE_PROGRAM))
+        << "only the program is made current again";
     pass->unbind();
 
     culling->drop();

@@ -1,8 +1,8 @@
+#include "framework/SpriteBatch.h"
 #include "framework/Effect.h"
 #include "framework/Game.h"
 #include "framework/Material.h"
 #include "framework/MeshBatch.h"
-#include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
 #include "tests/support/RenderFixture.h"
 
@@ -73,7 +73,8 @@ TEST_F(SpriteBatchTest, SpriteLandsAtItsRectangleWithThePictureUpright)
         {44, 20, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(near(pixel(c.x, c.y), c.colour)) << "at " << c.x << "," << c.y << " got " << pixel(c.x, c.y);
+        EXPECT_TRUE(near(pixel(c.x, c.y), c.colour))
+            << "at " << c.x << "," << c.y << " got " << pixel(c.x, c.y);
     batch->drop();
     texture->drop();
 }
@@ -181,16 +182,17 @@ TEST_F(SpriteBatchTest, ClippingEdgeCases)
         FloatRect sprite;
         unsigned vertices;
     } cases[] = {
-        {FloatRect(40, 40, 5, 5), 0},  // wholly outside
-        {FloatRect(0, 0, 5, 5), 0},    // outside above left
-        {FloatRect(5, 12, 5, 5), 4},   // right edge on the clip's left edge
-        {FloatRect(30, 12, 5, 5), 4},  // left edge on the clip's right edge
-        {FloatRect(12, 12, 5, 5), 4},  // inside
+        {FloatRect(40, 40, 5, 5), 0}, // wholly outside
+        {FloatRect(0, 0, 5, 5), 0},   // outside above left
+        {FloatRect(5, 12, 5, 5), 4},  // right edge on the clip's left edge
+        {FloatRect(30, 12, 5, 5), 4}, // left edge on the clip's right edge
+        {FloatRect(12, 12, 5, 5), 4}, // inside
     };
     for (const Case& c : cases)
     {
         batch->beginBatch();
-        batch->drawSprite(c.sprite.x, c.sprite.y, c.sprite.width, c.sprite.height, 0, 1, 1, 0, Vector4::one(), clip);
+        batch->drawSprite(c.sprite.x, c.sprite.y, c.sprite.width, c.sprite.height, 0, 1, 1, 0, Vector4::one(),
+                          clip);
         EXPECT_EQ(batch->meshBatch()->vertexCount(), c.vertices) << c.sprite.x << "," << c.sprite.y;
         batch->endBatch();
     }
@@ -198,9 +200,9 @@ TEST_F(SpriteBatchTest, ClippingEdgeCases)
     batch->beginBatch();
     batch->drawSprite(0, 10, 40, 10, 0, 1, 1, 0, Vector4::one(), clip);
     const float* v = batch->meshBatch()->vertices();
-    EXPECT_FLOAT_EQ(v[0], 10);   // x
-    EXPECT_FLOAT_EQ(v[3], 0.25f); // uL
-    EXPECT_FLOAT_EQ(v[27], 30);  // x + width
+    EXPECT_FLOAT_EQ(v[0], 10);     // x
+    EXPECT_FLOAT_EQ(v[3], 0.25f);  // uL
+    EXPECT_FLOAT_EQ(v[27], 30);    // x + width
     EXPECT_FLOAT_EQ(v[30], 0.75f); // uR
     batch->endBatch();
     batch->drop();

@@ -1,5 +1,5 @@
-#include "framework/Image.h"
 #include "framework/Texture.h"
+#include "framework/Image.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path textureDir() { return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "texture-files"; }
+fs::path textureDir()
+{
+    return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "texture-files";
+}
 
 // A small RGBA PNG (top row first in the file).
 void writeRgbaPng(const fs::path& path, unsigned w, unsigned h, const std::vector<unsigned char>& rows)
@@ -129,7 +132,8 @@ TEST_F(TextureTest, UnknownOrMissingExtensionIsFatal)
 {
     for (const char* name : {"picture.bmp", "picture", "picture.jpeg", "res.d/picture"})
         EXPECT_EXIT(Texture::create(name), ::testing::ExitedWithCode(255),
-                    std::string("^engine::Texture::create -- Failed to load texture from file '") + name + "'\\.\n$")
+                    std::string("^engine::Texture::create -- Failed to load texture from file '") + name +
+                        "'\\.\n$")
             << name;
     EXPECT_EXIT(Texture::create("res/Textures/Absent.png"), ::testing::ExitedWithCode(255),
                 "engine::Image::create -- Failed to open image file 'res/Textures/Absent.png'\\.\n$");
@@ -210,9 +214,10 @@ TEST_F(TextureTest, CubeMapHoldsSixFacesInOrder)
 TEST_F(TextureTest, CubeMapOfUnknownFormatWithDataIsFatal)
 {
     const unsigned char data[64] = {};
-    EXPECT_EXIT(Texture::create(Texture::UNKNOWN, 2, 2, data, false, Texture::TEXTURE_CUBE),
-                ::testing::ExitedWithCode(255),
-                "^engine::Texture::create -- Failed to determine texture size because format is UNKNOWN\\.\n$");
+    EXPECT_EXIT(
+        Texture::create(Texture::UNKNOWN, 2, 2, data, false, Texture::TEXTURE_CUBE),
+        ::testing::ExitedWithCode(255),
+        "^engine::Texture::create -- Failed to determine texture size because format is UNKNOWN\\.\n$");
 }
 
 TEST_F(TextureTest, SamplerSendsBindingAndParametersOnlyWhenTheyDiffer)

@@ -2,8 +2,8 @@
 // disable (read from its source rectangle and from the pixels it draws), its
 // click sound, and the events it posts.
 
-#include "framework/AudioSource.h"
 #include "gui/GUIButton.h"
+#include "framework/AudioSource.h"
 #include "gui/GUISound.h"
 #include "gui/GUISoundManager.h"
 #include "tests/gui/GUIManagerFixture.h"
@@ -49,17 +49,25 @@ TEST_F(GUIButtonTest, FrameFollowsPressReleaseAndEnabledState)
         int frame;
     };
     const Step steps[] = {
-        {"press", 0, 1},   {"release", 1, 0}, {"disable", 2, 2},
-        {"press while disabled", 0, 2},       {"enable", 3, 0},
+        {"press", 0, 1},  {"release", 1, 0}, {"disable", 2, 2}, {"press while disabled", 0, 2},
+        {"enable", 3, 0},
     };
     for (const Step& s : steps)
     {
         switch (s.action)
         {
-        case 0: menu_->onPress(110, 210); break;
-        case 1: menu_->onRelease(110, 210); break;
-        case 2: button->setEnabled(false); break;
-        case 3: button->setEnabled(true); break;
+        case 0:
+            menu_->onPress(110, 210);
+            break;
+        case 1:
+            menu_->onRelease(110, 210);
+            break;
+        case 2:
+            button->setEnabled(false);
+            break;
+        case 3:
+            button->setEnabled(true);
+            break;
         }
         EXPECT_EQ(frame(*button), s.frame) << "after " << s.what;
     }

@@ -23,7 +23,8 @@ protected:
         if (container == "Layer")
             return world().load(layer(controls));
         const std::string extra = container == "Dialog" ? "<Enabled>true</Enabled>" : "";
-        return world().load(layer("<" + container + "><Name>C</Name>" + extra + controls + "</" + container + ">"));
+        return world().load(
+            layer("<" + container + "><Name>C</Name>" + extra + controls + "</" + container + ">"));
     }
 };
 
@@ -57,7 +58,8 @@ TEST_F(GUIContainerTest, ReleaseAndHiddenRulesPerContainer)
         auto* edit = static_cast<GUIEdit*>(root_->find("E"));
         ASSERT_TRUE(menu->onPress(10, 110)) << c.container;
         ASSERT_TRUE(edit->isFocused()) << c.container;
-        GUIElement* hidden = std::string(c.container) == "Layer" ? static_cast<GUIElement*>(menu.get()) : root_->find("C");
+        GUIElement* hidden =
+            std::string(c.container) == "Layer" ? static_cast<GUIElement*>(menu.get()) : root_->find("C");
         hidden->setHidden(true);
         EXPECT_EQ(menu->onKeyChar('5'), c.keysWhileHidden) << c.container;
         EXPECT_EQ(edit->getText(), c.keysWhileHidden ? "5" : "") << c.container;

@@ -2,8 +2,8 @@
 // the dialog's alpha, and the dialog ruling its controls: enabling, hiding and
 // keeping presses from them.
 
-#include "gui/GUIButton.h"
 #include "gui/GUIDialog.h"
+#include "gui/GUIButton.h"
 #include "gui/GUINinePatch.h"
 #include "tests/gui/GUIManagerFixture.h"
 
@@ -15,7 +15,8 @@ class GUIDialogTest : public GUITest
 protected:
     GUIDialog* loadDialog(const std::string& properties, const std::string& controls = "")
     {
-        menu_ = world().load(layer("<Dialog><Name>D</Name><X>100</X><Y>50</Y>" + properties + controls + "</Dialog>"));
+        menu_ = world().load(
+            layer("<Dialog><Name>D</Name><X>100</X><Y>50</Y>" + properties + controls + "</Dialog>"));
         EXPECT_TRUE(menu_);
         return menu_ ? static_cast<GUIDialog*>(menu_->getChild(0)) : nullptr;
     }
@@ -51,7 +52,8 @@ TEST_F(GUIDialogTest, NinePiecesSpanTheFrameExactly)
 
 TEST_F(GUIDialogTest, DisabledDialogDisablesItsControlsWhateverTheySay)
 {
-    GUIDialog* dialog = loadDialog("", "<Button><Name>Ok</Name><X>20</X><Y>20</Y><Enabled>true</Enabled></Button>");
+    GUIDialog* dialog =
+        loadDialog("", "<Button><Name>Ok</Name><X>20</X><Y>20</Y><Enabled>true</Enabled></Button>");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(root_->find("Ok")->isEnabled());
     EXPECT_FALSE(menu_->onPress(130, 80));
@@ -65,15 +67,17 @@ TEST_F(GUIDialogTest, DisabledDialogDisablesItsControlsWhateverTheySay)
 
 TEST_F(GUIDialogTest, HideHidesTheControlsAndStopsPressesReachingThem)
 {
-    GUIDialog* dialog = loadDialog("<Enabled>true</Enabled>",
-                                   "<Button><Name>Ok</Name><X>20</X><Y>20</Y><Enabled>true</Enabled></Button>");
+    GUIDialog* dialog =
+        loadDialog("<Enabled>true</Enabled>",
+                   "<Button><Name>Ok</Name><X>20</X><Y>20</Y><Enabled>true</Enabled></Button>");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(root_->sendMessage("App", "D", Hide, 0));
     EXPECT_FALSE(menu_->onPress(130, 80));
     EXPECT_FALSE(static_cast<GUIButton*>(root_->find("Ok"))->isPressed());
     world().clear(0, 0, 1);
     menu_->draw(0.0f);
-    EXPECT_TRUE(testsupport::near(world().gl().pixel(500, 300), {0, 0, 255, 255})) << "nothing of it is drawn";
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(500, 300), {0, 0, 255, 255}))
+        << "nothing of it is drawn";
     EXPECT_TRUE(world().drain().empty());
 }
 
@@ -90,7 +94,8 @@ TEST_F(GUIDialogTest, FrameIsDrawnWithTheDialogsAlpha)
     menu_->draw(0.0f);
     const testsupport::RGBA clear = world().gl().pixel(300, 200);
     EXPECT_LT(int(opaque[0]) + opaque[1] + opaque[2], 400) << "a dark panel covers the white " << opaque;
-    EXPECT_TRUE(testsupport::near(clear, {255, 255, 255, 255}, 3)) << "alpha 0 shows the background " << clear;
+    EXPECT_TRUE(testsupport::near(clear, {255, 255, 255, 255}, 3))
+        << "alpha 0 shows the background " << clear;
 }
 
 TEST_F(GUIDialogTest, HiddenAndAlphaFromTheFileAndControlsPlacedInsideIt)

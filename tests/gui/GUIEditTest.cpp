@@ -68,7 +68,12 @@ TEST_F(GUIEditTest, TypingAndEditingKeys)
         {"other keys do nothing", "", "ab", {-46, -13}, "ab", 0},
         {"enter is a carriage return", "", "a", {13, 9, ' '}, "a\r\t ", 0},
         {"controls and non-ASCII refused", "", "a", {1, 127, 0xE9, 0x20AC, -5}, "a", 0},
-        {"numeric takes digits only", "<WholeNumber>true</WholeNumber>", "", {'1', '.', '-', 'x', '2'}, "12", 0},
+        {"numeric takes digits only",
+         "<WholeNumber>true</WholeNumber>",
+         "",
+         {'1', '.', '-', 'x', '2'},
+         "12",
+         0},
         {"decimal takes digits only too", "<Decimal>true</Decimal>", "1", {'.', '5'}, "15", 0},
     };
     for (const Case& c : cases)
@@ -128,7 +133,7 @@ TEST_F(GUIEditTest, APressThatReachesTheFieldElsewhereClampsItsValue)
         {"<Decimal>true</Decimal><MinValue>0.5</MinValue>", "0", "0.50"},
         {"<Decimal>true</Decimal><WholeNumber>true</WholeNumber><MaxValue>2.5</MaxValue>", "7", "2.50"},
         {"<WholeNumber>true</WholeNumber><MinValue>1.9</MinValue>", "0", "1"},
-        {"<WholeNumber>true</WholeNumber>", "99999", "99999"}, // no bounds given: none apply
+        {"<WholeNumber>true</WholeNumber>", "99999", "99999"},        // no bounds given: none apply
         {"<MinValue>1</MinValue><MaxValue>8</MaxValue>", "12", "12"}, // not numeric
     };
     for (const Case& c : cases)
@@ -169,7 +174,8 @@ TEST_F(GUIEditTest, ReadOnlyAndDisabledFieldsNeverTakeTheFocus)
 {
     for (const char* properties : {"<ReadOnly>true</ReadOnly>", "<Enabled>false</Enabled>"})
     {
-        GUIEdit* field = loadField(std::string(properties) + "<DefaultText>3</DefaultText><ClearDefault>true</ClearDefault>");
+        GUIEdit* field = loadField(std::string(properties) +
+                                   "<DefaultText>3</DefaultText><ClearDefault>true</ClearDefault>");
         ASSERT_NE(field, nullptr);
         EXPECT_FALSE(menu_->onPress(150, 110)) << properties;
         EXPECT_FALSE(field->isFocused()) << properties;
@@ -211,7 +217,8 @@ TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
     GUIEdit* field = loadField("<Width>300</Width><Height>40</Height><PointSize>30</PointSize>"
                                "<DefaultText>88888</DefaultText><Color>FF000000</Color>");
     ASSERT_NE(field, nullptr);
-    auto inkIn = [&](int r, int g, int b) {
+    auto inkIn = [&](int r, int g, int b)
+    {
         const std::vector<testsupport::RGBA> pixels = world().gl().pixels(1280, 720);
         int count = 0;
         // Inside the outline, where only the text and the caret can be.
@@ -244,17 +251,20 @@ TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)
         const char* properties;
         int caret; // left-arrow presses from the end
     };
-    const Case cases[] = {{"", 0}, {"", 2}, {"<Centered>true</Centered>", 0}, {"<Centered>true</Centered>", 1}};
+    const Case cases[] = {
+        {"", 0}, {"", 2}, {"<Centered>true</Centered>", 0}, {"<Centered>true</Centered>", 1}};
     for (const Case& c : cases)
     {
-        GUIEdit* field = loadField(std::string("<Width>400</Width><Height>40</Height><PointSize>30</PointSize>"
-                                               "<DefaultText>888</DefaultText>") +
-                                   c.properties);
+        GUIEdit* field =
+            loadField(std::string("<Width>400</Width><Height>40</Height><PointSize>30</PointSize>"
+                                  "<DefaultText>888</DefaultText>") +
+                      c.properties);
         ASSERT_NE(field, nullptr);
         for (int i = 0; i < c.caret; ++i)
             field->onKeyDown(37);
         const std::string text = field->getText();
-        const float before = world().textWidth(30, text.substr(0, text.size() - static_cast<size_t>(c.caret)));
+        const float before =
+            world().textWidth(30, text.substr(0, text.size() - static_cast<size_t>(c.caret)));
         float expected = 100 + before;
         if (std::string(c.properties).find("Centered") != std::string::npos)
             expected += (field->getTextRect().width - world().textWidth(30, text)) / 2;
@@ -265,7 +275,8 @@ TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)
         int caretX = -1;
         for (int x = 104; x < 496 && caretX < 0; ++x)
             for (int y = 104; y < 136; ++y)
-                if (testsupport::near(pixels[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)], {0, 0, 0, 255}, 40))
+                if (testsupport::near(pixels[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)],
+                                      {0, 0, 0, 255}, 40))
                 {
                     caretX = x;
                     break;

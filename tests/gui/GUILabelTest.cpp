@@ -13,8 +13,8 @@ class GUILabelTest : public GUITest
 protected:
     GUILabel* loadLabel(const std::string& properties)
     {
-        menu_ = world().load(layer("<Label><Name>L</Name><X>200</X><Y>100</Y><Text>Time</Text>" + properties +
-                                   "</Label>"));
+        menu_ = world().load(
+            layer("<Label><Name>L</Name><X>200</X><Y>100</Y><Text>Time</Text>" + properties + "</Label>"));
         EXPECT_TRUE(menu_);
         return menu_ ? static_cast<GUILabel*>(menu_->getChild(0)) : nullptr;
     }
@@ -72,8 +72,9 @@ TEST_F(GUILabelTest, SetTextTranslatesOnlyWhenAsked)
 
 TEST_F(GUILabelTest, DrawsItsTextAndShadowAtTheAnchor)
 {
-    GUILabel* label = loadLabel("<PointSize>40</PointSize><Color>FFFFFFFF</Color><ShadowColor>FFFF0000</ShadowColor>"
-                                "<Shadow>true</Shadow><ShadowOffset>8</ShadowOffset>");
+    GUILabel* label =
+        loadLabel("<PointSize>40</PointSize><Color>FFFFFFFF</Color><ShadowColor>FFFF0000</ShadowColor>"
+                  "<Shadow>true</Shadow><ShadowOffset>8</ShadowOffset>");
     ASSERT_NE(label, nullptr);
     world().clear();
     label->draw(0.0f);

@@ -89,7 +89,8 @@ TEST_F(GUILayerTest, OverlappingControlsGiveThePressToTheFirstInTheFile)
     EXPECT_TRUE(menu->onPress(250, 120));
     EXPECT_TRUE(menu->getChild(0)->isFocused());
     EXPECT_FALSE(menu->getChild(1)->isFocused());
-    EXPECT_FALSE(static_cast<GUIButton*>(menu->getChild(1))->isPressed()) << "the later control must not be asked";
+    EXPECT_FALSE(static_cast<GUIButton*>(menu->getChild(1))->isPressed())
+        << "the later control must not be asked";
     menu->onRelease(250, 120);
     auto events = world().drain();
     ASSERT_EQ(events.size(), 2u);

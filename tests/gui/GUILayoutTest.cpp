@@ -31,10 +31,13 @@ TEST_F(GUILayoutTest, FailuresAnywhereFailTheWholeFile)
     const Case cases[] = {
         {"an unknown element in a layer", layer("<Image>x.png</Image>")},
         {"a lower-case property name is a control name in a layer", layer("<x>10</x>")},
-        {"a Button resource missing from Buttons.xml", layer("<Button><Resource>NoSuchSprite</Resource></Button>")},
-        {"a RadioButton resource missing", layer("<RadioButton><Resource>NoSuchSprite</Resource></RadioButton>")},
+        {"a Button resource missing from Buttons.xml",
+         layer("<Button><Resource>NoSuchSprite</Resource></Button>")},
+        {"a RadioButton resource missing",
+         layer("<RadioButton><Resource>NoSuchSprite</Resource></RadioButton>")},
         {"a ToggleButton without Type", layer("<ToggleButton><X>1</X></ToggleButton>")},
-        {"a ToggleButton whose Type is not in the atlas", layer("<ToggleButton><Type>Nope</Type></ToggleButton>")},
+        {"a ToggleButton whose Type is not in the atlas",
+         layer("<ToggleButton><Type>Nope</Type></ToggleButton>")},
         {"X inside a RadioGroup is a control name", layer("<RadioGroup><X>5</X></RadioGroup>")},
         {"an unknown control deep inside a dialog",
          layer("<Dialog><Width>300</Width><RadioGroup><Picture>1</Picture></RadioGroup></Dialog>")},
@@ -83,8 +86,8 @@ TEST_F(GUILayoutTest, LayerAlignmentUsesTheValuesReadBeforeIt)
         {"<Width>600</Width><X>20</X><AlignX>Right</AlignX>", 660, 0},
         {"<Width>600</Width><X>20</X><AlignX>Left</AlignX>", 20, 0},
         {"<X>15</X><AlignX>Center</AlignX><Width>600</Width>", 655, 0}, // width still 0
-        {"<Width>600</Width><X>20</X><AlignX> Center</AlignX>", 20, 0},  // keyword with a blank: nothing
-        {"<Width>600</Width><X>20</X><AlignX>center</AlignX>", 20, 0},   // letter case matters
+        {"<Width>600</Width><X>20</X><AlignX> Center</AlignX>", 20, 0}, // keyword with a blank: nothing
+        {"<Width>600</Width><X>20</X><AlignX>center</AlignX>", 20, 0},  // letter case matters
         {"<Height>200</Height><Y>10</Y><AlignY>Center</AlignY>", 0, 270},
         {"<Height>200</Height><Y>10</Y><AlignY>Bottom</AlignY>", 0, 510},
         {"<Height>200</Height><Y>10</Y><AlignY>Top</AlignY><AlignY1080>Bottom</AlignY1080>", 0, 10},
@@ -106,7 +109,8 @@ TEST_F(GUILayoutTest, ControlsTakeTheParentPositionAtTheMomentTheyAreRead)
         <Label><Name>After</Name><X>10</X><Y>5</Y></Label></Layer>)");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->getBounds().x, 390.0f);
-    EXPECT_EQ(root_->find("Before")->getBounds().x, 60.0f) << "a control read before AlignX does not move with it";
+    EXPECT_EQ(root_->find("Before")->getBounds().x, 60.0f)
+        << "a control read before AlignX does not move with it";
     EXPECT_EQ(root_->find("After")->getBounds().x, 400.0f);
     EXPECT_EQ(root_->find("After")->getBounds().y, 45.0f);
     EXPECT_EQ(root_->find("After")->getPosition().x, 10.0f);
@@ -130,7 +134,8 @@ TEST_F(GUILayoutTest, ColoursAreAlphaRedGreenBlue)
         auto menu = world().load(layer(std::string("<Label><Color>") + c.value + "</Color></Label>"));
         ASSERT_TRUE(menu) << c.value;
         const engine::Vector4& got = static_cast<GUILabel*>(menu->getChild(0))->getColor();
-        EXPECT_EQ(got, c.colour) << c.value << " gave " << got.x << " " << got.y << " " << got.z << " " << got.w;
+        EXPECT_EQ(got, c.colour) << c.value << " gave " << got.x << " " << got.y << " " << got.z << " "
+                                 << got.w;
     }
 }
 
@@ -193,7 +198,8 @@ TEST_F(GUILayoutTest, RadioGroupSitsAtItsParentsPositionAndPlacesItsButtonsFromT
 TEST_F(GUILayoutTest, TextPropertiesGoThroughTheTranslationsAndNamesDoNot)
 {
     const std::filesystem::path folder = guitest::makeTempFolder("drawdrill-translations-");
-    std::ofstream(folder / "English.ini") << "[English]\nStart = Begin\nShooters = Marksmen\nPractice = Drill\n";
+    std::ofstream(folder / "English.ini")
+        << "[English]\nStart = Begin\nShooters = Marksmen\nPractice = Drill\n";
     std::shared_ptr<Translations> translations = Translations::create(folder.string());
     ASSERT_TRUE(translations);
     Translations::setInstance(translations);

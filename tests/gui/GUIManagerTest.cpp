@@ -17,8 +17,8 @@ protected:
     std::string copyWithout(const std::string& missing)
     {
         const fs::path folder = guitest::makeTempFolder("drawdrill-ui-");
-        for (const char* file : {"Buttons.xml", "Buttons.png", "Dialog.xml", "Dialog.png", "Edit.xml", "Edit.png",
-                                 "UI_Click.wav", "English.ttf"})
+        for (const char* file : {"Buttons.xml", "Buttons.png", "Dialog.xml", "Dialog.png", "Edit.xml",
+                                 "Edit.png", "UI_Click.wav", "English.ttf"})
             if (missing != file)
                 fs::copy_file(fs::path("UI") / file, folder / file);
         made_.push_back(folder);
@@ -44,7 +44,8 @@ TEST_F(GUIManagerTest, BaseFolderGetsItsOwnKindOfSeparator)
         const char* expected;
     };
     const Case cases[] = {
-        {"UI", "UI/"}, {"UI/", "UI/"}, {"a\\UI", "a\\UI\\"}, {"a\\UI\\", "a\\UI\\"}, {"a\\UI/", "a\\UI/\\"}, {"", ""},
+        {"UI", "UI/"},          {"UI/", "UI/"},         {"a\\UI", "a\\UI\\"},
+        {"a\\UI\\", "a\\UI\\"}, {"a\\UI/", "a\\UI/\\"}, {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GUIManager::normalizeBasePath(c.given), c.expected) << "'" << c.given << "'";
@@ -73,7 +74,8 @@ TEST_F(GUIManagerTest, CompleteFolderGivesAManagerWithEveryPart)
 
 TEST_F(GUIManagerTest, AnyMissingPieceFailsCreation)
 {
-    for (const char* missing : {"English.ttf", "Buttons.xml", "Buttons.png", "Dialog.xml", "Edit.xml", "UI_Click.wav"})
+    for (const char* missing :
+         {"English.ttf", "Buttons.xml", "Buttons.png", "Dialog.xml", "Edit.xml", "UI_Click.wav"})
         EXPECT_FALSE(GUIManager::create(copyWithout(missing))) << "without " << missing;
 }
 
@@ -82,8 +84,8 @@ TEST_F(GUIManagerTest, InstalledSkinsHoldEverySpriteTheControlsLookUp)
     GUIManager& manager = world().manager();
     for (const char* name : {"Button", "RadioButton", "ToggleButton", "SmallButton"})
         EXPECT_NE(manager.getButtonsAtlas()->lookup(name), nullptr) << name;
-    for (const char* piece : {"UpperLeft", "UpperCenter", "UpperRight", "Left", "Center", "Right", "LowerLeft",
-                              "LowerCenter", "LowerRight"})
+    for (const char* piece : {"UpperLeft", "UpperCenter", "UpperRight", "Left", "Center", "Right",
+                              "LowerLeft", "LowerCenter", "LowerRight"})
     {
         EXPECT_NE(manager.getDialogAtlas()->lookup(std::string("Dialog") + piece), nullptr) << piece;
         EXPECT_NE(manager.getEditAtlas()->lookup(std::string("Edit") + piece), nullptr) << piece;

@@ -50,13 +50,15 @@ TEST(GUIMessageQueue, EventsPostedDuringDrainAreHandledInTheSameDrain)
     auto queue = GUIMessageQueue::create();
     queue->post("Options", Released, 0);
     std::vector<std::string> handled;
-    drain(*queue, [&](const GUIMessage& m) {
-        handled.push_back(m.sender);
-        // A handler that switches screens may post again; the record it got
-        // is a copy, so the queue changing under it does no harm.
-        if (m.sender == "Options")
-            queue->post("Back", Released, 0);
-    });
+    drain(*queue,
+          [&](const GUIMessage& m)
+          {
+              handled.push_back(m.sender);
+              // A handler that switches screens may post again; the record it got
+              // is a copy, so the queue changing under it does no harm.
+              if (m.sender == "Options")
+                  queue->post("Back", Released, 0);
+          });
     EXPECT_EQ(handled, (std::vector<std::string>{"Options", "Back"}));
 }
 

@@ -81,12 +81,12 @@ TEST_F(GUIRootTest, BaseMessageTable)
         bool enabled, focused, hidden;
     };
     const Step steps[] = {
-        {IsEnabled, true, true, false, false}, {Disable, true, false, false, false},
+        {IsEnabled, true, true, false, false},   {Disable, true, false, false, false},
         {IsEnabled, false, false, false, false}, {Enable, true, true, false, false},
-        {FocusOn, true, true, true, false},     {HasFocus, true, true, true, false},
-        {FocusOff, true, true, false, false},   {HasFocus, false, true, false, false},
-        {Hide, false, true, false, true},       {Show, false, true, false, false},
-        {IsChecked, false, true, false, false}, {99, false, true, false, false},
+        {FocusOn, true, true, true, false},      {HasFocus, true, true, true, false},
+        {FocusOff, true, true, false, false},    {HasFocus, false, true, false, false},
+        {Hide, false, true, false, true},        {Show, false, true, false, false},
+        {IsChecked, false, true, false, false},  {99, false, true, false, false},
         {-1, false, true, false, false},
     };
     for (const Step& s : steps)

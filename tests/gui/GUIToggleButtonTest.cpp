@@ -13,9 +13,9 @@ class GUIToggleButtonTest : public GUITest
 protected:
     GUIToggleButton* loadToggle(const std::string& properties)
     {
-        menu_ = world().load(
-            layer("<ToggleButton><Name>Mute</Name><X>40</X><Y>60</Y><Type>ToggleButton</Type>" + properties +
-                  "</ToggleButton>"));
+        menu_ =
+            world().load(layer("<ToggleButton><Name>Mute</Name><X>40</X><Y>60</Y><Type>ToggleButton</Type>" +
+                               properties + "</ToggleButton>"));
         EXPECT_TRUE(menu_);
         return menu_ ? static_cast<GUIToggleButton*>(menu_->getChild(0)) : nullptr;
     }
@@ -44,19 +44,27 @@ TEST_F(GUIToggleButtonTest, FrameAndStateThroughClicksAndEnabling)
         bool toggled;
     };
     const Step steps[] = {
-        {"press", 0, 1, false},           {"release", 1, 3, true},  {"press on", 0, 4, true},
-        {"release on", 1, 0, false},      {"press", 0, 1, false},   {"release", 1, 3, true},
-        {"disable on", 2, 5, true},       {"press disabled", 0, 5, true}, {"release", 1, 5, true},
+        {"press", 0, 1, false},      {"release", 1, 3, true},        {"press on", 0, 4, true},
+        {"release on", 1, 0, false}, {"press", 0, 1, false},         {"release", 1, 3, true},
+        {"disable on", 2, 5, true},  {"press disabled", 0, 5, true}, {"release", 1, 5, true},
         {"enable", 3, 3, true},
     };
     for (const Step& s : steps)
     {
         switch (s.action)
         {
-        case 0: menu_->onPress(45, 65); break;
-        case 1: menu_->onRelease(45, 65); break;
-        case 2: toggle->setEnabled(false); break;
-        case 3: toggle->setEnabled(true); break;
+        case 0:
+            menu_->onPress(45, 65);
+            break;
+        case 1:
+            menu_->onRelease(45, 65);
+            break;
+        case 2:
+            toggle->setEnabled(false);
+            break;
+        case 3:
+            toggle->setEnabled(true);
+            break;
         }
         EXPECT_EQ(frame(*toggle), s.frame) << "after " << s.what;
         EXPECT_EQ(toggle->isToggled(), s.toggled) << "after " << s.what;

@@ -61,11 +61,21 @@ TEST(Files, WildcardRules)
         bool matches;
     };
     const Case cases[] = {
-        {"*.ini", "English.ini", true},   {"*.ini", "English.INI", true}, {"*.ini", "English.ini.bak", false},
-        {"*.ini", ".ini", true},          {"*.ini", "ini", false},        {"*", "anything", true},
-        {"a?c", "abc", true},             {"a?c", "ac", false},           {"a?c", "abbc", false},
-        {"*b*b*", "abxxb", true},         {"*b*b*", "ab", false},         {"Log.html", "log.HTML", true},
-        {"**?", "", false},               {"*", "", true},                {"a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaa", false},
+        {"*.ini", "English.ini", true},
+        {"*.ini", "English.INI", true},
+        {"*.ini", "English.ini.bak", false},
+        {"*.ini", ".ini", true},
+        {"*.ini", "ini", false},
+        {"*", "anything", true},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"a?c", "abbc", false},
+        {"*b*b*", "abxxb", true},
+        {"*b*b*", "ab", false},
+        {"Log.html", "log.HTML", true},
+        {"**?", "", false},
+        {"*", "", true},
+        {"a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaa", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(os::matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;

@@ -28,7 +28,7 @@ TEST(TimeOfDay, TwelveHourClockWithDesignatorInTheCLocale)
         const char* expected;
     };
     const Case cases[] = {
-        {0, 5, 9, "12:05:09 AM"},   {1, 0, 0, "01:00:00 AM"},   {11, 59, 59, "11:59:59 AM"},
+        {0, 5, 9, "12:05:09 AM"},   {1, 0, 0, "01:00:00 AM"},  {11, 59, 59, "11:59:59 AM"},
         {12, 30, 0, "12:30:00 PM"}, {13, 0, 0, "01:00:00 PM"}, {23, 59, 59, "11:59:59 PM"},
     };
     for (const Case& c : cases)

@@ -21,7 +21,8 @@ std::string useWaveOutput(const std::string& directory)
                       "sample-type=int16\n"
                       "hrtf=false\n"
                       "[wave]\n"
-                      "file=" + output + "\n");
+                      "file=" +
+                          output + "\n");
     setenv("ALSOFT_CONF", config.c_str(), 1);
     // The test runner's null driver would otherwise win over the file.
     setenv("ALSOFT_DRIVERS", "wave", 1);

@@ -28,13 +28,14 @@ std::string le32(uint32_t value)
 
 WaveBuilder::WaveBuilder() = default;
 
-WaveBuilder& WaveBuilder::fmt(uint16_t formatTag, uint16_t channels, uint32_t frequency, uint16_t bits, size_t extra)
+WaveBuilder& WaveBuilder::fmt(uint16_t formatTag, uint16_t channels, uint32_t frequency, uint16_t bits,
+                              size_t extra)
 {
     return fmtWithSize(static_cast<uint32_t>(16 + extra), formatTag, channels, frequency, bits, extra);
 }
 
-WaveBuilder& WaveBuilder::fmtWithSize(uint32_t chunkSize, uint16_t formatTag, uint16_t channels, uint32_t frequency,
-                                      uint16_t bits, size_t extra)
+WaveBuilder& WaveBuilder::fmtWithSize(uint32_t chunkSize, uint16_t formatTag, uint16_t channels,
+                                      uint32_t frequency, uint16_t bits, size_t extra)
 {
     const uint16_t blockAlign = static_cast<uint16_t>(channels * ((bits + 7) / 8));
     std::string body = le16(formatTag) + le16(channels) + le32(frequency) + le32(frequency * blockAlign) +
@@ -83,7 +84,8 @@ std::vector<int16_t> tone16(double frequency, double seconds, int rate, double a
     std::vector<int16_t> samples(count);
     const double pi = std::acos(-1.0);
     for (size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2.0 * pi * frequency * i / rate)));
+        samples[i] = static_cast<int16_t>(
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * pi * frequency * i / rate)));
     return samples;
 }
 
@@ -135,7 +137,8 @@ namespace
 {
 uint32_t get32(const std::string& s, size_t at)
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) | (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8) |
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8) |
            (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16) |
            (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24);
 }
@@ -211,7 +214,9 @@ bool readWave(const std::string& path, DecodedWave* wave, std::string* error)
                 else if (formatTag == 1 && bits == 8)
                     value = (static_cast<uint8_t>(bytes[at + i]) - 128) / 128.0f;
                 else
-                    return *error = "unsupported sample format " + std::to_string(formatTag) + "/" + std::to_string(bits), false;
+                    return *error = "unsupported sample format " + std::to_string(formatTag) + "/" +
+                                    std::to_string(bits),
+                           false;
                 wave->samples.push_back(value);
             }
             return true;

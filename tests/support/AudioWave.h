@@ -21,7 +21,8 @@ public:
 
     // "fmt " with the sixteen standard bytes, followed by extra bytes of
     // extension (the chunk size then says 16 + extra unless given).
-    WaveBuilder& fmt(uint16_t formatTag, uint16_t channels, uint32_t frequency, uint16_t bits, size_t extra = 0);
+    WaveBuilder& fmt(uint16_t formatTag, uint16_t channels, uint32_t frequency, uint16_t bits,
+                     size_t extra = 0);
     WaveBuilder& fmtWithSize(uint32_t chunkSize, uint16_t formatTag, uint16_t channels, uint32_t frequency,
                              uint16_t bits, size_t extra);
 

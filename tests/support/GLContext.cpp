@@ -43,7 +43,8 @@ GLContext::GLContext(int width, int height) : width_(width), height_(height)
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     // A shown window: a hidden one may not own its pixels, so reading the
     // back buffer would be undefined.
-    window_ = SDL_CreateWindow("drawdrill test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    window_ =
+        SDL_CreateWindow("drawdrill test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
     if (window_ == nullptr)
     {
         error_ = std::string("SDL window: ") + SDL_GetError();
@@ -99,7 +100,8 @@ std::vector<RGBA> GLContext::pixels(int w, int h) const
     std::vector<RGBA> topFirst(bottomFirst.size());
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
-            topFirst[static_cast<size_t>(row) * w + col] = bottomFirst[static_cast<size_t>(h - 1 - row) * w + col];
+            topFirst[static_cast<size_t>(row) * w + col] =
+                bottomFirst[static_cast<size_t>(h - 1 - row) * w + col];
     return topFirst;
 }
 

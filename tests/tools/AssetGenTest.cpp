@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,10 +31,10 @@ Bytes readFile(const fs::path& path)
 }
 
 const char* const kGenerated[] = {
-    "Actions/Target.list",          "Actions/TargetTurn.info",   "Actions/TargetTurn.anim",
-    "res/Textures/Background.png",  "res/Textures/Title.png",    "res/Textures/Shot.png",
-    "res/Textures/Icon.png",        "res/Sounds/StartTone.wav",  "res/Sounds/Shot.wav",
-    "res/Sounds/Hit.wav",           "res/Sounds/Miss.wav",       "UI/UI_Click.wav",
+    "Actions/Target.list",         "Actions/TargetTurn.info",  "Actions/TargetTurn.anim",
+    "res/Textures/Background.png", "res/Textures/Title.png",   "res/Textures/Shot.png",
+    "res/Textures/Icon.png",       "res/Sounds/StartTone.wav", "res/Sounds/Shot.wav",
+    "res/Sounds/Hit.wav",          "res/Sounds/Miss.wav",      "UI/UI_Click.wav",
 };
 
 class GeneratedData : public ::testing::Test
@@ -53,7 +53,8 @@ protected:
     static int generate(const char* run)
     {
         fs::create_directories(*base_ / run);
-        auto tool = os::ChildProcess::start({std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen", (*base_ / run).string()});
+        auto tool = os::ChildProcess::start(
+            {std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen", (*base_ / run).string()});
         return tool ? tool->wait(120000) : -1;
     }
 
@@ -215,7 +216,8 @@ TEST_F(GeneratedData, SoundsAre16BitPcm)
         EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "WAVE") << file;
         EXPECT_EQ(b[20] | b[21] << 8, 1) << file << " is not PCM";
         EXPECT_EQ(b[34] | b[35] << 8, 16) << file << " is not 16-bit";
-        uint32_t dataBytes = uint32_t(b[40]) | uint32_t(b[41]) << 8 | uint32_t(b[42]) << 16 | uint32_t(b[43]) << 24;
+        uint32_t dataBytes =
+            uint32_t(b[40]) | uint32_t(b[41]) << 8 | uint32_t(b[42]) << 16 | uint32_t(b[43]) << 24;
         EXPECT_EQ(dataBytes + 44, b.size()) << file;
         uint32_t rate = uint32_t(b[24]) | uint32_t(b[25]) << 8 | uint32_t(b[26]) << 16;
         EXPECT_LT(dataBytes / 2.0 / rate, 1.0) << file << " is not short";

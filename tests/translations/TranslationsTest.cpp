@@ -6,7 +6,8 @@
 
 namespace
 {
-const std::filesystem::path fixtures = std::filesystem::path(DRAWDRILL_SOURCE_DIR) / "tests/translations/data";
+const std::filesystem::path fixtures =
+    std::filesystem::path(DRAWDRILL_SOURCE_DIR) / "tests/translations/data";
 
 class TranslationsTest : public ::testing::Test
 {
@@ -130,7 +131,8 @@ TEST_F(TranslationsTest, FolderWithoutAUsableFileFailsCreation)
     std::filesystem::create_directories("OnlyBroken");
     std::filesystem::copy_file(fixtures / "broken/Translations.ini", "OnlyBroken/German.ini");
     EXPECT_FALSE(Translations::create("OnlyBroken/"));
-    EXPECT_EQ(loggedErrors(), std::vector<std::string>{"Unable to load translations file OnlyBroken/German.ini"});
+    EXPECT_EQ(loggedErrors(),
+              std::vector<std::string>{"Unable to load translations file OnlyBroken/German.ini"});
 }
 
 TEST_F(TranslationsTest, ABrokenFileInTheFolderIsReportedAndSkipped)

@@ -63,8 +63,8 @@ bool writeSequence(const std::string& folder, const std::string& name, const std
            writeFile(folder + "/" + name + ".anim", anim.data(), anim.size());
 }
 
-bool writeActionList(const std::string& folder, const std::string& listName, const std::string& video, int width,
-                     int height, const std::vector<TargetActionRange>& actions)
+bool writeActionList(const std::string& folder, const std::string& listName, const std::string& video,
+                     int width, int height, const std::vector<TargetActionRange>& actions)
 {
     std::string text = "; Actions of the drill's targets: frame ranges of one turning sequence.\n";
     text += "[VideoInfo]\nVideo1=" + video + "\n";

@@ -144,7 +144,8 @@ std::vector<std::uint8_t> Canvas::bottomUp() const
     std::vector<std::uint8_t> out(pixels_.size());
     const size_t row = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&out[static_cast<size_t>(height_ - 1 - y) * row], &pixels_[static_cast<size_t>(y) * row], row);
+        std::memcpy(&out[static_cast<size_t>(height_ - 1 - y) * row], &pixels_[static_cast<size_t>(y) * row],
+                    row);
     return out;
 }
 

@@ -30,7 +30,8 @@ bool writeRows(std::FILE* file, int width, int height, png_bytep* rows)
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -47,7 +48,8 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
         return false;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgbaTopDown + static_cast<size_t>(y) * width * 4);
+        rows[static_cast<size_t>(y)] =
+            const_cast<png_bytep>(rgbaTopDown + static_cast<size_t>(y) * width * 4);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;

@@ -36,7 +36,8 @@ Canvas targetFace(bool flash)
     const Colour ringB = flash ? rgb(20, 140, 50) : rgb(30, 30, 30);
 
     // The stand under the board.
-    c.fillRect(kTargetWidth / 2.0f - 12, kBoardBottom - 4, kTargetWidth / 2.0f + 12, kTargetHeight, rgb(70, 70, 74));
+    c.fillRect(kTargetWidth / 2.0f - 12, kBoardBottom - 4, kTargetWidth / 2.0f + 12, kTargetHeight,
+               rgb(70, 70, 74));
     // The board with a dark rim, lighter above the scoring line.
     c.fillRoundRect(kBoardLeft, kBoardTop, kBoardRight, kBoardBottom, 18, outline);
     c.fillRoundRect(kBoardLeft + 4, kBoardTop + 4, kBoardRight - 4, kBoardBottom - 4, 14, lowerBoard);
@@ -45,7 +46,8 @@ Canvas targetFace(bool flash)
     c.fillRect(kBoardLeft + 4, kScoringRows - 3, kBoardRight - 4, kScoringRows + 3, outline);
     // A body outline in the lower part, so the board reads as a figure
     // whose head and chest are the zone.
-    c.fillRoundRect(70, 300, kTargetWidth - 70, kBoardBottom - 30, 40, flash ? rgb(210, 180, 80) : rgb(128, 108, 78));
+    c.fillRoundRect(70, 300, kTargetWidth - 70, kBoardBottom - 30, 40,
+                    flash ? rgb(210, 180, 80) : rgb(128, 108, 78));
 
     // The scoring zone itself: a bright disc with rings and a centre.
     c.fillCircle(kZoneCentreX, kZoneCentreY, 112, outline);
@@ -97,10 +99,12 @@ std::vector<TargetFrame> targetFrames()
     std::vector<TargetFrame> frames;
     const Canvas plain = targetFace(false);
     const Canvas lit = targetFace(true);
-    auto add = [&](Canvas picture) {
+    auto add = [&](Canvas picture)
+    {
         // Most frames compressed, alternating the two levels; the resting
         // frame is stored raw so both read paths run in every drill.
-        Storage storage = frames.empty() ? Storage::Raw : (frames.size() % 2 ? Storage::Level1 : Storage::Level2);
+        Storage storage =
+            frames.empty() ? Storage::Raw : (frames.size() % 2 ? Storage::Level1 : Storage::Level2);
         frames.push_back(TargetFrame{std::move(picture), storage});
     };
     // "Off": edge-on, two frames so the resting picture is decoded.

@@ -11,7 +11,8 @@ namespace assetgen
 
 // Interleaved samples for `channels` channels. False when the file cannot be
 // written; a partly written file is removed.
-bool writeWav(const std::string& path, int sampleRate, int channels, const std::vector<std::int16_t>& samples);
+bool writeWav(const std::string& path, int sampleRate, int channels,
+              const std::vector<std::int16_t>& samples);
 
 // Converts samples in -1..1 to 16 bits, clipping anything outside.
 std::vector<std::int16_t> toPcm16(const std::vector<float>& samples);

@@ -53,13 +53,20 @@ const char* glyph(char ch)
 {
     switch (ch)
     {
-    case 'D': return "####.#...##...##...##...##...#####.";
-    case 'R': return "####.#...##...#####.#.#..#..#.#...#";
-    case 'A': return ".###.#...##...#######...##...##...#";
-    case 'W': return "#...##...##...##.#.##.#.###.###...#";
-    case 'I': return "#####..#....#....#....#....#..#####";
-    case 'L': return "#....#....#....#....#....#....#####";
-    default: return nullptr;
+    case 'D':
+        return "####.#...##...##...##...##...#####.";
+    case 'R':
+        return "####.#...##...#####.#.#..#..#.#...#";
+    case 'A':
+        return ".###.#...##...#######...##...##...#";
+    case 'W':
+        return "#...##...##...##.#.##.#.###.###...#";
+    case 'I':
+        return "#####..#....#....#....#....#..#####";
+    case 'L':
+        return "#....#....#....#....#....#....#####";
+    default:
+        return nullptr;
     }
 }
 
@@ -152,9 +159,9 @@ float noise(int i)
 std::vector<float> startTone()
 {
     // A clear 1.2 kHz beep with a little of its third harmonic, 0.6 s.
-    return tone(0.6f, 0.005f, 0.02f, [](float t, float) {
-        return 0.55f * std::sin(2 * kPi * 1200 * t) + 0.12f * std::sin(2 * kPi * 3600 * t);
-    });
+    return tone(0.6f, 0.005f, 0.02f,
+                [](float t, float)
+                { return 0.55f * std::sin(2 * kPi * 1200 * t) + 0.12f * std::sin(2 * kPi * 3600 * t); });
 }
 
 std::vector<float> shotSound()
@@ -174,29 +181,32 @@ std::vector<float> shotSound()
 std::vector<float> hitSound()
 {
     // A bright metallic ring: inharmonic partials that die away.
-    return tone(0.45f, 0.002f, 0.05f, [](float t, float) {
-        float e = std::exp(-t * 7.0f);
-        return e * (0.45f * std::sin(2 * kPi * 1760 * t) + 0.25f * std::sin(2 * kPi * 2794 * t) +
-                    0.15f * std::sin(2 * kPi * 4410 * t));
-    });
+    return tone(0.45f, 0.002f, 0.05f,
+                [](float t, float)
+                {
+                    float e = std::exp(-t * 7.0f);
+                    return e * (0.45f * std::sin(2 * kPi * 1760 * t) + 0.25f * std::sin(2 * kPi * 2794 * t) +
+                                0.15f * std::sin(2 * kPi * 4410 * t));
+                });
 }
 
 std::vector<float> missSound()
 {
     // A low falling buzz, unlike the bright hit.
-    return tone(0.35f, 0.005f, 0.06f, [](float t, float) {
-        // 190 Hz falling linearly to 100 Hz.
-        float phase = 2 * kPi * (190.0f * t - 45.0f * t * t / 0.35f);
-        float square = std::sin(phase) > 0 ? 1.0f : -1.0f;
-        return 0.35f * square * std::exp(-t * 4.0f);
-    });
+    return tone(0.35f, 0.005f, 0.06f,
+                [](float t, float)
+                {
+                    // 190 Hz falling linearly to 100 Hz.
+                    float phase = 2 * kPi * (190.0f * t - 45.0f * t * t / 0.35f);
+                    float square = std::sin(phase) > 0 ? 1.0f : -1.0f;
+                    return 0.35f * square * std::exp(-t * 4.0f);
+                });
 }
 
 std::vector<float> clickSound()
 {
-    return tone(0.035f, 0.0005f, 0.01f, [](float t, float) {
-        return 0.6f * std::exp(-t * 160.0f) * std::sin(2 * kPi * 2600 * t);
-    });
+    return tone(0.035f, 0.0005f, 0.01f,
+                [](float t, float) { return 0.6f * std::exp(-t * 160.0f) * std::sin(2 * kPi * 2600 * t); });
 }
 
 // ---------------------------------------------------------------- writing
@@ -234,7 +244,8 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(root + "/" + folder, ec);
         if (ec)
         {
-            std::fprintf(stderr, "assetgen: cannot make %s/%s: %s\n", root.c_str(), folder, ec.message().c_str());
+            std::fprintf(stderr, "assetgen: cannot make %s/%s: %s\n", root.c_str(), folder,
+                         ec.message().c_str());
             return 1;
         }
     }
@@ -242,8 +253,9 @@ int main(int argc, char** argv)
     bool ok = true;
     const std::string actions = root + "/Actions";
     ok &= report(writeSequence(actions, "TargetTurn", targetFrames()), actions + "/TargetTurn");
-    ok &= report(writeActionList(actions, "Target", "TargetTurn", kTargetWidth, kTargetHeight, targetActions()),
-                 actions + "/Target.list");
+    ok &=
+        report(writeActionList(actions, "Target", "TargetTurn", kTargetWidth, kTargetHeight, targetActions()),
+               actions + "/Target.list");
 
     const std::string textures = root + "/res/Textures/";
     ok &= picture(textures + "Background.png", background());

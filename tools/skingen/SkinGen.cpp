@@ -48,8 +48,8 @@ bool writeAtlas(const std::string& folder, const std::string& name, const Painte
     std::fprintf(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     std::fprintf(file, "<TextureAtlas imagePath=\"%s\">\n", image.c_str());
     for (const Sprite& s : sprites)
-        std::fprintf(file, "    <sprite n=\"%s\" x=\"%d\" y=\"%d\" w=\"%d\" h=\"%d\"/>\n", s.name.c_str(), s.x, s.y, s.w,
-                     s.h);
+        std::fprintf(file, "    <sprite n=\"%s\" x=\"%d\" y=\"%d\" w=\"%d\" h=\"%d\"/>\n", s.name.c_str(),
+                     s.x, s.y, s.w, s.h);
     std::fprintf(file, "</TextureAtlas>\n");
     const bool ok = std::fclose(file) == 0;
     if (!ok)
@@ -85,8 +85,8 @@ void drawFace(Painter& p, int cellX, int cellY, int cellW, int cellH, const Fram
     p.roundRect(x0 + 4, y0 + 4, x1 - 4, y1 - 4, radius - 3, look.top, look.bottom);
     // A light band across the upper half reads as a raised surface.
     if (look.inset == 0.0f)
-        p.roundRect(x0 + 8, y0 + 6, x1 - 8, y0 + (y1 - y0) * 0.42f, radius - 6, skingen::rgb(255, 255, 255, 0.35f),
-                    skingen::rgb(255, 255, 255, 0.05f));
+        p.roundRect(x0 + 8, y0 + 6, x1 - 8, y0 + (y1 - y0) * 0.42f, radius - 6,
+                    skingen::rgb(255, 255, 255, 0.35f), skingen::rgb(255, 255, 255, 0.05f));
 }
 
 void drawButtonStrip(Painter& p, int x, int y, int frameW, int frameH, float radius)
@@ -168,7 +168,7 @@ bool makeButtons(const std::string& folder)
 // Cuts a panel of 3 x 3 equal cells into the nine named pieces.
 std::vector<Sprite> ninePieces(const std::string& prefix, int cell)
 {
-    const char* names[9] = {"UpperLeft", "UpperCenter", "UpperRight", "Left",       "Center",
+    const char* names[9] = {"UpperLeft", "UpperCenter", "UpperRight",  "Left",      "Center",
                             "Right",     "LowerLeft",   "LowerCenter", "LowerRight"};
     std::vector<Sprite> sprites;
     for (int i = 0; i < 9; ++i)

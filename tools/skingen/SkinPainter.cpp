@@ -14,8 +14,8 @@ Colour rgb(int r, int g, int b, float a)
 }
 
 Painter::Painter(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height),
-                                               Colour{0.0f, 0.0f, 0.0f, 0.0f})
+    : width_(width), height_(height),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), Colour{0.0f, 0.0f, 0.0f, 0.0f})
 {
 }
 
@@ -74,7 +74,8 @@ void Painter::roundRect(float x0, float y0, float x1, float y1, float radius, co
     {
         const float py = y + 0.5f;
         const Colour c = lerp(top, bottom, std::clamp((py - y0) / (y1 - y0), 0.0f, 1.0f));
-        for (int x = std::max(0, static_cast<int>(x0) - 1); x < std::min(width_, static_cast<int>(x1) + 2); ++x)
+        for (int x = std::max(0, static_cast<int>(x0) - 1); x < std::min(width_, static_cast<int>(x1) + 2);
+             ++x)
             blend(x, y, c, coverageOf(roundRectDistance(x + 0.5f, py, x0, y0, x1, y1, radius)));
     }
 }
@@ -83,8 +84,8 @@ void Painter::circle(float cx, float cy, float radius, const Colour& colour)
 {
     if (radius <= 0.0f)
         return;
-    for (int y = std::max(0, static_cast<int>(cy - radius) - 1); y < std::min(height_, static_cast<int>(cy + radius) + 2);
-         ++y)
+    for (int y = std::max(0, static_cast<int>(cy - radius) - 1);
+         y < std::min(height_, static_cast<int>(cy + radius) + 2); ++y)
         for (int x = std::max(0, static_cast<int>(cx - radius) - 1);
              x < std::min(width_, static_cast<int>(cx + radius) + 2); ++x)
             blend(x, y, colour, coverageOf(std::hypot(x + 0.5f - cx, y + 0.5f - cy) - radius));
@@ -105,7 +106,8 @@ void Painter::line(float ax, float ay, float bx, float by, float thickness, cons
         {
             const float px = x + 0.5f - ax;
             const float py = y + 0.5f - ay;
-            const float t = lengthSquared > 0.0f ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+            const float t =
+                lengthSquared > 0.0f ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0f, 1.0f) : 0.0f;
             blend(x, y, colour, coverageOf(std::hypot(px - t * dx, py - t * dy) - half));
         }
 }
@@ -113,7 +115,8 @@ void Painter::line(float ax, float ay, float bx, float by, float thickness, cons
 void Painter::pixel(int x, int y, std::uint8_t out[4]) const
 {
     const Colour& c = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v)
+    { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     out[0] = byte(c.r);
     out[1] = byte(c.g);
     out[2] = byte(c.b);
@@ -125,7 +128,8 @@ bool Painter::writePng(const std::string& path) const
     std::vector<std::uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
-            pixel(x, y, &rows[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4]);
+            pixel(x, y,
+                  &rows[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4]);
 
     return assetgen::writePng(path, width_, height_, rows.data());
 }

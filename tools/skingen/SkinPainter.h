@@ -28,7 +28,8 @@ public:
 
     // A rectangle from (x0, y0) to (x1, y1) with corners of the given radius,
     // shaded from top to bottom between the two colours.
-    void roundRect(float x0, float y0, float x1, float y1, float radius, const Colour& top, const Colour& bottom);
+    void roundRect(float x0, float y0, float x1, float y1, float radius, const Colour& top,
+                   const Colour& bottom);
     void circle(float cx, float cy, float radius, const Colour& colour);
     // A stroke with round ends.
     void line(float ax, float ay, float bx, float by, float thickness, const Colour& colour);
