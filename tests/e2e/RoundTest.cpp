@@ -1,6 +1,7 @@
 // Rounds of the drill played through the real program: camera shots from the
 // simulator, the times in the trace and on the result screen, the sounds that
-// came out, practice rounds that repeat by themselves, and Escape.
+// came out, practice rounds that repeat by themselves, a shooter count beyond
+// the five targets, and Escape.
 
 #include "tests/e2e/harness/E2EFixture.h"
 
@@ -348,6 +349,34 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(toneOnsets(wave, 1200.0).size(), static_cast<size_t>(rounds)) << "one start tone per round";
+}
+
+TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
+{
+    installation.writeOptions(9, false, 0.17f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = startRoundAndWaitForShooting();
+    ASSERT_GE(shooting, 0);
+    int x = 0, y = 0;
+    scoringPoint(4, 5, Placement(), &x, &y);
+    const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    EXPECT_GE(program->waitForTrace("shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit 5",
+                                    StepTimeoutMs, static_cast<size_t>(shooting)),
+              0)
+        << "the fifth of five targets did not take its shot";
+
+    ASSERT_TRUE(program->key("Escape"));
+    const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
+    ASSERT_GE(results, 0);
+    const std::vector<std::string> texts = resultTexts(program->trace()[results].event);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_NE(texts[4], "-") << "the fifth shooter's time is missing";
+    const Layout layout(installation.programDir(), "ResultsMenu.xml");
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
 TEST_F(RoundTest, AShotWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
