@@ -11,13 +11,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 program="$build/drawdrill/drawdrill"
-if [[ ! -x "$program" ]]; then
-  echo "run: the drill is not built yet; starting the camera simulator's help instead"
-  exec "$build/tools/camsim" --help
-fi
 
 if [[ -z "${DISPLAY:-}" ]]; then
   echo "run: no display found; starting the drill on a virtual display (Xvfb)"
+  if [[ ! -d /dev/snd && -z "${ALSOFT_DRIVERS:-}" ]]; then
+    # Without a sound device the drill cannot open one and stops; play into
+    # OpenAL Soft's silent output instead.
+    echo "run: no sound device found; sound goes to OpenAL Soft's null output"
+    export ALSOFT_DRIVERS=null
+  fi
   exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" "$program" "$@"
 fi
 exec "$program" "$@"
