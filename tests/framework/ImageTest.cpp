@@ -23,7 +23,7 @@ fs::path imageDir()
     return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "image-files";
 }
 
-struct PngSpec
+struct PngLayout
 {
     int colorType;
     int bitDepth;
@@ -33,7 +33,7 @@ struct PngSpec
     std::vector<unsigned char> trns;
 };
 
-void writePng(const fs::path& path, const PngSpec& spec)
+void writePng(const fs::path& path, const PngLayout& layout)
 {
     fs::create_directories(path.parent_path());
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -41,16 +41,16 @@ void writePng(const fs::path& path, const PngSpec& spec)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.trns.empty())
+        png_set_tRNS(png, info, layout.trns.data(), static_cast<int>(layout.trns.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / spec.height;
-    for (unsigned y = 0; y < spec.height; ++y)
-        png_write_row(png, spec.rows.data() + y * rowBytes);
+    const size_t rowBytes = layout.rows.size() / layout.height;
+    for (unsigned y = 0; y < layout.height; ++y)
+        png_write_row(png, layout.rows.data() + y * rowBytes);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
@@ -91,7 +91,7 @@ TEST_F(ImageTest, TransformsGiveEightBitRgbOrRgba)
     struct Case
     {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         Image::Format format;
         std::vector<unsigned char> firstPixelOfTopRow;
     } cases[] = {
@@ -119,7 +119,7 @@ TEST_F(ImageTest, TransformsGiveEightBitRgbOrRgba)
     };
     for (const Case& c : cases)
     {
-        writePng(imageDir() / c.name, c.spec);
+        writePng(imageDir() / c.name, c.layout);
         Image* image = Image::create(path(c.name).c_str());
         EXPECT_EQ(image->format(), c.format) << c.name;
         EXPECT_EQ(pixelAt(image, 0, image->height() - 1), c.firstPixelOfTopRow) << c.name;
