@@ -148,18 +148,12 @@ protected:
 
     std::unique_ptr<os::ChildProcess> start()
     {
-        return os::ChildProcess::start({(program_ / "drawdrill").string(), "TestMode", "Launcher"},
-                                       {{"DRAWDRILL_TRACE", trace_.string()},
-                                        {"DRAWDRILL_SHM_NAME", shmName_},
-                                        {"ALSOFT_DRIVERS", "null"},
-                                        // In the sanitizer build, LeakSanitizer's fast unwinder loses the
-                                        // frames of what Mesa keeps until exit (its libraries have no
-                                        // frame pointers, and the exact unwinder deadlocks against
-                                        // llvmpipe's JIT), so the suppressions cannot match them. The
-                                        // report is still printed; the exit code stays the program's,
-                                        // which is what these tests check.
-                                        {"LSAN_OPTIONS", "suppressions=" DRAWDRILL_SOURCE_DIR
-                                                         "/tests/support/sanitizer/lsan.supp:exitcode=0"}});
+        return os::ChildProcess::start(
+            {(program_ / "drawdrill").string(), "TestMode", "Launcher"},
+            {{"DRAWDRILL_TRACE", trace_.string()},
+             {"DRAWDRILL_SHM_NAME", shmName_},
+             {"ALSOFT_DRIVERS", "null"},
+             {"LSAN_OPTIONS", "suppressions=" DRAWDRILL_SOURCE_DIR "/tests/support/sanitizer/lsan.supp"}});
     }
 
     // True once the event is in the trace, false after the wait.
