@@ -40,7 +40,10 @@ filter=()
 [[ -n "${DRAWDRILL_TEST_FILTER:-}" ]] && filter=(-R "$DRAWDRILL_TEST_FILTER")
 
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+# -noreset: without it the server resets whenever its last client leaves, and
+# a test that connects during the reset finds no display (SDL then falls back
+# to a driver without GLX and the test fails for no fault of the code).
+xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --test-dir "$build" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$build/ctest.log" || status=1
 ctest --test-dir "$fuzzbuild" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$fuzzbuild/ctest.log" || status=1
 

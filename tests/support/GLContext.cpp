@@ -24,7 +24,11 @@ GLContext::GLContext(int width, int height) : width_(width), height_(height)
     // unloads the GL driver, whose per-process allocations would then show
     // up as leaks from an unknown module, and re-initialising it for every
     // test only costs time.
-    static const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Only X11 gives GLEW its GLX display; without the hint a display that
+    // cannot be reached sends SDL to its offscreen driver and the failure
+    // shows up later as GLEW's "Unknown error".
+    static const bool videoReady =
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11") && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!videoReady)
     {
         error_ = std::string("SDL video: ") + SDL_GetError();
