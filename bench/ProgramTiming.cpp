@@ -31,7 +31,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -101,18 +103,24 @@ public:
         return static_cast<double>(stamp) / 1e6;
     }
 
-    // Spins until the program has read everything; that moment in ms, or
-    // -1 after timeoutMs.
+    // Polls until the program has read everything; that moment in ms, or
+    // -1 after timeoutMs. It sleeps between looks rather than spinning: a
+    // spinning probe takes a core from the software renderer, which spreads
+    // every frame over all cores and waits for the slowest, and so measured
+    // the program about 1 ms a frame slower than it is. The sleeps (20 us,
+    // timer slack 1 us) keep the moment to within about 0.1 ms.
     double waitDrained(double timeoutMs) const
     {
         const shot::ShotRingBlock& b = block();
         const double end = nowMs() + timeoutMs;
+        const timespec pause = {0, 20000};
         for (;;)
         {
             if (shot::loadAcquire(b.readIndex) == shot::loadAcquire(b.writeIndex))
                 return nowMs();
             if (nowMs() > end)
                 return -1.0;
+            nanosleep(&pause, nullptr);
         }
     }
 
@@ -203,6 +211,7 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    prctl(PR_SET_TIMERSLACK, 1000UL); // the drain polls' sleeps end on time
     testsupport::Xvfb display("1920x1080x24");
     if (!display.running())
         return fail("Xvfb did not start");
