@@ -128,6 +128,21 @@ void Display::bind()
     previousFrameBuffer_ = frameBuffer_->bind();
 }
 
+void clearColorAndDepth()
+{
+    if (engine::Game* game = engine::Game::current())
+    {
+        game->clearBuffers(engine::Game::CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
+    }
+    else
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
 void Display::present()
 {
     if (previousFrameBuffer_ != nullptr)
@@ -145,17 +160,7 @@ void Display::present()
     }
     setViewport(savedViewport_);
 
-    if (engine::Game* game = engine::Game::current())
-    {
-        game->clearBuffers(engine::Game::CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
-    }
-    else
-    {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClearDepth(1.0);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    clearColorAndDepth();
 
     if (presentBatch_ == nullptr)
     {

@@ -59,3 +59,8 @@ private:
     // is the window's, so it is made again when the window size changes).
     engine::SpriteBatch* presentBatch_ = nullptr;
 };
+
+// Every drawing of a frame starts by clearing colour to (0, 0, 0, 0) and
+// depth to 1 (stencil value 0) through the game's cached clear values; with
+// no game running (the drill driven by tests) straight through GL.
+void clearColorAndDepth();

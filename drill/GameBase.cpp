@@ -441,17 +441,7 @@ void GameBase::render(float elapsedMs)
     std::shared_ptr<Display> display = currentDisplay();
     if (display)
         display->bind();
-    if (engine::Game* game = engine::Game::current())
-    {
-        game->clearBuffers(engine::Game::CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
-    }
-    else
-    {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClearDepth(1.0);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    clearColorAndDepth();
 
     background_->draw();
 
