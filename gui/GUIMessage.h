@@ -3,6 +3,7 @@
 // or an event from a control to the screens (through GUIMessageQueue). Plain
 // data, copied by value wherever it goes.
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,8 @@ struct GUIMessage
     int type = 0;
     std::vector<std::string> args;
 };
+
+// The record for (sender, type, the argc C strings of args in order), as the
+// variadic senders and posters take them. Null strings become empty
+// arguments rather than being read.
+GUIMessage makeGUIMessage(const std::string& sender, int type, int argc, va_list args);

@@ -9,16 +9,9 @@ std::shared_ptr<GUIMessageQueue> GUIMessageQueue::create()
 
 void GUIMessageQueue::post(const std::string& sender, int type, int argc, ...)
 {
-    GUIMessage message;
-    message.sender = sender;
-    message.type = type;
     va_list args;
     va_start(args, argc);
-    for (int i = 0; i < argc; ++i)
-    {
-        const char* arg = va_arg(args, const char*);
-        message.args.emplace_back(arg != nullptr ? arg : "");
-    }
+    GUIMessage message = makeGUIMessage(sender, type, argc, args);
     va_end(args);
     messages_.push_back(std::move(message));
 }

@@ -21,16 +21,9 @@ bool GUIRoot::sendMessage(const std::string& sender, const std::string& target, 
     if (element == nullptr)
         return false;
 
-    GUIMessage message;
-    message.sender = sender;
-    message.type = type;
     va_list args;
     va_start(args, argc);
-    for (int i = 0; i < argc; ++i)
-    {
-        const char* arg = va_arg(args, const char*);
-        message.args.emplace_back(arg != nullptr ? arg : "");
-    }
+    GUIMessage message = makeGUIMessage(sender, type, argc, args);
     va_end(args);
     return element->handleMessage(message);
 }
