@@ -8,6 +8,7 @@
 // and launcher return stay out of the build's program folder.
 
 #include "os/Process.h"
+#include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,19 +52,8 @@ const char* const layouts[][2] = {
      "</Layer>"},
 };
 
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // The events of the trace, without their time stamps.
 std::vector<std::string> traceEvents(const fs::path& trace)

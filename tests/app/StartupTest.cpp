@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "framework/Properties.h"
 #include "os/Monitors.h"
+#include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +39,8 @@ fs::path makeScratchFolder()
     }
 }
 
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // An executable that writes its working directory and arguments to
 // "<itself>.ran".

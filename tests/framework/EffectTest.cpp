@@ -5,6 +5,7 @@
 #include "framework/RenderState.h"
 #include "framework/VertexAttributeBinding.h"
 #include "tests/support/RenderFixture.h"
+#include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,8 @@ fs::path shaderDir()
     return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "effect-shaders";
 }
 
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 std::string warnings;
 void captureWarning(engine::Logger::Level, const char* message)
