@@ -6,6 +6,7 @@
 #include "framework/FileSystem.h"
 #include "framework/Platform.h"
 #include "framework/Properties.h"
+#include "tests/support/PlatformFixture.h"
 #include "tests/support/PlatformHarness.h"
 #include "tests/support/Xvfb.h"
 
@@ -21,23 +22,8 @@ using testsupport::ScriptedGame;
 namespace
 {
 
-class GameTest : public ::testing::Test
+class GameTest : public testsupport::PlatformFixture
 {
-protected:
-    void SetUp() override
-    {
-        server = std::make_unique<testsupport::Xvfb>("1920x1080x24");
-        ASSERT_TRUE(server->running()) << "Xvfb did not start";
-        folder = std::make_unique<testsupport::TempWorkingDir>();
-    }
-    void TearDown() override
-    {
-        folder.reset();
-        server.reset();
-    }
-
-    std::unique_ptr<testsupport::Xvfb> server;
-    std::unique_ptr<testsupport::TempWorkingDir> folder;
 };
 
 // Counts the clear-value calls while passing them on to OpenGL.

@@ -4,6 +4,7 @@
 #include "framework/Logger.h"
 #include "framework/PlatformKeys.h"
 #include "os/KeyState.h"
+#include "tests/support/PlatformFixture.h"
 #include "tests/support/PlatformHarness.h"
 #include "tests/support/Xvfb.h"
 
@@ -30,21 +31,9 @@ void captureWarning(engine::Logger::Level, const char* message)
     warnings += message;
 }
 
-class PlatformTest : public ::testing::Test
+class PlatformTest : public testsupport::PlatformFixture
 {
 protected:
-    void SetUp() override
-    {
-        server = std::make_unique<testsupport::Xvfb>("1920x1080x24");
-        ASSERT_TRUE(server->running()) << "Xvfb did not start";
-        folder = std::make_unique<testsupport::TempWorkingDir>();
-    }
-    void TearDown() override
-    {
-        folder.reset();
-        server.reset();
-    }
-
     void config(const std::string& text) { folder->write("game.config", text); }
 
     // xdotool against our window; the window id is known only once it exists.
@@ -55,9 +44,6 @@ protected:
     }
     std::string windowId() { return std::to_string(testsupport::xWindowInfo().id); }
     void focusWindow() { xdotool({"windowfocus", "--sync", windowId()}); }
-
-    std::unique_ptr<testsupport::Xvfb> server;
-    std::unique_ptr<testsupport::TempWorkingDir> folder;
 };
 
 // What a test sees of the window while the game runs.
