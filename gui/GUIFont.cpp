@@ -38,6 +38,18 @@ std::shared_ptr<GUIFont> GUIFont::createForLanguage(const std::string& basePath,
     return font;
 }
 
+GlyphCache* GUIFont::cacheAtSize(float size)
+{
+    GlyphCache* cache = _render ? _render->cache() : nullptr;
+    if (cache)
+    {
+        TextState& state = cache->state();
+        state.face = _render->face();
+        state.size = size;
+    }
+    return cache;
+}
+
 void GUIFont::drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size)
 {
     drawText(x, y, text, colour, size, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
@@ -46,12 +58,10 @@ void GUIFont::drawText(float x, float y, const std::string& text, const engine::
 void GUIFont::drawText(float x, float y, const std::string& text, const engine::Vector4& colour, float size,
                        unsigned flags)
 {
-    GlyphCache* cache = _render ? _render->cache() : nullptr;
+    GlyphCache* cache = cacheAtSize(size);
     if (!cache)
         return;
     TextState& state = cache->state();
-    state.face = _render->face();
-    state.size = size;
     state.colour = FontRender::packColour(colour);
     state.align = FontRender::textAlign(flags);
     cache->drawText(x, y, text.data(), text.data() + text.size());
@@ -70,11 +80,8 @@ void GUIFont::measureText(float size, const std::string& text, float& width, flo
 {
     width = 0.0f;
     height = 0.0f;
-    GlyphCache* cache = _render ? _render->cache() : nullptr;
+    GlyphCache* cache = cacheAtSize(size);
     if (!cache)
         return;
-    TextState& state = cache->state();
-    state.face = _render->face();
-    state.size = size;
     cache->measureText(text.data(), text.data() + text.size(), &width, &height);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 class FontRender;
+class GlyphCache;
 
 // Alignment bits that controls pass to drawText(). Only one horizontal bit is
 // taken (left before centre before right) and only one vertical bit (top before
@@ -66,6 +67,10 @@ public:
 
 private:
     explicit GUIFont(std::shared_ptr<FontRender> render);
+
+    // The glyph cache with this font's face and the size set; null without
+    // a renderer.
+    GlyphCache* cacheAtSize(float size);
 
     std::shared_ptr<FontRender> _render;
 };
