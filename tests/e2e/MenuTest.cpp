@@ -169,18 +169,10 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
     const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
     const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
     ASSERT_EQ(shot.status, 0) << shot.output;
-    EXPECT_GE(program->waitForTrace("shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit 3",
-                                    StepTimeoutMs, static_cast<size_t>(shooting)),
-              0)
+    EXPECT_GE(program->waitForTrace(hitTrace(x, y, 3), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
         << "the unsaved shooter count did not take effect";
 
-    ASSERT_TRUE(program->key("Escape"));
-    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    const Layout results(installation.programDir(), "ResultsMenu.xml");
-    const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
-    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
-    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    ASSERT_NO_FATAL_FAILURE(escapeRoundAndQuit(shooting));
 
     const std::string log = installation.read(installation.programPath("Log.html"));
     EXPECT_NE(log.find("Error: Unable to write camera settings file."), std::string::npos) << log;
@@ -245,18 +237,10 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     ASSERT_LT(y, 700.0f - 0.5633803f * 610.0f) << "the shot point lies inside the old placement";
     const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
     ASSERT_EQ(shot.status, 0) << shot.output;
-    EXPECT_GE(program->waitForTrace("shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit 1",
-                                    StepTimeoutMs, static_cast<size_t>(shooting)),
-              0)
+    EXPECT_GE(program->waitForTrace(hitTrace(x, y, 1), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
         << "the restarted program did not place the target as applied";
 
-    ASSERT_TRUE(program->key("Escape"));
-    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    const Layout results(installation.programDir(), "ResultsMenu.xml");
-    const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
-    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
-    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    ASSERT_NO_FATAL_FAILURE(escapeRoundAndQuit(shooting));
 }
 
 TEST_F(MenuTest, TargetCancelPutsBackPlacementAndShooters)
@@ -290,23 +274,11 @@ TEST_F(MenuTest, TargetCancelPutsBackPlacementAndShooters)
     const CamsimResult shots = program->camsim({std::to_string(first) + "," + std::to_string(y) + ",400",
                                                 std::to_string(third) + "," + std::to_string(y)});
     ASSERT_EQ(shots.status, 0) << shots.output;
-    EXPECT_GE(
-        program->waitForTrace("shot camera " + std::to_string(first) + " " + std::to_string(y) + " hit 1",
-                              StepTimeoutMs, static_cast<size_t>(shooting)),
-        0);
-    EXPECT_GE(
-        program->waitForTrace("shot camera " + std::to_string(third) + " " + std::to_string(y) + " hit 3",
-                              StepTimeoutMs, static_cast<size_t>(shooting)),
-        0)
+    EXPECT_GE(program->waitForTrace(hitTrace(first, y, 1), StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    EXPECT_GE(program->waitForTrace(hitTrace(third, y, 3), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
         << "the third target did not come back";
 
-    ASSERT_TRUE(program->key("Escape"));
-    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    const Layout results(installation.programDir(), "ResultsMenu.xml");
-    const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
-    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
-    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    ASSERT_NO_FATAL_FAILURE(escapeRoundAndQuit(shooting));
 }
 
 } // namespace

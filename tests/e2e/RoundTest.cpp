@@ -172,10 +172,8 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     const std::vector<TraceLine> trace = program->trace();
     EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(shooting)), 0);
 
-    const int hit1 =
-        program->findTrace("shot camera " + std::to_string(x1) + " " + std::to_string(y1) + " hit 1");
-    const int hit2 =
-        program->findTrace("shot camera " + std::to_string(x2) + " " + std::to_string(y2) + " hit 2");
+    const int hit1 = program->findTrace(hitTrace(x1, y1, 1));
+    const int hit2 = program->findTrace(hitTrace(x2, y2, 2));
     ASSERT_GE(hit1, 0) << "the first shot did not hit target 1";
     ASSERT_GE(hit2, 0) << "the second shot did not hit target 2";
     const int time1 = program->findTrace("time 1 ", static_cast<size_t>(hit1));
@@ -251,10 +249,7 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     EXPECT_NE(timeCrop(withTimes, r1), timeCrop(withoutTimes, r1)) << "row 1 read No Time";
     EXPECT_NE(timeCrop(withTimes, r2), timeCrop(withoutTimes, r2)) << "row 2 read No Time";
 
-    const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
-    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
-    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
 
     // Two rounds, two start tones; two hits, two hit sounds.
     EXPECT_EQ(toneOnsets(wave, 1200.0).size(), 2u) << "start tones";
@@ -361,9 +356,7 @@ TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
     scoringPoint(4, 5, Placement(), &x, &y);
     const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
     ASSERT_EQ(shot.status, 0) << shot.output;
-    EXPECT_GE(program->waitForTrace("shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit 5",
-                                    StepTimeoutMs, static_cast<size_t>(shooting)),
-              0)
+    EXPECT_GE(program->waitForTrace(hitTrace(x, y, 5), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
         << "the fifth of five targets did not take its shot";
 
     ASSERT_TRUE(program->key("Escape"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace e2e
 {
@@ -61,6 +62,32 @@ protected:
         const Layout title(installation.programDir(), "MainMenu.xml");
         ASSERT_TRUE(program->clickCentre(title.control("Back")));
         ASSERT_EQ(program->wait(StepTimeoutMs), 0) << "the program did not end with status 0 after Back";
+    }
+
+    // From the result screen: "Exit" to the title screen, then "Back".
+    void exitResultsAndQuit()
+    {
+        const Layout results(installation.programDir(), "ResultsMenu.xml");
+        const size_t before = program->trace().size();
+        ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+        ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, before), 0);
+        quitFromMenu();
+    }
+
+    // Ends the round begun at trace line `shooting` with Escape, then leaves
+    // as above.
+    void escapeRoundAndQuit(int shooting)
+    {
+        ASSERT_TRUE(program->key("Escape"));
+        ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+        exitResultsAndQuit();
+    }
+
+    // The trace line of a camera shot at canvas (x, y) that hit target N.
+    static std::string hitTrace(int x, int y, int target)
+    {
+        return "shot camera " + std::to_string(x) + " " + std::to_string(y) + " hit " +
+               std::to_string(target);
     }
 
     Installation installation;
