@@ -44,6 +44,17 @@ protected:
     }
     std::string windowId() { return std::to_string(testsupport::xWindowInfo().id); }
     void focusWindow() { xdotool({"windowfocus", "--sync", windowId()}); }
+
+    // Script steps: focusing the window, and input through xdotool whose
+    // events are awaited until they stop coming.
+    testsupport::Step focusStep()
+    {
+        return {[this] { focusWindow(); }, nullptr, false, 3000.0};
+    }
+    testsupport::Step inputStep(std::vector<std::string> arguments)
+    {
+        return {[this, arguments] { xdotool(arguments); }, nullptr, true, 3000.0};
+    }
 };
 
 // What a test sees of the window while the game runs.
@@ -247,7 +258,7 @@ TEST_F(PlatformTest, KeysArriveAsWindowsMessagesThenEngineKeys)
 
     ScriptedGame game;
     std::vector<Step> steps;
-    steps.push_back({[this] { focusWindow(); }, nullptr, false, 3000.0});
+    steps.push_back(focusStep());
     for (const KeyCase& c : cases)
         steps.push_back({[this, &c]
                          {
@@ -317,17 +328,7 @@ TEST_F(PlatformTest, KeyMessageCarriesThePcScanCode)
 {
     ScriptedGame game;
     StepResult result;
-    testsupport::runSteps(game,
-                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
-                           {[this] {
-                                xdotool({"key", "a"});
-                            },
-                            nullptr, true, 3000.0},
-                           {[this] {
-                                xdotool({"key", "Left"});
-                            },
-                            nullptr, true, 3000.0}},
-                          &result);
+    testsupport::runSteps(game, {focusStep(), inputStep({"key", "a"}), inputStep({"key", "Left"})}, &result);
     testsupport::runGame(game);
     std::vector<GameCall> messages = game.since(0, {GameCall::WINDOW_MESSAGE});
     std::vector<uint32_t> downParams;
@@ -345,7 +346,7 @@ TEST_F(PlatformTest, NumericPadKeysFollowNumLock)
     auto key = [this](const char* name) { return [this, name] { xdotool({"key", name}); }; };
     // The test server starts with NumLock off.
     testsupport::runSteps(game,
-                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
+                          {focusStep(),
                            {key("KP_Left"), nullptr, true, 3000.0},
                            {key("Num_Lock"), nullptr, true, 3000.0},
                            {key("KP_Left"), nullptr, true, 3000.0},
@@ -409,27 +410,8 @@ TEST_F(PlatformTest, CapsLockIsTrackedFromKeyPressesNotFromTheKeyboardLight)
     // keyboard light is on but the game has seen no press of it.
     EXPECT_EQ(server->run({"xdotool", "key", "Caps_Lock"}), 0);
     testsupport::runSteps(game,
-                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
-                           {[this] {
-                                xdotool({"key", "a"});
-                            },
-                            nullptr, true, 3000.0},
-                           {[this] {
-                                xdotool({"key", "Caps_Lock"});
-                            },
-                            nullptr, true, 3000.0},
-                           {[this] {
-                                xdotool({"key", "a"});
-                            },
-                            nullptr, true, 3000.0},
-                           {[this] {
-                                xdotool({"key", "shift+b"});
-                            },
-                            nullptr, true, 3000.0},
-                           {[this] {
-                                xdotool({"key", "1"});
-                            },
-                            nullptr, true, 3000.0}},
+                          {focusStep(), inputStep({"key", "a"}), inputStep({"key", "Caps_Lock"}),
+                           inputStep({"key", "a"}), inputStep({"key", "shift+b"}), inputStep({"key", "1"})},
                           &result);
     testsupport::runGame(game);
     EXPECT_EQ(press(1), 'a');
@@ -749,11 +731,8 @@ TEST_F(PlatformTest, ModifierKeyStateFollowsHeldKeys)
     std::vector<State> seen;
     auto look = [&seen] { seen.push_back({os::isControlDown(), os::isShiftDown()}); };
     testsupport::runSteps(game,
-                          {{[this] { focusWindow(); }, nullptr, false, 3000.0},
-                           {[this] {
-                                xdotool({"keydown", "Control_L"});
-                            },
-                            nullptr, true, 3000.0},
+                          {focusStep(),
+                           inputStep({"keydown", "Control_L"}),
                            {[&]
                             {
                                 look();
