@@ -4,13 +4,14 @@
 # libFuzzer targets with clang and runs each for a bounded time.
 #   DRAWDRILL_TEST_FILTER=regex   run only the matching CTest tests
 #   DRAWDRILL_FUZZ_SECONDS=N      seconds each fuzz target runs (default 20)
+#   DRAWDRILL_JOBS=N              parallel build and test jobs (default: every core)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 
 build="$root/build-test"
 fuzzbuild="$root/build-fuzz"
-jobs=$(nproc)
+jobs=${DRAWDRILL_JOBS:-$(nproc)}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
