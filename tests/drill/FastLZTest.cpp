@@ -21,7 +21,7 @@ Bytes readFile(const std::string& path)
 
 std::string vectorPath(const std::string& file)
 {
-    return std::string(DRAWDRILL_SHARED_DIR) + "/testdata/fastlz/" + file;
+    return std::string(DRAWDRILL_TEST_DATA_DIR) + "/drill/data/fastlz/" + file;
 }
 
 long decode(const Bytes& block, Bytes& out)
