@@ -155,6 +155,12 @@ protected:
         frame(); // "TurnOn" applied and stamped when drawn
         for (int i = 0; i < game_->targetsInUse(); ++i)
             ASSERT_GE(game_->targets()[i]->turnOnTime, 0.0) << "target " << i << " was not stamped";
+        // As if the targets had turned two seconds ago: a camera stamp is
+        // never later than the moment the drill reads it, so the shots the
+        // tests stamp some hundred milliseconds after the turn must lie in
+        // the past.
+        for (int i = 0; i < game_->targetsInUse(); ++i)
+            game_->targets()[i]->turnOnTime -= 2000.0;
     }
 
     // A canvas point on an opaque pixel of the scoring part of target i,
@@ -649,7 +655,8 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     std::vector<std::string> drill;
     for (const std::string& e : events)
     {
-        if (e.rfind("results", 0) != 0) // the result screen's own line
+        // The result screen's own lines: its times and where its panel stands.
+        if (e.rfind("results", 0) != 0 && e.rfind("panel ", 0) != 0)
             drill.push_back(e);
     }
     EXPECT_EQ(drill, expected);
@@ -701,6 +708,8 @@ TEST_F(GameBaseTest, TurnOnCountsFromTheNextFrameAndTheRoundEndIsDecidedWhenRend
     frame();
     EXPECT_EQ(target.turnOnTime, stamped) << "stamped once, at the first drawn frame only";
 
+    // A stamp 333 ms after the turn must lie in the past to count.
+    game_->targets()[0]->turnOnTime -= 2000.0;
     game_->onCameraShot(shotAt(x, y, 0, 333.0));
     EXPECT_TRUE(target.isHit);
     EXPECT_NEAR(game_->shooterTimes()[0], 0.333f - game_->delayOffset(), 1e-4f);
