@@ -293,6 +293,8 @@ TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
     ASSERT_EQ(shot.status, 0);
     const int time = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
     ASSERT_GE(time, 0);
+    ASSERT_GE(program->waitForTrace("shot camera 40 700 miss", StepTimeoutMs, static_cast<size_t>(shooting)),
+              0);
     ASSERT_GE(escapeToResults(shooting), 0);
 
     auto rows = resultRows(installation);
@@ -441,6 +443,87 @@ TEST_F(RangeDayTest, MenusShowTheTargetsAtRestAndARestartShowsNoOldMarks)
         << "the targets or marks of the round are still shown behind the menu";
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
+
+// The new panels and the question read in the range's language: each
+// caption and mark is drawn (a missing glyph or text would leave its place
+// empty). The screenshots stay in the test's folder with DRAWDRILL_E2E_KEEP.
+class RangeDayLanguageTest : public RangeDayTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    int ink(const Image& image, const Layout& layout, const std::string& name, int halfWidth = 85)
+    {
+        const Rect r = layout.control(name);
+        return image.countBright(program->toWindowX(r.x) - halfWidth, program->toWindowY(r.y) - 16,
+                                 2 * halfWidth, 32, 150);
+    }
+};
+
+TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
+{
+    const std::string language = GetParam();
+    ASSERT_TRUE(installation.write(installation.path("Range/Settings/Settings.ini"),
+                                   "language = " + language + "\ndisableUpdates = true\n"));
+
+    // A normal round of three: shooter 1 hits, shooter 2 fires early.
+    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    scoringPoint(0, 3, DefaultScale, &x1, &y1);
+    scoringPoint(1, 3, DefaultScale, &x2, &y2);
+    ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
+    ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
+    ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    ASSERT_GE(escapeToResults(shooting), 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image results = program->screenshot();
+    ASSERT_FALSE(results.empty());
+    results.writePpm(installation.path("results-" + language + ".ppm"));
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
+    for (const char* name : {"Label1", "Label2", "Label3", "Time1", "Time2", "Time3"})
+        EXPECT_GT(ink(results, layout, name), 4) << name;
+    EXPECT_GT(countRed(results, program->toWindowX(layout.control("FalseStart2").x) - 85,
+                       program->toWindowY(layout.control("FalseStart2").y) - 14, 170, 28),
+              2)
+        << "no false start shown";
+
+    // The title screen's question, shot at "Exit".
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const size_t beforeMenu = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeMenu), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // past the click guard
+    ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
+    ASSERT_GE(program->waitForTrace("confirm exit", StepTimeoutMs, beforeMenu), 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image question = program->screenshot();
+    question.writePpm(installation.path("question-" + language + ".ppm"));
+    EXPECT_GT(ink(question, title, "QuitQuestion", 200), 10);
+    ASSERT_EQ(program->camsim({at(title.control("QuitYes"))}).status, 0);
+    ASSERT_EQ(program->wait(StepTimeoutMs), 0);
+
+    // Practice: the list, a miss and the figures beside it.
+    installation.writeOptions(1, true, 0.0f, 0.0f, 30.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int practice = waitShooting(start());
+    ASSERT_GE(practice, 0);
+    ASSERT_GE(program->waitForTrace("results miss", 8000 + StepTimeoutMs, static_cast<size_t>(practice)), 0)
+        << "a practice round that ran out did not show a miss";
+    ASSERT_TRUE(program->settleFrames());
+    const Image list = program->screenshot();
+    list.writePpm(installation.path("practice-" + language + ".ppm"));
+    const Layout practiceLayout = placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu");
+    for (const char* name : {"Time1", "BestCaption", "AverageCaption", "CountCaption", "CountValue"})
+        EXPECT_GT(ink(list, practiceLayout, name), 4) << name;
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(practiceLayout.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RangeDayLanguageTest,
+                         ::testing::Values("English", "German", "Russian", "Thai"));
 
 } // namespace
 } // namespace e2e

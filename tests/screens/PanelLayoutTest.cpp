@@ -8,6 +8,7 @@
 // rectangles come from the round controller's own placement; the time boxes
 // are measured with the drill's font.
 
+#include "config/GlobalSettings.h"
 #include "drill/Target.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
@@ -15,6 +16,9 @@
 #include "screens/ResultScreen.h"
 #include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
+#include "translations/Translations.h"
+
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <sstream>
@@ -215,5 +219,97 @@ TEST_F(PanelLayoutTest, TitleButtonsLieOverNoTargetAtAnyShooterCount)
     {
         drill().setShooterCount(n);
         expectClear(buttons, keepClear(n, 700.0f, 0.5633803f, false), "title with " + std::to_string(n));
+    }
+}
+
+namespace
+{
+
+// The translations of one language as the program makes them.
+std::shared_ptr<Translations> translationsFor(const std::string& language)
+{
+    auto settings = GlobalSettings::create(std::string(DRAWDRILL_PROGRAM_DIR) + "/no-such-settings.ini");
+    settings->language = language;
+    GlobalSettings::setInstance(settings);
+    auto translations = Translations::create(std::string(DRAWDRILL_PROGRAM_DIR) + "/Translations");
+    GlobalSettings::setInstance(nullptr);
+    return translations;
+}
+
+} // namespace
+
+TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
+{
+    testsupport::GLContext gl(64, 64);
+    ASSERT_TRUE(gl.valid()) << gl.error() << " (run under xvfb-run)";
+    // The font's shaders load from the program folder.
+    struct InProgramFolder
+    {
+        fs::path previous = fs::current_path();
+        InProgramFolder() { fs::current_path(DRAWDRILL_PROGRAM_DIR); }
+        ~InProgramFolder() { fs::current_path(previous); }
+    } inProgram;
+    // The texts a column may show besides its layout text: the times and
+    // the words the screens set.
+    const std::vector<std::string> shown = {"8.888", formatResultTime(GameBase::NoTime),
+                                            formatPracticeEntry(GameBase::MissTime),
+                                            formatPracticeEntry(GameBase::FalseStartTime)};
+    for (const char* file : {"ResultsMenu.xml", "PracticeResultsMenu.xml"})
+    {
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(doc.LoadFile((std::string(DRAWDRILL_PROGRAM_DIR) + "/UI/" + file).c_str()),
+                  tinyxml2::XML_SUCCESS);
+        // Columns are the labels named ...1 to ...5; their pitch is the room
+        // each has.
+        struct Column
+        {
+            std::string name, text;
+            float x, size;
+        };
+        std::vector<Column> columns;
+        const tinyxml2::XMLElement* dialog = doc.RootElement()->FirstChildElement("Dialog");
+        ASSERT_NE(dialog, nullptr);
+        for (const tinyxml2::XMLElement* e = dialog->FirstChildElement("Label"); e != nullptr;
+             e = e->NextSiblingElement("Label"))
+        {
+            const tinyxml2::XMLElement* name = e->FirstChildElement("Name");
+            const tinyxml2::XMLElement* text = e->FirstChildElement("Text");
+            if (name == nullptr || name->GetText() == nullptr)
+                continue;
+            const std::string n = name->GetText();
+            if (n.empty() || n.back() < '1' || n.back() > '5')
+                continue;
+            columns.push_back({n, text != nullptr && text->GetText() != nullptr ? text->GetText() : "",
+                               e->FirstChildElement("X")->FloatText(),
+                               e->FirstChildElement("PointSize")->FloatText()});
+        }
+        ASSERT_GE(columns.size(), 5u) << file;
+        float pitch = 1280.0f;
+        for (const Column& a : columns)
+            for (const Column& b : columns)
+                if (b.x > a.x)
+                    pitch = std::min(pitch, b.x - a.x);
+        for (const char* language :
+             {"English", "German", "French", "Spanish", "Russian", "Ukrainian", "Korean", "Thai"})
+        {
+            SCOPED_TRACE(language);
+            auto font = GUIFont::createForLanguage(std::string(DRAWDRILL_PROGRAM_DIR) + "/UI/", language);
+            ASSERT_TRUE(font);
+            auto translations = translationsFor(language);
+            ASSERT_TRUE(translations);
+            for (const Column& c : columns)
+            {
+                std::vector<std::string> texts = shown;
+                if (!c.text.empty())
+                    texts.push_back(c.text);
+                for (const std::string& source : texts)
+                {
+                    const std::string text = translations->translate(source);
+                    float w = 0.0f, h = 0.0f;
+                    font->measureText(c.size, text, w, h);
+                    EXPECT_LE(w, pitch - 12.0f) << file << " " << c.name << " \"" << text << "\"";
+                }
+            }
+        }
     }
 }
