@@ -12,12 +12,16 @@
 namespace
 {
 const char* const logFileName = "Log.html";
-const char* const pageEnd = "</BODY></HTML>\n";
+// On Windows the text-mode stream stored this line feed as CR LF; a plain
+// line feed is the native text form here.
+constexpr char pageEnd[] = "</BODY></HTML>\n";
+constexpr std::size_t pageEndLength = sizeof(pageEnd) - 1;
 
 // The page may take a tenth of the running time to write, after a reserve
-// of one second of writing at once (some five hundred reports in a row on a
-// disk that needs two milliseconds to flush).
+// of half a second of writing at once (some two hundred and fifty reports in
+// a row on a disk that needs two milliseconds to flush).
 constexpr std::int64_t budgetShare = 10;
+constexpr std::int64_t budgetReserveDivisor = 2;
 
 // The process-wide log. Its destructor, run by whoever drops the last copy,
 // writes the page.
@@ -62,6 +66,9 @@ void formatInto(char* buffer, size_t size, const char* format, va_list args)
 
 Log::Log()
 {
+    // The closing tags end the page in memory from the start, so every copy
+    // on the disk is a whole page and writing it copies nothing.
+    page_ = pageEnd;
     append("<HTML><HEAD><TITLE>");
     append("Log Output");
     append("</TITLE></HEAD><BODY BGCOLOR=#00001F>");
@@ -76,7 +83,7 @@ Log::~Log()
 
 void Log::append(std::string piece)
 {
-    page_ += piece;
+    page_.insert(page_.size() - pageEndLength, piece);
     pieces_.push_back(std::move(piece));
 }
 
@@ -92,13 +99,9 @@ void Log::addEntry(int level, const std::string& text)
 
 bool Log::writePage()
 {
-    // On Windows the text-mode stream stored this line feed as CR LF; a
-    // plain line feed is the native text form here. The closing tags end
-    // every copy on the disk, so the page is whole after any report.
-    std::string page = page_ + pageEnd;
     // A report from here would only create a new log, so a page that
     // cannot be written is dropped quietly.
-    return os::replaceFileContents(logFileName, page.data(), page.size());
+    return os::replaceFileContents(logFileName, page_.data(), page_.size());
 }
 
 void Log::write(int level, const std::string& text)
@@ -117,7 +120,7 @@ void Log::write(int level, const std::string& text)
         writePage();
         return;
     }
-    const std::int64_t reserve = frequency;
+    const std::int64_t reserve = frequency / budgetReserveDivisor;
     if (budgetStamp_ == 0)
         budget_ = reserve;
     else

@@ -5,7 +5,7 @@
 // report, so the last report before a crash or a kill is on the disk; the
 // replace is whole (the old page or the new one, never a torn one). A flood
 // of reports is not written report by report: writing may take at most a
-// tenth of the running time (after a reserve of one second), and
+// tenth of the running time (after a reserve of half a second), and
 // what waits goes out with the next report that has time left or at the end.
 // The page is written a last time, with "Logging ended", when the log is
 // released: by the entry point at the end of a normal run, or by a
