@@ -71,7 +71,10 @@ bool matchesWildcard(const std::string& pattern, const std::string& name);
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size);
 
 // The name replaceFileContents writes before the replace: path + ".tmp".
-std::string temporaryPathFor(const std::string& path);
+inline std::string temporaryPathFor(const std::string& path)
+{
+    return path + ".tmp";
+}
 
 // Moves the file at source to target in one step, replacing a file there
 // (rename(); on Windows MoveFileExW with MOVEFILE_REPLACE_EXISTING |

@@ -127,11 +127,6 @@ bool findFiles(const std::string& pattern, std::vector<DirectoryEntry>& entries)
     return !entries.empty();
 }
 
-std::string temporaryPathFor(const std::string& path)
-{
-    return path + ".tmp";
-}
-
 namespace
 {
 bool writeAll(int descriptor, const char* data, std::size_t size)

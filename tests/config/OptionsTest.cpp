@@ -272,6 +272,25 @@ TEST_F(OptionsTest, AFileThatFailedToLoadIsKeptAsBadBeforeTheFirstSave)
     EXPECT_EQ(readTextFile("Options/Options.ini.bad"), "edited by the operator");
 }
 
+TEST_F(OptionsTest, AFileThatCannotBeKeptIsStillReplacedAndThatIsLogged)
+{
+    // The operator's new choices count for more than a file the program
+    // could not read anyway.
+    std::filesystem::create_directories("Options/Options.ini.bad/inside");
+    std::shared_ptr<Options> options = loadText("[Options]\nShooters\n");
+    options->Shooters = 3;
+    ASSERT_TRUE(options->save());
+    EXPECT_EQ(Options::create()->Shooters, 3);
+    EXPECT_TRUE(std::filesystem::is_directory("Options/Options.ini.bad/inside"));
+    std::string log;
+    for (const std::string& piece : Log::instance()->pieces())
+        log += piece;
+    EXPECT_NE(
+        log.find("Warning: Unable to load Options/Options.ini; could not keep it as Options/Options.ini.bad"),
+        std::string::npos)
+        << log;
+}
+
 TEST_F(OptionsTest, OnlyAFileThatIsThereIsKept)
 {
     // No file, or a folder in its place: nothing to keep.
