@@ -53,7 +53,8 @@ public:
     // Reads the whole file at fullPath(path) into a new buffer of its length
     // plus one with a zero byte after the contents, and stores the length in
     // *fileSize when given. The caller frees the buffer with delete[]. A file
-    // that cannot be opened or read whole is a fatal error.
+    // that cannot be opened or read whole is a fatal error, and so is anything
+    // but a regular file of at most 256 MiB (a folder, a device, a pipe).
     static char* readAll(const char* path, size_t* fileSize = nullptr);
 
     // The drive and directory part of path with '\' turned into '/', ending

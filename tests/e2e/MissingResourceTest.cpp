@@ -1,10 +1,12 @@
-// A picture or sound missing from the installation is fatal inside the
-// engine's loaders: their message on the standard error stream, naming the
-// file, and exit status -1 (255), before any screen is shown.
+// A picture or sound missing from the installation, or a folder where a
+// shader should be, is fatal inside the engine's loaders: their message on
+// the standard error stream, naming the file, and exit status -1 (255),
+// before any screen is shown.
 
 #include "tests/e2e/harness/E2EFixture.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace e2e
 {
@@ -16,6 +18,7 @@ struct MissingResourceCase
     const char* name;
     const char* file; // below the program folder
     const char* message;
+    bool folderInPlace = false; // a folder of the file's name takes its place
 };
 
 class MissingResourceTest : public ProgramTest, public ::testing::WithParamInterface<MissingResourceCase>
@@ -26,6 +29,10 @@ TEST_P(MissingResourceTest, IsFatalWithTheLoadersMessage)
 {
     const MissingResourceCase& c = GetParam();
     ASSERT_EQ(std::remove(installation.programPath(c.file).c_str()), 0);
+    if (c.folderInPlace)
+    {
+        ASSERT_TRUE(std::filesystem::create_directory(installation.programPath(c.file)));
+    }
     ASSERT_TRUE(program->start());
     EXPECT_EQ(program->wait(StartTimeoutMs), 255) << "a missing file must end the program with status -1";
     const std::string output = program->standardError();
@@ -40,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                                           "res/Sounds/Hit.wav."},
                       MissingResourceCase{
                           "ShotPicture", "res/Textures/Shot.png",
-                          "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."}),
+                          "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."},
+                      MissingResourceCase{"ShaderFolder", "res/shaders/sprite.frag",
+                                          "engine::FileSystem::readAll -- Failed to load file: "
+                                          "res/shaders/sprite.frag\n",
+                                          true}),
     [](const ::testing::TestParamInfo<MissingResourceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

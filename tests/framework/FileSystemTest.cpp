@@ -172,10 +172,25 @@ TEST_F(FileSystemFiles, ReadAllAddsAZeroByteAndReportsTheLength)
     EXPECT_EQ(empty[0], '\0');
 }
 
-TEST_F(FileSystemDeathTest, ReadAllOfAMissingFileIsFatal)
+TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatalWithItsName)
 {
-    EXPECT_EXIT(FileSystem::readAll("res/none.png"), ::testing::ExitedWithCode(255),
-                "^engine::FileSystem::readAll -- Failed to load file: res/none\\.png\n$");
+    // A folder where a shader should be reports a length of nearly 2^63; a
+    // device never ends; a huge file (sparse here) would be one huge buffer.
+    fs::create_directories(dir / "res/shaders/sprite.vert");
+    fs::create_symlink("/dev/zero", dir / "zero.frag");
+    {
+        std::ofstream(dir / "huge.frag", std::ios::binary);
+    }
+    fs::resize_file(dir / "huge.frag", (256u << 20) + 1);
+    for (const char* path : {"res/none.png", "res/shaders/sprite.vert", "zero.frag", "huge.frag"})
+    {
+        std::string quoted;
+        for (const char* c = path; *c != '\0'; ++c)
+            quoted += *c == '.' ? std::string("\\.") : std::string(1, *c);
+        EXPECT_EXIT(FileSystem::readAll(path), ::testing::ExitedWithCode(255),
+                    "^engine::FileSystem::readAll -- Failed to load file: " + quoted + "\n$")
+            << path;
+    }
 }
 
 } // namespace
