@@ -1,7 +1,8 @@
 // Input files that are damaged or never end do not stop the program from
 // coming up: an INI file linked to a device that never ends counts as
 // unreadable (the drill options fall back to their defaults, a translations
-// file is reported in the log).
+// file is reported in the log), and a damaged window icon is skipped without
+// a word.
 
 #include "tests/e2e/harness/E2EFixture.h"
 
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInputTest,
     ::testing::Values(HostileInputCase{"EndlessOptions", "Options/Options.ini", true, nullptr},
                       HostileInputCase{"EndlessTranslations", "Translations/Zero.ini", true,
-                                       "Unable to load translations file Translations/Zero.ini"}),
+                                       "Unable to load translations file Translations/Zero.ini"},
+                      HostileInputCase{"DamagedIcon", "res/Textures/Icon.png", false, nullptr}),
     [](const ::testing::TestParamInfo<HostileInputCase>& info) { return std::string(info.param.name); });
 
 } // namespace
