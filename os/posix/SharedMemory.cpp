@@ -50,7 +50,39 @@ std::unique_ptr<SharedMemory> SharedMemory::openOrCreate(const std::string& name
         return nullptr;
     memory->data_ = data;
     memory->size_ = size;
+    memory->name_ = name;
+    memory->device_ = static_cast<unsigned long long>(status.st_dev);
+    memory->inode_ = static_cast<unsigned long long>(status.st_ino);
     return memory;
+}
+
+bool SharedMemory::coversMapping() const
+{
+    struct stat status;
+    return handle_ >= 0 && fstat(handle_, &status) == 0 && static_cast<size_t>(status.st_size) >= size_;
+}
+
+bool SharedMemory::restoreSize()
+{
+    if (coversMapping())
+        return true;
+    // The pages still mapped here take the regrown part's zeros; no new
+    // mapping is needed.
+    return handle_ >= 0 && ftruncate(handle_, static_cast<off_t>(size_)) == 0 && coversMapping();
+}
+
+bool SharedMemory::nameMovedOn() const
+{
+    if (name_.empty())
+        return false;
+    int named = shm_open(name_.c_str(), O_RDONLY, 0);
+    if (named < 0)
+        return false;
+    struct stat status;
+    bool moved = fstat(named, &status) == 0 && (static_cast<unsigned long long>(status.st_dev) != device_ ||
+                                                static_cast<unsigned long long>(status.st_ino) != inode_);
+    close(named);
+    return moved;
 }
 
 bool SharedMemory::remove(const std::string& name)

@@ -74,6 +74,34 @@ TEST_F(SharedBlock, RemovedNameGivesAFreshBlock)
     EXPECT_EQ(static_cast<char*>(old->data())[0], 'x') << "the old mapping keeps its block";
 }
 
+TEST_F(SharedBlock, ABlockCutShortOrNamedAnewIsNoticed)
+{
+    std::unique_ptr<os::SharedMemory> block = os::SharedMemory::openOrCreate(name, 336);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(block->coversMapping());
+    EXPECT_FALSE(block->nameMovedOn());
+    static_cast<char*>(block->data())[0] = 'x';
+
+    // Cut short through another descriptor, as another process would.
+    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 100), 0);
+    close(fd);
+    EXPECT_FALSE(block->coversMapping());
+    EXPECT_TRUE(block->restoreSize());
+    EXPECT_TRUE(block->coversMapping());
+    // Touching the last byte would fault if the block were still short.
+    static_cast<volatile char*>(block->data())[335] = 7;
+    EXPECT_EQ(static_cast<char*>(block->data())[0], 'x') << "the part that stayed keeps its bytes";
+
+    ASSERT_TRUE(os::SharedMemory::remove(name));
+    EXPECT_FALSE(block->nameMovedOn()) << "a name that names nothing has not moved on";
+    std::unique_ptr<os::SharedMemory> fresh = os::SharedMemory::openOrCreate(name, 336);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(block->nameMovedOn());
+    EXPECT_FALSE(fresh->nameMovedOn());
+}
+
 TEST(SharedMemoryNames, InvalidRequestsFail)
 {
     EXPECT_FALSE(os::SharedMemory::openOrCreate("", 16));
