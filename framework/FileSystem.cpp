@@ -104,8 +104,15 @@ Stream* FileSystem::openStream(const char* path, size_t streamMode)
 {
     if (path == nullptr)
         return nullptr;
-    const char* mode = (streamMode & WRITE) != 0 ? "wb" : "rb";
-    return FileStream::create(fullPath(path).c_str(), mode);
+    const bool writes = (streamMode & WRITE) != 0;
+    const std::string full = fullPath(path);
+    // Resources are regular files. Opening a pipe with no writer blocks for
+    // ever (and a stop signal cannot end a blocked open), so anything else is
+    // treated as absent.
+    std::uint64_t size = 0;
+    if (!writes && !os::regularFileSize(full, size))
+        return nullptr;
+    return FileStream::create(full.c_str(), writes ? "wb" : "rb");
 }
 
 char* FileSystem::readAll(const char* path, size_t* fileSize)

@@ -47,7 +47,9 @@ public:
 
     // Opens fullPath(path) in binary mode, for writing (truncating) when the
     // WRITE bit is set, otherwise for reading. The caller owns the stream;
-    // nullptr when the file cannot be opened, without a message.
+    // nullptr when the file cannot be opened, without a message. Only a
+    // regular file is opened for reading: a folder, a device or a pipe (whose
+    // open would block) counts as absent.
     static Stream* openStream(const char* path, size_t streamMode = READ);
 
     // Reads the whole file at fullPath(path) into a new buffer of its length

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +174,26 @@ TEST_F(FileSystemFiles, ReadAllAddsAZeroByteAndReportsTheLength)
     std::unique_ptr<char[]> empty(FileSystem::readAll("empty.txt"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty[0], '\0');
+}
+
+TEST_F(FileSystemDeathTest, OnlyRegularFilesOpenForReadingAndAPipeNeverBlocks)
+{
+    fs::create_directories(dir / "folder.png");
+    fs::create_symlink("/dev/zero", dir / "zero.png");
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0) << "a pipe nobody writes to";
+    // Run apart, with an alarm: an open that blocks on the pipe ends the
+    // check with SIGALRM instead of hanging the suite.
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            bool none = true;
+            for (const char* path : {"folder.png", "zero.png", "pipe.png"})
+                none = none && FileSystem::openStream(path) == nullptr;
+            std::exit(none ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::unique_ptr<engine::Stream> out(FileSystem::openStream("zero.png", FileSystem::WRITE));
+    EXPECT_TRUE(out) << "writing is not restricted";
 }
 
 TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatalWithItsName)
