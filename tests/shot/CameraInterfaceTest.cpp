@@ -263,6 +263,21 @@ TEST_F(ShotRing, ABlockCutShortByAnotherProcessIsGrownBackAndReadOn)
     ASSERT_TRUE(camera->readShot(&shot));
     EXPECT_EQ(shot.x, 5);
     EXPECT_EQ(shot.y, 6);
+
+    // Cut short after the check, in the middle of a drain: the read finds
+    // nothing instead of faulting, and the next check mends the block.
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+    cut = os::ChildProcess::start({"/usr/bin/truncate", "-s", "0", "/dev/shm" + name});
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->wait(10000), 0);
+    EXPECT_FALSE(camera->readShot(&shot));
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::Regrown);
+    writer = camsim({"--quiet", "--wait-active", "--timeout", "10000", "9,10"});
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->wait(10000), 0);
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+    ASSERT_TRUE(camera->readShot(&shot)) << "the block was not mapped again after the fault";
+    EXPECT_EQ(shot.x, 9);
 }
 
 TEST_F(ShotRing, ABlockMadeAnewByARestartedCameraIsReadWithoutARestart)
