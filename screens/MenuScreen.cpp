@@ -107,3 +107,12 @@ std::string formatResultTime(float seconds)
     std::snprintf(text, sizeof text, "%0.3f", seconds);
     return text;
 }
+
+std::string formatPracticeEntry(float entry)
+{
+    if (entry == GameBase::MissTime)
+        return "Miss";
+    if (entry == GameBase::FalseStartTime)
+        return "False start";
+    return formatResultTime(entry);
+}

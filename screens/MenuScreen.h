@@ -78,3 +78,7 @@ private:
 // The text of one recorded time in seconds: three decimals, or "No Time" for
 // a negative value (-1 marks a shooter without a time).
 std::string formatResultTime(float seconds);
+
+// A place of the practice list: a time as above, "Miss" for a round that ran
+// out without a hit, "False start" for a round fired early.
+std::string formatPracticeEntry(float entry);

@@ -146,8 +146,7 @@ void TargetScreen::apply()
         options->TargetScale = owner_->targetScale();
         // A failed write is in the log already; the placement holds for
         // this run.
-        options->save();
-        traceEvent("options saved");
+        traceEvent(options->save() ? "options saved" : "options save failed");
     }
 }
 
