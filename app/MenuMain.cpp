@@ -207,7 +207,7 @@ void MenuMain::finalizeParts()
     GlobalSettings::setInstance(nullptr);
 }
 
-void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t /*lParam*/)
+void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t lParam)
 {
     std::shared_ptr<GameBase> game = gameSlot;
     if (menuState_ != 1 || !game)
@@ -225,11 +225,11 @@ void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t /*
     }
     else if (message == engine::WINDOW_MESSAGE_KEY_DOWN)
     {
-        game->keyDown(static_cast<int>(wParam));
+        game->keyDown(static_cast<int>(wParam), lParam & engine::KEY_PARAM_MODIFIERS);
     }
 }
 
-bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int /*wheelDelta*/)
+bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
     std::shared_ptr<GameBase> game = gameSlot;
     if (menuState_ == 1 && game)
@@ -238,6 +238,10 @@ bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int /*whe
             game->mouseDown(x, y);
         else if (evt == engine::Mouse::MOUSE_RELEASE_LEFT_BUTTON)
             game->mouseUp(x, y);
+        else if (evt == engine::Mouse::MOUSE_MOVE)
+            game->mouseMove(x, y);
+        else if (evt == engine::Mouse::MOUSE_WHEEL)
+            game->mouseWheel(x, y, wheelDelta);
     }
     return true;
 }

@@ -498,7 +498,10 @@ void keyDown(Game* game, const SDL_KeyboardEvent& key)
         virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
     if (vk == 0)
         return;
-    uint32_t param = keyMessageParam(key.keysym.scancode, key.repeat != 0, false);
+    // The modifiers travel with the message as SDL recorded them for this
+    // event, not as the keyboard stands when the message is handled.
+    uint32_t param = keyMessageParam(key.keysym.scancode, key.repeat != 0, false) |
+                     keyModifierBits((key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_CTRL) != 0);
     state.lastKeyParam = param;
     game->dispatchWindowMessage(WINDOW_MESSAGE_KEY_DOWN, vk, param);
     if (isShiftKey(vk))
@@ -522,7 +525,10 @@ void keyUp(Game* game, const SDL_KeyboardEvent& key)
         virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
     if (vk == 0)
         return;
-    game->dispatchWindowMessage(WINDOW_MESSAGE_KEY_UP, vk, keyMessageParam(key.keysym.scancode, false, true));
+    game->dispatchWindowMessage(
+        WINDOW_MESSAGE_KEY_UP, vk,
+        keyMessageParam(key.keysym.scancode, false, true) |
+            keyModifierBits((key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_CTRL) != 0));
     if (isShiftKey(vk))
         state.shiftDown = false;
     game->dispatchKeyEvent(Keyboard::KEY_RELEASE,
