@@ -2,7 +2,6 @@
 
 #include "drill/GameBase.h"
 
-#include "app/Log.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/ActionManager.h"
@@ -17,6 +16,7 @@
 #include "framework/Vector4.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
+#include "log/Log.h"
 #include "os/Clock.h"
 #include "os/Random.h"
 #include "screens/OptionsScreen.h"
@@ -389,6 +389,15 @@ void GameBase::layoutTargets()
     const int used = std::clamp(n, 0, static_cast<int>(targets_.size()));
     for (int i = 0; i < used; ++i)
         targets_[i]->destination = targetDestination(i, n, targetPosition_, targetScale_);
+}
+
+void GameBase::poseTargets(const std::string& action)
+{
+    for (const std::shared_ptr<Target>& target : targets_)
+    {
+        target->pendingAction.clear();
+        target->setAction(action);
+    }
 }
 
 void GameBase::clearPracticeTimes()
@@ -906,6 +915,26 @@ GUILayer* GameBase::resultLayer() const
     return practiceMode_ ? practiceResultScreen_->getLayer().get() : resultScreen_->getLayer().get();
 }
 
+MenuScreen* GameBase::currentScreen() const
+{
+    switch (screenState_)
+    {
+    case ScreenState::MainMenu:
+        return titleScreen_.get();
+    case ScreenState::OptionsMenu:
+        return optionsScreen_.get();
+    case ScreenState::TargetMenu:
+        return targetScreen_.get();
+    case ScreenState::InDrill:
+        if (phase_ != Phase::Results)
+            return nullptr;
+        if (practiceMode_)
+            return practiceResultScreen_.get();
+        return resultScreen_.get();
+    }
+    return nullptr;
+}
+
 void GameBase::mouseDown(int x, int y)
 {
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Shooting)
@@ -922,16 +951,43 @@ void GameBase::mouseDown(int x, int y)
         waitingShot(x, y, -1, false);
         return;
     }
-    if (GUILayer* layer = currentLayer())
-        layer->onPress(x, y);
+    GUILayer* layer = currentLayer();
+    const bool taken = layer != nullptr && layer->onPress(x, y);
+    if (!taken && screenState_ == ScreenState::TargetMenu)
+    {
+        unsigned width = 0, height = 0;
+        windowSize(width, height);
+        int canvasX = 0, canvasY = 0;
+        windowToCanvas(static_cast<float>(x), static_cast<float>(y), width, height, canvasX, canvasY);
+        targetScreen_->beginDrag(static_cast<float>(canvasY));
+    }
 }
 
 void GameBase::mouseUp(int x, int y)
 {
     // A camera shot sets this again after its release.
     lastClickFromCamera_ = false;
+    if (screenState_ == ScreenState::TargetMenu)
+        targetScreen_->endDrag();
     if (GUILayer* layer = currentLayer())
         layer->onRelease(x, y);
+}
+
+void GameBase::mouseMove(int x, int y)
+{
+    if (screenState_ != ScreenState::TargetMenu)
+        return;
+    unsigned width = 0, height = 0;
+    windowSize(width, height);
+    int canvasX = 0, canvasY = 0;
+    windowToCanvas(static_cast<float>(x), static_cast<float>(y), width, height, canvasX, canvasY);
+    targetScreen_->dragTo(static_cast<float>(canvasY));
+}
+
+void GameBase::mouseWheel(int, int, int notches)
+{
+    if (screenState_ == ScreenState::TargetMenu)
+        targetScreen_->wheel(notches);
 }
 
 bool GameBase::keyChar(int ch)
@@ -941,27 +997,20 @@ bool GameBase::keyChar(int ch)
     return false;
 }
 
-bool GameBase::keyDown(int key)
+bool GameBase::keyDown(int key, std::uint32_t modifiers)
 {
-    const int lowered = (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
-    if (lowered == EscapeKey)
+    // Escape during a round ends it, and on practice results that are about
+    // to start the next round by themselves it stops that; anywhere else
+    // it is the screen's own key (back one screen).
+    const bool practiceRunsOn = practiceMode_ && phase_ == Phase::Results && endCountdown_ > 0.0f;
+    if ((key & 0x7FFF) == EscapeKey && screenState_ == ScreenState::InDrill &&
+        (phase_ != Phase::Results || practiceRunsOn))
     {
-        if (screenState_ == ScreenState::InDrill)
-            endRound(0.0f);
+        endRound(0.0f);
         return true;
     }
-    switch (screenState_)
-    {
-    case ScreenState::MainMenu:
-    case ScreenState::OptionsMenu:
-        return currentLayer()->onKeyDown(key);
-    case ScreenState::TargetMenu:
-        return targetScreen_->keyDown(key);
-    case ScreenState::InDrill:
-        if (phase_ == Phase::Results)
-            return resultLayer()->onKeyDown(key);
-        return false;
-    }
+    if (MenuScreen* screen = currentScreen())
+        return screen->keyDown(key, modifiers);
     return false;
 }
 

@@ -32,6 +32,7 @@ class Target;
 class TitleScreen;
 class OptionsScreen;
 class TargetScreen;
+class MenuScreen;
 class ResultScreen;
 class PracticeResultScreen;
 
@@ -106,10 +107,15 @@ public:
     // Left mouse button, window client pixels.
     void mouseDown(int x, int y);
     void mouseUp(int x, int y);
+    // Pointer moves and wheel turns (notches, positive away from the
+    // operator), window client pixels; only the target screen uses them.
+    void mouseMove(int x, int y);
+    void mouseWheel(int x, int y, int notches);
 
-    // True when the key was handled.
+    // True when the key was handled. modifiers: the engine's key-message
+    // modifier bits (Shift, Ctrl) as they stood when the key was pressed.
     bool keyChar(int ch);
-    bool keyDown(int key);
+    bool keyDown(int key, std::uint32_t modifiers = 0);
 
     // ---- For the screens ------------------------------------------------
 
@@ -119,6 +125,10 @@ public:
     void armTargets();
     // Places the targets in use for the shooter count, position and scale.
     void layoutTargets();
+    // Every target shows the named action from its first frame now: the
+    // target screen turns them to face the operator ("TurnOn") and back to
+    // their resting pose ("Off") when it is left.
+    void poseTargets(const std::string& action);
     // All five practice times back to -1.
     void clearPracticeTimes();
 
@@ -233,6 +243,8 @@ private:
     void drawTitle(const engine::FloatRect& rect);
     // The layer that takes input now; nullptr where none does.
     GUILayer* currentLayer() const;
+    // The menu screen that takes keys now; nullptr during a round.
+    MenuScreen* currentScreen() const;
     // The layer of the result screen in use (practice or normal).
     GUILayer* resultLayer() const;
 
