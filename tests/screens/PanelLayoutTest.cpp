@@ -3,15 +3,16 @@
 // the real round controller and screens: for every shooter count and a
 // spread of target scales (and two heights), the panel and its buttons cover
 // no time drawn above a target, no target's aim area (its scoring rows, where
-// the shot marks of hits land) and stay on the canvas; the title screen's
-// buttons lie over no aim area for any shooter count. The targets'
-// rectangles come from the round controller's own placement; the time boxes
-// are measured with the drill's font.
+// the shot marks of hits land) and stay on the canvas; the buttons of the
+// title and options screens lie over no aim area for any shooter count. The
+// targets' rectangles come from the round controller's own placement; the
+// time boxes are measured with the drill's font.
 
 #include "config/GlobalSettings.h"
 #include "drill/Target.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
+#include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/ResultScreen.h"
 #include "screens/TitleScreen.h"
@@ -207,18 +208,22 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
     EXPECT_EQ(drill().resultScreen()->panelOffset().y, 0.0f);
 }
 
-TEST_F(PanelLayoutTest, TitleButtonsLieOverNoTargetAtAnyShooterCount)
+TEST_F(PanelLayoutTest, MenuButtonsLieOverNoTargetAtAnyShooterCount)
 {
-    const auto& root = drill().titleScreen()->getRoot();
     std::vector<Box> buttons;
-    for (const char* name : {"Start", "Options", "Target", "Back", "QuitYes", "QuitNo"})
-        if (GUIElement* button = control(root, name))
-            buttons.push_back(box(button->getBounds(), name));
-    ASSERT_EQ(buttons.size(), 6u);
+    const std::pair<std::shared_ptr<GUIRoot>, std::vector<const char*>> screens[] = {
+        {drill().titleScreen()->getRoot(), {"Start", "Options", "Target", "Back", "QuitYes", "QuitNo"}},
+        {drill().optionsScreen()->getRoot(), {"DecreaseShooters", "IncreaseShooters", "Back"}},
+    };
+    for (const auto& screen : screens)
+        for (const char* name : screen.second)
+            if (GUIElement* button = control(screen.first, name))
+                buttons.push_back(box(button->getBounds(), name));
+    ASSERT_EQ(buttons.size(), 9u);
     for (int n = 1; n <= 5; ++n)
     {
         drill().setShooterCount(n);
-        expectClear(buttons, keepClear(n, 700.0f, 0.5633803f, false), "title with " + std::to_string(n));
+        expectClear(buttons, keepClear(n, 700.0f, 0.5633803f, false), "menus with " + std::to_string(n));
     }
 }
 
