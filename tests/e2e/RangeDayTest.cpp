@@ -352,12 +352,15 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
     int x = 0, y = 0;
     scoringPoint(0, 1, DefaultScale, &x, &y);
     // The double tap: its second shot lands on "Menu" just after the hit
-    // ended the round.
-    ASSERT_EQ(program->camsim({at(x, y, 400)}).status, 0);
+    // ended the round (one simulator run, so no start-up time comes between).
+    const Rect menu = placedLayout("ResultsMenu.xml", "ResultsMenu").control("Exit");
+    ASSERT_EQ(program
+                  ->camsim({at(x, y, 400),
+                            at(static_cast<int>(menu.centreX()), static_cast<int>(menu.centreY()), 300)})
+                  .status,
+              0);
     const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
     ASSERT_GE(results, 0);
-    const Rect menu = resultButton("Exit");
-    ASSERT_EQ(program->camsim({at(menu)}).status, 0);
     ASSERT_GE(program->waitForTrace("ignored", StepTimeoutMs, static_cast<size_t>(results)), 0);
     ASSERT_TRUE(program->settleFrames());
     EXPECT_LT(program->findTrace("screen MainMenu", static_cast<size_t>(results)), 0)
