@@ -39,6 +39,14 @@ public:
     // True while the process-wide log exists (release does not create one).
     static bool exists();
 
+    // While held, reports are kept in memory only. The entry point holds the
+    // page until the program's folder is the working directory, so a report
+    // made before (the range settings are read from the start directory)
+    // lands in the program's Log.html and nowhere else. Ending the hold
+    // writes the page at once when there is a log; release writes it held
+    // or not.
+    static void holdPage(bool held);
+
     ~Log();
 
     // Appends one entry (time stamp, the level's colour and prefix, the
