@@ -6,6 +6,7 @@
 // operation answers with its result only.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ bool isDirectory(const std::string& path);
 
 // True when the path exists and is not a directory.
 bool isFile(const std::string& path);
+
+// True when the path (symbolic links followed) names a regular file, with
+// its length in bytes. False for a folder, a device, a pipe or a socket,
+// which a reader must not open: a pipe with no writer blocks the open, and a
+// device such as /dev/zero never ends.
+bool regularFileSize(const std::string& path, std::uint64_t& size);
 
 // Creates one folder (not its parents). False when it could not be made,
 // also when something of that name already exists.

@@ -125,6 +125,27 @@ void OptionsScreen::onBack(const GUIMessage& message)
     apply();
 }
 
+bool OptionsScreen::onEnter()
+{
+    if (owner_ == nullptr)
+        return false;
+    playSound("ClickSound");
+    returnToTitle();
+    apply();
+    return true;
+}
+
+bool OptionsScreen::onEscape()
+{
+    if (owner_ == nullptr)
+        return false;
+    // The drill options hold what was last applied, so refilling from them
+    // drops every change made since.
+    refresh();
+    returnToTitle();
+    return true;
+}
+
 void OptionsScreen::onStep(const GUIMessage& message)
 {
     if (message.type != Released)

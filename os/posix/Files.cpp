@@ -33,6 +33,15 @@ bool isFile(const std::string& path)
     return attributes.exists && !attributes.directory;
 }
 
+bool regularFileSize(const std::string& path, std::uint64_t& size)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
 bool createDirectory(const std::string& path)
 {
     return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
