@@ -1,6 +1,6 @@
 #include "drill/RoundLog.h"
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "os/Files.h"
 
 #include <cinttypes>
