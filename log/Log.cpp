@@ -145,7 +145,9 @@ std::shared_ptr<Log> Log::instance()
     if (!globalLog)
     {
         std::shared_ptr<Log> log(new Log());
-        log->write(Information, "Logging started");
+        // The report that made the log writes the page; a page with this
+        // entry alone would be a write spent on nothing.
+        log->addEntry(Information, "Logging started");
         globalLog = log;
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.

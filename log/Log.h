@@ -28,8 +28,8 @@ public:
         Error = 2
     };
 
-    // The process-wide log, made at the first call: that writes "Logging
-    // started" and so replaces any old Log.html.
+    // The process-wide log, made at the first call with the entry "Logging
+    // started"; the first report then replaces any old Log.html.
     static std::shared_ptr<Log> instance();
 
     // Drops the process-wide pointer; when it was the last one the log

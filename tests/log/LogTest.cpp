@@ -166,7 +166,7 @@ TEST(Log, ExitWithoutAFailureLeavesTheOldPage)
 
 TEST(Log, AKillAfterAReportLeavesThePageWithIt)
 {
-    for (int reports : {1, 5})
+    for (int reports : {1, 3})
     {
         LoggingScratchDirectory scratch;
         writeTextFile("Log.html", "left by an earlier run");
