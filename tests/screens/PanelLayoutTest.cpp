@@ -10,6 +10,7 @@
 
 #include "config/GlobalSettings.h"
 #include "drill/Target.h"
+#include "gui/GUIButton.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
 #include "screens/OptionsScreen.h"
@@ -127,9 +128,8 @@ protected:
         std::vector<Box> parts{box(screen.panelRect(), "panel")};
         for (const std::string& name : buttons)
         {
-            GUIElement* button = control(screen.getRoot(), name);
-            if (button != nullptr)
-                parts.push_back(box(button->getBounds(), "button " + name));
+            if (auto* button = dynamic_cast<GUIButton*>(control(screen.getRoot(), name)))
+                parts.push_back(box(button->getScreenRect(), "button " + name));
         }
         return parts;
     }
@@ -194,7 +194,8 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
     // A click on the moved "Menu" button leaves for the title screen.
     drill().setScreenState(ScreenState::InDrill);
     drill().setPhase(Phase::Results);
-    const engine::FloatRect exit = control(drill().resultScreen()->getRoot(), "Exit")->getBounds();
+    const engine::FloatRect exit =
+        dynamic_cast<GUIButton*>(control(drill().resultScreen()->getRoot(), "Exit"))->getScreenRect();
     const int x = static_cast<int>(exit.x + exit.width / 2), y = static_cast<int>(exit.y + exit.height / 2);
     drill().mouseDown(x, y);
     drill().mouseUp(x, y);
@@ -210,20 +211,43 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
 
 TEST_F(PanelLayoutTest, MenuButtonsLieOverNoTargetAtAnyShooterCount)
 {
-    std::vector<Box> buttons;
-    const std::pair<std::shared_ptr<GUIRoot>, std::vector<const char*>> screens[] = {
-        {drill().titleScreen()->getRoot(), {"Start", "Options", "Target", "Back", "QuitYes", "QuitNo"}},
-        {drill().optionsScreen()->getRoot(), {"DecreaseShooters", "IncreaseShooters", "Back"}},
+    auto buttonsOf = [](const std::shared_ptr<GUIRoot>& root, const std::vector<const char*>& names)
+    {
+        std::vector<Box> buttons;
+        for (const char* name : names)
+            if (auto* button = dynamic_cast<GUIButton*>(control(root, name)))
+                buttons.push_back(box(button->getScreenRect(), name));
+        return buttons;
     };
-    for (const auto& screen : screens)
-        for (const char* name : screen.second)
-            if (GUIElement* button = control(screen.first, name))
-                buttons.push_back(box(button->getBounds(), name));
-    ASSERT_EQ(buttons.size(), 9u);
+    // The title screen moves its buttons for every placement.
+    for (float position : positions)
+        for (float scale : scales)
+            for (int n = 1; n <= 5; ++n)
+            {
+                drill().setShooterCount(n);
+                const std::vector<Box> keep = keepClear(n, position, scale, false);
+                drill().titleScreen()->update();
+                EXPECT_EQ(currentRoot(), drill().titleScreen()->getRoot());
+                const std::vector<Box> buttons =
+                    buttonsOf(drill().titleScreen()->getRoot(),
+                              {"Start", "Options", "Target", "Back", "QuitYes", "QuitNo"});
+                ASSERT_EQ(buttons.size(), 6u);
+                expectClear(buttons, keep,
+                            "title with " + std::to_string(n) + " at scale " + std::to_string(scale) +
+                                " position " + std::to_string(position));
+            }
+    // At the default placement it stands where its file has it, and so do
+    // the options screen's buttons.
     for (int n = 1; n <= 5; ++n)
     {
         drill().setShooterCount(n);
-        expectClear(buttons, keepClear(n, 700.0f, 0.5633803f, false), "menus with " + std::to_string(n));
+        const std::vector<Box> keep = keepClear(n, 700.0f, 0.5633803f, false);
+        drill().titleScreen()->update();
+        EXPECT_EQ(drill().titleScreen()->layerOffset().x, 0.0f);
+        EXPECT_EQ(drill().titleScreen()->layerOffset().y, 0.0f);
+        expectClear(
+            buttonsOf(drill().optionsScreen()->getRoot(), {"DecreaseShooters", "IncreaseShooters", "Back"}),
+            keep, "options with " + std::to_string(n));
     }
 }
 
