@@ -1,6 +1,5 @@
 #include "screens/MenuScreen.h"
 
-#include "app/Log.h"
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
 #include "gui/GUIButton.h"
@@ -11,6 +10,7 @@
 #include "gui/GUIMessageQueue.h"
 #include "gui/GUIRoot.h"
 #include "gui/GUISoundManager.h"
+#include "log/Log.h"
 #include "screens/TitleScreen.h"
 
 #include <cstdio>
@@ -122,9 +122,10 @@ bool MenuScreen::onEnter()
 
 bool MenuScreen::onEscape()
 {
-    if (escapeButton_.empty())
-        return false;
-    return pressButton(findButton(escapeButton_));
+    for (const std::string& key : escapeButtons_)
+        if (const GUIButton* button = findButton(key))
+            return pressButton(button);
+    return false;
 }
 
 const GUIButton* MenuScreen::findButton(const std::string& key) const
@@ -133,7 +134,7 @@ const GUIButton* MenuScreen::findButton(const std::string& key) const
     walkElements(layer_.get(),
                  [&](GUIElement* element)
                  {
-                     if (element->getType() != "GUIButton" || element->isHidden() || !element->isEnabled())
+                     if (element->getType() != "GUIButton" || !element->isEnabled())
                          return false;
                      if (element->getName().find(key) == std::string::npos)
                          return false;
@@ -200,4 +201,13 @@ std::string formatResultTime(float seconds)
     char text[64];
     std::snprintf(text, sizeof text, "%0.3f", seconds);
     return text;
+}
+
+std::string formatPracticeEntry(float entry)
+{
+    if (entry == GameBase::MissTime)
+        return "Miss";
+    if (entry == GameBase::FalseStartTime)
+        return "False start";
+    return formatResultTime(entry);
 }

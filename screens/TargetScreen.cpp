@@ -59,7 +59,6 @@ std::shared_ptr<TargetScreen> TargetScreen::create(GameBase* owner)
         return nullptr;
 
     TargetScreen* self = screen.get();
-    screen->escapeButton_ = "Cancel";
     screen->addHandler("Apply", [self](const GUIMessage& m) { self->onApply(m); });
     screen->addHandler("Cancel", [self](const GUIMessage& m) { self->onCancel(m); });
     screen->addHandler("Reset", [self](const GUIMessage& m) { self->onReset(m); });
@@ -198,8 +197,7 @@ void TargetScreen::apply()
         options->TargetScale = owner_->targetScale();
         // A failed write is in the log already; the placement holds for
         // this run.
-        options->save();
-        traceEvent("options saved");
+        traceEvent(options->save() ? "options saved" : "options save failed");
     }
 }
 

@@ -631,9 +631,10 @@ TEST_F(PlatformTest, CloseRequestIsIgnoredWhileDisabledAndDestroysTheWindowOther
 
 TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
 {
-    for (int signal : {SIGTERM, SIGINT})
+    // SIGHUP is a closed terminal: the program ends as it does for the others.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
     {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        SCOPED_TRACE(strsignal(signal));
         ScriptedGame game;
         game.onUpdate = [signal](ScriptedGame&, int frame, float)
         {
@@ -648,6 +649,24 @@ TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
         EXPECT_EQ(game.frames, 3) << "no frame after the signal's round";
         EXPECT_EQ(game.count(GameCall::RENDER), 3) << "the frame that saw the signal still finishes";
     }
+}
+
+TEST_F(PlatformTest, ABrokenPipeNeitherEndsNorStopsTheLoop)
+{
+    ScriptedGame game;
+    game.onUpdate = [](ScriptedGame&, int frame, float)
+    {
+        if (frame == 2)
+            std::raise(SIGPIPE);
+    };
+    game.onRender = [](ScriptedGame& g, int frame)
+    {
+        if (frame == 5)
+            g.requestQuit();
+    };
+    EXPECT_EQ(testsupport::runGame(game), 0);
+    EXPECT_EQ(game.frames, 5) << "the loop stopped at the broken pipe";
+    EXPECT_EQ(game.count(GameCall::FINALIZE), 0) << "a broken pipe is no request to stop";
 }
 
 TEST_F(PlatformTest, RequestQuitFromRenderEndsTheLoopWithZeroAndNoFinalize)

@@ -279,3 +279,21 @@ TEST_F(TargetScreenTest, ApplyKeepsAndSavesThePlacementAndRestoresTheShooterCoun
     EXPECT_NEAR(saved->TargetScale, scale, 1e-5f);
     EXPECT_EQ(traceCount("options saved"), 1u);
 }
+
+TEST_F(TargetScreenTest, ApplyThatCannotSaveIsTracedAsFailedAndKeepsThePlacement)
+{
+    // A folder where the file should be: it cannot be replaced.
+    fs::create_directories(folder() / "Options" / "Options.ini" / "inside");
+    drill().setTargetPosition(700.0f);
+    drill().setScreenState(ScreenState::TargetMenu);
+    screen().show();
+    drill().setTargetPosition(703.0f);
+
+    click("Apply");
+    screen().update();
+    EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+    EXPECT_EQ(drill().targetPosition(), 703.0f) << "the placement holds for the run";
+    EXPECT_EQ(traceCount("options save failed"), 1u);
+    EXPECT_EQ(traceCount("options saved"), 0u);
+    EXPECT_NE(logText().find("Error: Unable to write camera settings file."), std::string::npos) << logText();
+}
