@@ -59,7 +59,7 @@ echo "run: no display found; the drill runs on the virtual display $DISPLAY (Xvf
 echo "run: reach it with DISPLAY=$DISPLAY, for example"
 echo "run:   DISPLAY=$DISPLAY xdotool search --name Drawdrill windowfocus key Return   (Enter: Start)"
 echo "run:   DISPLAY=$DISPLAY xwd -root -silent > screen.xwd   (a screenshot)"
-echo "run:   $camsim --wait-active 960,483   (a camera shot at Start)"
+echo "run:   $camsim --wait-active 330,450   (a camera shot at Start)"
 echo "run: Ctrl+C ends the drill"
 
 status=0

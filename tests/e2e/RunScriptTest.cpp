@@ -1,5 +1,7 @@
 // scripts/run.sh on a machine without a display: it starts a virtual display
-// of its own and names it, the display it names reaches the drill, and
+// of its own and names it, the display it names reaches the drill, the
+// camera shot it suggests (in the window pixels of its full-screen window)
+// presses Start, and
 // Ctrl+C (SIGINT to the whole foreground process group, as a terminal sends
 // it) ends the drill cleanly, with its "quit" line and status 0, before the
 // display goes. The script starts the already built program
@@ -61,16 +63,16 @@ TEST(RunScriptTest, WithoutADisplayItNamesTheVirtualOneAndCtrlCEndsTheDrillClean
             environment.push_back(*e);
     environment.push_back("DRAWDRILL_RUN_PROGRAM=" + installation.executable());
     environment.push_back("DRAWDRILL_TRACE=" + trace);
-    environment.push_back("DRAWDRILL_SHM_NAME=" + uniqueShmName());
+    const std::string shmName = uniqueShmName();
+    environment.push_back("DRAWDRILL_SHM_NAME=" + shmName);
     environment.push_back("ALSOFT_DRIVERS=null");
     std::vector<char*> envp;
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string script = std::string(DRAWDRILL_SOURCE_DIR) + "/scripts/run.sh";
-    std::string testMode = "TestMode";
     std::string bash = "/bin/bash";
-    char* argv[] = {bash.data(), script.data(), testMode.data(), nullptr};
+    char* argv[] = {bash.data(), script.data(), nullptr};
 
     // Its own process group, as a shell gives a foreground job, so SIGINT
     // can go to the group the way a terminal's Ctrl+C does.
@@ -112,14 +114,25 @@ TEST(RunScriptTest, WithoutADisplayItNamesTheVirtualOneAndCtrlCEndsTheDrillClean
     }
     const std::string display = ":" + match[1].str();
 
-    // The display it names is the drill's: Enter typed there starts it.
+    // The shot it suggests lands on Start of the window it made.
+    std::smatch shot;
+    EXPECT_TRUE(std::regex_search(said, shot, std::regex("--wait-active ([0-9]+,[0-9]+)"))) << said;
+    std::string shotOutput;
+    EXPECT_EQ(runProgram({std::string(DRAWDRILL_TOOLS_DIR) + "/camsim", "--name", shmName, "--wait-active",
+                          shot[1].str()},
+                         StepTimeoutMs, &shotOutput),
+              0)
+        << shotOutput;
+    EXPECT_TRUE(waitForText(trace, "screen InDrill", StepTimeoutMs)) << readWhole(trace);
+
+    // The display it names is the drill's: Escape typed there ends the round.
     std::string typed;
     EXPECT_EQ(runProgram({"/usr/bin/env", "DISPLAY=" + display, "xdotool", "search", "--name", "Drawdrill",
-                          "windowfocus", "key", "Return"},
+                          "windowfocus", "key", "Escape"},
                          StepTimeoutMs, &typed),
               0)
         << typed;
-    EXPECT_TRUE(waitForText(trace, "screen InDrill", StepTimeoutMs)) << readWhole(trace);
+    EXPECT_TRUE(waitForText(trace, "phase Results", StepTimeoutMs)) << readWhole(trace);
 
     ASSERT_EQ(kill(-pid, SIGINT), 0);
     const int status = waitExit(StepTimeoutMs);
