@@ -12,8 +12,8 @@
 namespace
 {
 const char* const logFileName = "Log.html";
-// On Windows the text-mode stream stored this line feed as CR LF; a plain
-// line feed is the native text form here.
+// The page is stored as text, so this line feed is the system's line end
+// (CR LF on Windows).
 constexpr char pageEnd[] = "</BODY></HTML>\n";
 constexpr std::size_t pageEndLength = sizeof(pageEnd) - 1;
 
@@ -27,6 +27,7 @@ constexpr std::int64_t budgetReserveDivisor = 2;
 // writes the page.
 std::shared_ptr<Log> globalLog;
 bool exitHandlerRegistered = false;
+bool pageHeld = false;
 
 // After an early failure the process leaves through exit() without the
 // entry point's release step; this writes the page then. It runs before the
@@ -101,12 +102,14 @@ bool Log::writePage()
 {
     // A report from here would only create a new log, so a page that
     // cannot be written is dropped quietly.
-    return os::replaceFileContents(logFileName, page_.data(), page_.size());
+    return os::replaceFileContents(logFileName, page_.data(), page_.size(), os::StoredAs::Text);
 }
 
 void Log::write(int level, const std::string& text)
 {
     addEntry(level, text);
+    if (pageHeld)
+        return;
     // Each write rewrites the whole page and flushes it to the disk, which
     // a flood of reports would turn into quadratic work and a stalled
     // program. Writing may take at most a tenth of the running time, with
@@ -142,7 +145,9 @@ std::shared_ptr<Log> Log::instance()
     if (!globalLog)
     {
         std::shared_ptr<Log> log(new Log());
-        log->write(Information, "Logging started");
+        // The report that made the log writes the page; a page with this
+        // entry alone would be a write spent on nothing.
+        log->addEntry(Information, "Logging started");
         globalLog = log;
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
@@ -164,6 +169,13 @@ void Log::release()
 bool Log::exists()
 {
     return static_cast<bool>(globalLog);
+}
+
+void Log::holdPage(bool held)
+{
+    pageHeld = held;
+    if (!held && globalLog)
+        globalLog->writePage();
 }
 
 void logError(const std::shared_ptr<Log>& log, const char* format, ...)
