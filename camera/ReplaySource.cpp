@@ -38,6 +38,10 @@ public:
     {
         if (!capture_->read(frame->image) || frame->image.empty())
             return Read::End;
+        // The replay starts with its first frame, so opening windows and
+        // the like before it does not put it behind its own schedule.
+        if (index_ == 0)
+            start_ = now();
         if (frame->image.type() != CV_8UC3)
             return Read::End;
         // The presentation time of the frame just decoded, milliseconds.

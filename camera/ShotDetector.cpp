@@ -231,12 +231,12 @@ void ShotDetector::process(const uint8_t* bgr, size_t stride, int64_t stamp, int
             track.radius = std::sqrt(static_cast<double>(blob.area) / 3.14159);
             tracks_.push_back(track);
 
-            const double gapTicks = settings_.minGapMs * static_cast<double>(frequency) / 1000.0;
-            if (anyShot_ && static_cast<double>(stamp - lastShot_) < gapTicks)
-                continue;
             // A pulse that began late in the previous frame's exposure was
             // already there, only dimmer: it is stamped with that frame.
             const int64_t seen = frames_ > 1 && risingBefore(blob) ? lastStamp_ : stamp;
+            const double gapTicks = settings_.minGapMs * static_cast<double>(frequency) / 1000.0;
+            if (anyShot_ && static_cast<double>(seen - lastShot_) < gapTicks)
+                continue;
             anyShot_ = true;
             lastShot_ = seen;
             DetectedShot shot;
@@ -359,8 +359,7 @@ bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob)
     if (blob.area * 4 < w * h)
         return false;
 
-    // Around a laser spot the picture stays as it was; around changing
-    // projected content it changes too.
+    // Around a laser spot nothing else reaches the laser's brightness.
     const int margin = std::max(3, std::max(w, h));
     const int x0 = std::max(0, blob.minX - margin), x1 = std::min(width_ - 1, blob.maxX + margin);
     const int y0 = std::max(0, blob.minY - margin), y1 = std::min(height_ - 1, blob.maxY + margin);
@@ -385,9 +384,12 @@ bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob)
             }
             if (x < rowStart_[static_cast<size_t>(y)] || x >= rowEnd_[static_cast<size_t>(y)])
                 continue;
-            // Changed against either frame the rise may count from.
-            if (std::abs(current_[index] - previous_[index]) >= half ||
-                std::abs(current_[index] - older_[index]) >= half)
+            // Bright new content beside the spot, changed against either
+            // frame the rise may count from: a picture brighter than any
+            // before, not a pulse. Projected content that changes at its
+            // usual brightness (a target turning under the spot) does not count.
+            if (current_[index] >= peak_ &&
+                (current_[index] - previous_[index] >= half || current_[index] - older_[index] >= half))
                 ++changed;
             if (!inside)
             {
@@ -402,21 +404,26 @@ bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob)
 
     if (settings_.laser == LaserColour::Any || spotCount == 0 || ringCount == 0)
         return true;
-    // What the spot adds to its surroundings, per channel (B, G, R).
+    // What the spot adds to its surroundings, per channel (B, G, R), as a
+    // share of the room that channel had left: a bright beam clips the
+    // sensor, so on a bright picture the raw additions say little.
     double added[3];
     for (int c = 0; c < 3; ++c)
-        added[c] = std::max(0.0, static_cast<double>(spot[c]) / spotCount -
-                                     static_cast<double>(ring[c]) / ringCount);
+    {
+        const double around = static_cast<double>(ring[c]) / ringCount;
+        const double gain = std::max(0.0, static_cast<double>(spot[c]) / spotCount - around);
+        added[c] = gain / std::max(16.0, 255.0 - around);
+    }
     switch (settings_.laser)
     {
     case LaserColour::Red:
-        return added[2] >= 1.5 * std::max(added[0], added[1]);
+        return added[2] >= 0.9 * std::max(added[0], added[1]);
     case LaserColour::Green:
-        return added[1] >= 1.5 * std::max(added[0], added[2]);
+        return added[1] >= 0.9 * std::max(added[0], added[2]);
     case LaserColour::Infrared:
         // A camera without its infrared filter sees the beam nearly grey.
         return std::min(added[0], std::min(added[1], added[2])) >=
-               0.5 * std::max(added[0], std::max(added[1], added[2]));
+               0.4 * std::max(added[0], std::max(added[1], added[2]));
     case LaserColour::Any:
         break;
     }
@@ -433,7 +440,23 @@ bool ShotDetector::risingBefore(const Blob& blob) const
             const size_t index = static_cast<size_t>(y) * width_ + x;
             rise = std::max(rise, previous_[index] - older_[index]);
         }
-    return rise >= std::max(1, rise_ / 2);
+    const int half = std::max(1, rise_ / 2);
+    if (rise < half)
+        return false;
+    // The earlier rise must be the spot's own, brightest at its centre: on
+    // the ring two pixels outside the spot it rose by much less. Projected
+    // content changing there (a target turning) rose about as much around.
+    const int x0 = blob.minX - 2, x1 = blob.maxX + 2, y0 = blob.minY - 2, y1 = blob.maxY + 2;
+    int around = 0;
+    for (int y = std::max(0, y0); y <= std::min(height_ - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(width_ - 1, x1); ++x)
+        {
+            if (x != x0 && x != x1 && y != y0 && y != y1)
+                continue;
+            const size_t index = static_cast<size_t>(y) * width_ + x;
+            around = std::max(around, previous_[index] - older_[index]);
+        }
+    return around * 10 < rise * 6;
 }
 
 // The brightest of the 3 x 3 pixels around one, now or before the rise.
@@ -455,7 +478,10 @@ bool ShotDetector::trackLit(const Track& track) const
 {
     // Compared like with like: the neighbourhood's brightest pixel now and
     // before the pulse, so a spot on a detailed picture still goes out.
-    return neighbourhoodMax(track.peakIndex, false) - track.reference >= std::max(1, rise_ / 2);
+    // A spot lit by the beam stays brighter than anything projected, so a
+    // target turning under a finished pulse does not keep it alive.
+    const int now = neighbourhoodMax(track.peakIndex, false);
+    return now >= peak_ && now - track.reference >= std::max(1, rise_ / 2);
 }
 
 } // namespace camera

@@ -602,11 +602,6 @@ int run(const Options& options, const std::string& calibrationPath)
             std::fprintf(stderr, "drawcam: cannot open the preview window; going on without it\n");
     }
 
-    // Which source and clock the shots below come from; a replay's origin
-    // is its time zero, so each stamp names its frame.
-    std::printf("source %s; stamps from %s; origin %" PRId64 "\n", source->mode().c_str(),
-                source->stampSource().c_str(), source->origin());
-    std::fflush(stdout);
     const int64_t ticksPerSecond = frequency();
     auto makeDetector = [&](const FrameSource& from)
     {
@@ -620,6 +615,7 @@ int run(const Options& options, const std::string& calibrationPath)
     status.windowStart = now();
     int64_t nextStatus = status.windowStart + ticksPerSecond;
     std::vector<DetectedShot> shots;
+    bool announced = false;
     std::vector<cv::Point2d> recent; // camera positions of recent shots, for the preview
     Frame frame;
     while (!stopRequested)
@@ -649,6 +645,16 @@ int run(const Options& options, const std::string& calibrationPath)
         }
         if (frame.image.cols != source->width() || frame.image.rows != source->height())
             continue;
+        if (!announced)
+        {
+            // Which source and clock the shots below come from; a replay's
+            // origin is its time zero (fixed by its first frame), so each
+            // stamp names its frame.
+            std::printf("source %s; stamps from %s; origin %" PRId64 "\n", source->mode().c_str(),
+                        source->stampSource().c_str(), source->origin());
+            std::fflush(stdout);
+            announced = true;
+        }
 
         shots.clear();
         detector->process(frame.image.data, frame.image.step, frame.stamp, ticksPerSecond, &shots);
@@ -693,11 +699,21 @@ int run(const Options& options, const std::string& calibrationPath)
             for (const cv::Point2d& point : recent)
                 cv::circle(view, cv::Point(static_cast<int>(point.x), static_cast<int>(point.y)), 8,
                            cv::Scalar(0, 255, 0), 2);
-            const std::string line = statusLine(status, *source, *detector);
-            cv::putText(view, line.substr(7, 90), cv::Point(8, 22), cv::FONT_HERSHEY_SIMPLEX, 0.5,
-                        cv::Scalar(0, 0, 0), 3);
-            cv::putText(view, line.substr(7, 90), cv::Point(8, 22), cv::FONT_HERSHEY_SIMPLEX, 0.5,
-                        cv::Scalar(255, 255, 255), 1);
+            // The status line without its "status " word, broken into lines
+            // that fit the view, dark-edged so they read on any picture.
+            std::string text = statusLine(status, *source, *detector).substr(7);
+            const size_t perLine = std::max<size_t>(20, static_cast<size_t>(view.cols) / 8);
+            for (int row = 0; !text.empty(); ++row)
+            {
+                size_t cut = text.size() <= perLine ? text.size() : text.rfind(' ', perLine);
+                if (cut == std::string::npos || cut == 0)
+                    cut = std::min(perLine, text.size());
+                const std::string part = text.substr(0, cut);
+                text = cut < text.size() ? text.substr(cut + 1) : std::string();
+                const cv::Point at(8, 20 + 18 * row);
+                cv::putText(view, part, at, cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(0, 0, 0), 3);
+                cv::putText(view, part, at, cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(255, 255, 255), 1);
+            }
             preview->show(view);
             if (!preview->pump())
                 break;

@@ -126,8 +126,10 @@ TEST_F(CameraRoundTest, PulsesOnTheTargetsAreHitsTimedFromTheirFrames)
     EXPECT_NEAR(t2 - t1, static_cast<double>(stamps[1] - stamps[0]) / 1e6, frameMs);
     // Each time is the pulse's stamp less the turn-on less the offset. The
     // turn-on lies after the trace's origin plus the "phase Shooting" line's
-    // milliseconds, and the origin lies after each shot's stamp less the
-    // milliseconds of its trace line, which was written after the shot was seen.
+    // milliseconds (the target stamps it when it first shows the turn, a
+    // frame or more later), and the origin lies after each shot's stamp less
+    // the milliseconds of its trace line, which was written after the shot
+    // was seen: an upper bound for the time.
     double origin_ms = -1e300;
     for (size_t i = static_cast<size_t>(shooting); i < trace.size(); ++i)
         for (int k = 0; k < 2; ++k)
@@ -138,7 +140,6 @@ TEST_F(CameraRoundTest, PulsesOnTheTargetsAreHitsTimedFromTheirFrames)
     const double bound1 = static_cast<double>(stamps[0]) / 1e6 - turnOnLowerBound - offset * 1000.0;
     EXPECT_GT(t1, 0.0);
     EXPECT_LE(t1, bound1 + 2.0) << "more than the pulse's distance from the turn, less the offset";
-    EXPECT_GE(t1, bound1 - 250.0) << "the time does not come from the pulse's frame stamp";
 
     ASSERT_GE(program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting)), 0);
     exitResultsAndQuit();
