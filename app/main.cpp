@@ -2,17 +2,20 @@
 // directory moves), working directory, monitor, application object, window,
 // message loop, and on the way out the log and the launcher.
 
-#include "app/Log.h"
 #include "app/MenuMain.h"
 #include "app/Startup.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
 #include "framework/Platform.h"
+#include "log/Log.h"
 
 #include <new>
 
 int main(int argc, char** argv)
 {
+    // Reports made before the program's folder is the working directory
+    // wait for it, so no Log.html is written in the start directory.
+    Log::holdPage(true);
     startEventTrace();
     const unsigned flags = parseStartFlags(joinCommandLine(argc, argv));
 
@@ -25,6 +28,7 @@ int main(int argc, char** argv)
         logError("Unable to set working directory");
         return 1;
     }
+    Log::holdPage(false);
 
     int x = 0;
     int y = 0;

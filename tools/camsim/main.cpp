@@ -39,6 +39,9 @@ const char* const USAGE =
     "  --reset          set writeIndex and readIndex to 0 first, as a camera may\n"
     "                   when it starts\n"
     "  --aux N          the spare word written with every shot (default 0)\n"
+    "  --stamp-offset MS  stamp every shot MS milliseconds off the counter's\n"
+    "                   reading (negative: earlier), as a camera with a wrong\n"
+    "                   clock or a late frame would\n"
     "  --wait-active    wait until a game marks the ring active before writing\n"
     "  --wait-drained   after the last shot, wait until the game has read them all\n"
     "  --timeout MS     give up any wait after MS milliseconds (default: wait for ever)\n"
@@ -64,6 +67,7 @@ struct Settings
     bool readStdin = false;
     bool reset = false;
     uint32_t aux = 0;
+    long stampOffsetMs = 0;
     bool waitActive = false;
     bool waitDrained = false;
     long timeoutMs = -1;
@@ -175,6 +179,15 @@ int parseArguments(int argc, char** argv, Settings* settings)
         }
         else if (argument == "--status")
             settings->status = true;
+        else if (argument == "--stamp-offset")
+        {
+            if (!value(&text) || !parseNumber(text, &number))
+            {
+                std::fprintf(stderr, "camsim: --stamp-offset needs a number of milliseconds\n");
+                return 1;
+            }
+            settings->stampOffsetMs = number;
+        }
         else if (argument == "--quiet")
             settings->quiet = true;
         else if (!argument.empty() && argument[0] == '-' && argument.size() > 1 &&
@@ -225,6 +238,7 @@ public:
         // The moment the shot is "seen"; a full ring delays its delivery, not its time.
         int64_t stamp = 0;
         os::queryPerformanceCounter(stamp);
+        stamp += static_cast<int64_t>(settings_.stampOffsetMs) * 1000000;
 
         int index = 0;
         if (ring_.write(shot.x, shot.y, settings_.aux, stamp, settings_.timeoutMs, &index) !=
