@@ -282,7 +282,7 @@ void ShotDetector::process(const uint8_t* bgr, size_t stride, int64_t stamp, int
 }
 
 // Collects the spot around seed: 8-connected pixels that rose by at least
-// half the threshold. False when it grows past the largest laser spot.
+// half the threshold over the frame before. False when it grows past the largest laser spot.
 bool ShotDetector::grow(int seed, Blob* blob)
 {
     const int half = std::max(1, rise_ / 2);
@@ -331,6 +331,10 @@ bool ShotDetector::grow(int seed, Blob* blob)
                 const int neighbour = ny * width_ + nx;
                 if (visited_[static_cast<size_t>(neighbour)])
                     continue;
+                // Growth follows the rise over the frame just before only:
+                // over the darker of two it would also take in projected
+                // content that changed a frame earlier (a target turning
+                // under the spot) and lose the spot's shape.
                 if (current_[static_cast<size_t>(neighbour)] - previous_[static_cast<size_t>(neighbour)] <
                     half)
                     continue;

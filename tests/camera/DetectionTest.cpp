@@ -138,7 +138,9 @@ TEST(Detection, PulsesOfEachLaserColourAreFoundAtTheirFrameAndPlace)
     }
 }
 
-TEST(Detection, TenMinutesOfRoundsAndMenusWithoutALaserGiveNoShot)
+// Ten minutes of rounds and menus without a laser, in two halves that may
+// run side by side.
+void expectNoShotInFiveMinutes(const char* start, const char* shooters, const char* seed)
 {
     Scratch scratch;
     const std::string calibration = writeTrueCalibration(scratch, "480x270");
@@ -146,13 +148,24 @@ TEST(Detection, TenMinutesOfRoundsAndMenusWithoutALaserGiveNoShot)
     // the projected content is harder to tell from a pulse, not easier.
     const CameraRun run = runOnFootage(
         scratch,
-        {"--camera", "480x270", "--fps", "10", "--seconds", "600", "--shooters", "5", "--seed", "21"},
+        {"--camera", "480x270", "--fps", "10", "--seconds", "300", "--start", start, "--shooters", shooters,
+         "--seed", seed},
         {"--fast", "--calibration", calibration, "--window", "1280x720", "--laser", "red"}, nullptr);
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.footageStatus, 0) << readText(scratch.file("footage.err"));
-    EXPECT_NE(run.err.find("6000 frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("3000 frames"), std::string::npos) << run.err;
     EXPECT_TRUE(run.printed.empty()) << run.out;
     EXPECT_TRUE(run.ring.empty());
+}
+
+TEST(Detection, TheFirstFiveMinutesOfRoundsAndMenusWithoutALaserGiveNoShot)
+{
+    expectNoShotInFiveMinutes("0", "5", "21");
+}
+
+TEST(Detection, TheSecondFiveMinutesOfRoundsAndMenusWithoutALaserGiveNoShot)
+{
+    expectNoShotInFiveMinutes("300", "2", "22");
 }
 
 TEST(Detection, ADoubleTapEightyMillisecondsApartIsTwoShots)

@@ -37,6 +37,7 @@ const char* const USAGE = "Usage: camfootage --program DIR --output FILE.avi --t
                           "  --window WxH       the drill window seen by the camera (default 1280x720)\n"
                           "  --fps N            frames per second (default 30)\n"
                           "  --seconds S        length (default 10)\n"
+                          "  --start S          the drill's scenes from S seconds into their sequence\n"
                           "  --scene S          drill (menus and rounds), pattern (the calibration\n"
                           "                     pattern) or still (the backdrop only); default drill\n"
                           "  --pulses N         random laser pulses, spread over the footage\n"
@@ -68,6 +69,7 @@ struct Options
     int windowWidth = 1280, windowHeight = 720;
     int fps = 30;
     double seconds = 10.0;
+    double start = 0.0;
     std::string scene = "drill";
     int pulses = 0;
     int doubleTaps = 0;
@@ -350,6 +352,8 @@ int main(int argc, char** argv)
             options.fps = std::max(1, std::atoi(value().c_str()));
         else if (a == "--seconds")
             options.seconds = std::atof(value().c_str());
+        else if (a == "--start")
+            options.start = std::atof(value().c_str());
         else if (a == "--scene")
             options.scene = value();
         else if (a == "--pulses")
@@ -508,7 +512,7 @@ int main(int argc, char** argv)
         else if (options.scene == "still")
             scenes.render(7.0, &canvas);
         else
-            scenes.render(t, &canvas);
+            scenes.render(options.start + t, &canvas);
         cv::warpPerspective(canvas, warped, warp, cv::Size(options.cameraWidth, options.cameraHeight),
                             cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
         // Fixed exposure: projected white lands at about 55 % of the range,
