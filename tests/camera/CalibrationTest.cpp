@@ -110,6 +110,86 @@ TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)
     }
 }
 
+TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
+{
+    Scratch scratch;
+    // One pulse on each mark, in the order the operator fires, 0.8 s apart
+    // (marks a tenth of the window in from each corner).
+    const std::vector<std::string> marks = {"--pulse", "20,128,72",   "--pulse", "44,1152,72",
+                                            "--pulse", "68,1152,648", "--pulse", "92,128,648"};
+    std::vector<std::string> arguments = {"--scene", "still", "--camera",  "640x360",
+                                          "--fps",   "30",    "--seconds", "3.5"};
+    arguments.insert(arguments.end(), marks.begin(), marks.end());
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "marks.mkv", arguments, &truth));
+    const std::string path = scratch.file("Calibration.ini");
+    const Result result = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("marks.mkv"),
+                                               "--window", "1280x720", "--calibration", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("mark 4 seen"), std::string::npos) << result.err;
+    camera::Calibration stored;
+    std::string error;
+    ASSERT_TRUE(camera::Calibration::load(path, &stored, &error)) << error;
+    camera::Homography actual;
+    std::copy(truth.homography, truth.homography + 9, actual.m);
+    camera::Homography windowToCamera;
+    ASSERT_TRUE(actual.inverse(&windowToCamera));
+    double worst = 0.0;
+    for (int y = 0; y <= 720; y += 80)
+        for (int x = 0; x <= 1280; x += 80)
+        {
+            double cx = 0, cy = 0, wx = 0, wy = 0;
+            ASSERT_TRUE(windowToCamera.apply(x, y, &cx, &cy));
+            ASSERT_TRUE(stored.cameraToWindow.apply(cx, cy, &wx, &wy));
+            worst = std::max(worst, std::hypot(wx - x, wy - y));
+        }
+    EXPECT_LE(worst, 2.0) << "largest distance from the true mapping, window pixels";
+
+    // Three shots are not enough: nothing is stored.
+    ASSERT_TRUE(makeFootage(scratch, "three.mkv",
+                            {"--scene", "still", "--camera", "640x360", "--fps", "30", "--seconds", "3",
+                             "--pulse", "20,128,72", "--pulse", "44,1152,72", "--pulse", "68,1152,648"},
+                            &truth));
+    const std::string second = scratch.file("Second.ini");
+    const Result short_ = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("three.mkv"),
+                                               "--window", "1280x720", "--calibration", second});
+    EXPECT_EQ(short_.status, 3);
+    EXPECT_NE(short_.err.find("only 3 of the four marks"), std::string::npos) << short_.err;
+    EXPECT_FALSE(std::ifstream(second).good());
+}
+
+TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
+{
+    Scratch scratch;
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+                            {"--scene", "still", "--camera", "480x270", "--fps", "30", "--seconds", "2.6"},
+                            &truth));
+    ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1280, 720)));
+    const std::string ring = uniqueRing();
+    // Paced in real time, as a camera delivers.
+    const Result result =
+        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--status", "--calibration",
+                             scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
+    os::SharedMemory::remove(ring);
+    ASSERT_EQ(result.status, 0) << result.err;
+    int statusLines = 0;
+    for (const std::string& line : lines(result.out))
+    {
+        if (line.rfind("status ", 0) != 0)
+            continue;
+        ++statusLines;
+        for (const char* field : {"fps=", "dropped=0", "exposure=", "latency=", "process=", "shots=0",
+                                  "rise=", "peak=", "stamps=replay start + presentation time"})
+            EXPECT_NE(line.find(field), std::string::npos) << field << " missing from: " << line;
+        double fps = 0;
+        std::sscanf(line.c_str(), "status fps=%lf", &fps);
+        EXPECT_GT(fps, 0.0) << line;
+    }
+    EXPECT_GE(statusLines, 2) << result.out;
+    EXPECT_LE(statusLines, 3) << "more than one a second: " << result.out;
+}
+
 TEST(Calibration, FootageWithoutThePatternFailsAndStoresNothing)
 {
     Scratch scratch;
