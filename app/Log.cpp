@@ -6,6 +6,7 @@
 
 #include "config/File.h"
 #include "os/Files.h"
+#include "os/ProcessExit.h"
 #include "os/TimeOfDay.h"
 
 namespace
@@ -66,8 +67,8 @@ Log::Log()
 Log::~Log()
 {
     write(Information, "Logging ended");
-    // On Windows the text-mode stream stored this line feed as CR LF; a
-    // plain line feed is the native text form here.
+    // The text-mode stream stores this line feed as the system's line end:
+    // CR LF on Windows, a plain line feed on Linux.
     pieces_.push_back("</BODY></HTML>\n");
 
     std::shared_ptr<File> file = File::create();
@@ -96,7 +97,7 @@ std::shared_ptr<Log> Log::instance()
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
         if (!exitHandlerRegistered)
-            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && std::at_quick_exit(releaseAtExit) == 0;
+            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && os::atQuickExit(releaseAtExit);
     }
     return globalLog;
 }

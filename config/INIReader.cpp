@@ -7,6 +7,7 @@
 
 #include "app/Log.h"
 #include "config/Conversions.h"
+#include "os/Files.h"
 
 namespace
 {
@@ -217,7 +218,7 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     std::shared_ptr<INIReader> reader(new (std::nothrow) INIReader());
     if (!reader)
         return reader;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = os::openFile(path, "r");
     if (file == nullptr)
     {
         reader->parseError_ = -1;
