@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "app/Log.h"
 #include "config/INIReader.h"
 #include "framework/Image.h"
 #include "framework/Platform.h"
 #include "framework/Properties.h"
+#include "log/Log.h"
 #include "os/Files.h"
 #include "os/Monitors.h"
 #include "os/Paths.h"

@@ -6,7 +6,7 @@
 
 #include <utf8cpp/utf8.h>
 
-#include "app/Log.h"
+#include "log/Log.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "os/Files.h"
 
 std::shared_ptr<File> File::create()

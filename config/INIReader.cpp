@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/Log.h"
 #include "config/Conversions.h"
+#include "log/Log.h"
 #include "os/Files.h"
 
 namespace

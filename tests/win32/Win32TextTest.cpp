@@ -1,10 +1,10 @@
 // test-deps: drawdrill_config drawdrill_log drawdrill_os
 // Text as Windows keeps it: UTF-16 with surrogate pairs in wide strings, and
 // CR LF line ends in the files the program writes and reads in text mode.
-#include "app/Log.h"
 #include "config/Conversions.h"
 #include "config/INIReader.h"
 #include "config/Options.h"
+#include "log/Log.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "tests/win32/Win32Probe.h"

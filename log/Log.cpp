@@ -1,10 +1,9 @@
-#include "app/Log.h"
+#include "log/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/File.h"
 #include "os/Files.h"
 #include "os/ProcessExit.h"
 #include "os/TimeOfDay.h"
@@ -71,18 +70,14 @@ Log::~Log()
     // CR LF on Windows, a plain line feed on Linux.
     pieces_.push_back("</BODY></HTML>\n");
 
-    std::shared_ptr<File> file = File::create();
-    if (file)
+    // A report from here would only create a new log, so a page that
+    // cannot be written is dropped quietly.
+    std::FILE* file = os::openFile(logFileName, "wt");
+    if (file != nullptr)
     {
-        // Writing goes through the file wrapper with its own error report; a
-        // report from here would only create a new log, so check first.
-        file->open(logFileName, "wt");
-        if (file->isOpen())
-        {
-            for (const std::string& piece : pieces_)
-                file->write(piece.data(), piece.size());
-            file->close();
-        }
+        for (const std::string& piece : pieces_)
+            std::fwrite(piece.data(), 1, piece.size(), file);
+        std::fclose(file);
     }
     pieces_.clear();
 }
