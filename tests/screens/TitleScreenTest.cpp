@@ -159,7 +159,7 @@ TEST_F(TitleScreenTest, OptionsAndTargetMakeTheirScreenCurrent)
     drill().titleScreen()->update();
     EXPECT_EQ(drill().screenState(), ScreenState::TargetMenu);
     EXPECT_EQ(currentRoot(), drill().targetScreen()->getRoot());
-    EXPECT_EQ(drill().shooterCount(), 1) << "one target is placed";
+    EXPECT_EQ(drill().shooterCount(), 3) << "every lane is placed";
 }
 
 TEST_F(TitleScreenTest, TwoReleasesInOneFrameAreBothHandledInOrder)
