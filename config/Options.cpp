@@ -100,10 +100,9 @@ bool Options::save()
     {
         keepOnSave_ = false;
         if (os::moveFileReplacing(path, badPath))
-            logMessage(Log::instance(), Log::Warning, "Unable to load %s; kept it as %s", path, badPath);
+            logError("Unable to load %s; kept it as %s", path, badPath);
         else
-            logMessage(Log::instance(), Log::Warning, "Unable to load %s; could not keep it as %s", path,
-                       badPath);
+            logError("Unable to load %s; could not keep it as %s", path, badPath);
     }
 
     std::string text = "[Options]\n";
@@ -116,7 +115,7 @@ bool Options::save()
     text += "EndDelay = " + fixedSix(EndDelay) + "\n";
     // Written beside the old file and swapped in whole, so a kill or a power
     // cut during the save leaves the old options or the new ones.
-    if (!os::replaceFileContents(path, text.data(), text.size()))
+    if (!os::replaceFileContents(path, text.data(), text.size(), os::StoredAs::Text))
     {
         logError("Unable to write camera settings file.");
         return false;

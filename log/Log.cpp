@@ -13,8 +13,8 @@
 namespace
 {
 const char* const logFileName = "Log.html";
-// On Windows the text-mode stream stored this line feed as CR LF; a plain
-// line feed is the native text form here.
+// The page is stored as text, so this line feed is the system's line end
+// (CR LF on Windows).
 constexpr char pageEnd[] = "</BODY></HTML>\n";
 constexpr std::size_t pageEndLength = sizeof(pageEnd) - 1;
 
@@ -102,7 +102,7 @@ bool Log::writePage()
 {
     // A report from here would only create a new log, so a page that
     // cannot be written is dropped quietly.
-    return os::replaceFileContents(logFileName, page_.data(), page_.size());
+    return os::replaceFileContents(logFileName, page_.data(), page_.size(), os::StoredAs::Text);
 }
 
 void Log::write(int level, const std::string& text)

@@ -82,7 +82,17 @@ bool matchesWildcard(const std::string& pattern, const std::string& name);
 // or a file this process may not write (a read-only file stays read-only), the
 // folder takes no new file, or writing or flushing failed. The temporary file
 // is then gone and path keeps its old content.
-bool replaceFileContents(const std::string& path, const void* data, std::size_t size);
+//
+// StoredAs::Text stores text with '\n' line ends as a C library stream opened
+// in text mode would: with the system's own line ends (CR LF on Windows; here
+// the bytes stay as they are).
+enum class StoredAs
+{
+    Bytes,
+    Text
+};
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
+                         StoredAs form = StoredAs::Bytes);
 
 // The name replaceFileContents writes before the replace: path + ".tmp".
 inline std::string temporaryPathFor(const std::string& path)

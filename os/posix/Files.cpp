@@ -133,8 +133,10 @@ void flushFolderOf(const std::string& path)
 }
 } // namespace
 
-bool replaceFileContents(const std::string& path, const void* data, std::size_t size)
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size, StoredAs)
 {
+    // A line feed is the text form of a line end here, so text is stored as
+    // it is.
     if (path.empty() || (data == nullptr && size > 0))
         return false;
     // Checked first so a save that must fail costs no write to the disk.

@@ -262,7 +262,7 @@ TEST_F(OptionsTest, AFileThatFailedToLoadIsKeptAsBadBeforeTheFirstSave)
     std::string log;
     for (const std::string& piece : Log::instance()->pieces())
         log += piece;
-    EXPECT_NE(log.find("Warning: Unable to load Options/Options.ini; kept it as Options/Options.ini.bad"),
+    EXPECT_NE(log.find("Error: Unable to load Options/Options.ini; kept it as Options/Options.ini.bad"),
               std::string::npos)
         << log;
 
@@ -286,7 +286,7 @@ TEST_F(OptionsTest, AFileThatCannotBeKeptIsStillReplacedAndThatIsLogged)
     for (const std::string& piece : Log::instance()->pieces())
         log += piece;
     EXPECT_NE(
-        log.find("Warning: Unable to load Options/Options.ini; could not keep it as Options/Options.ini.bad"),
+        log.find("Error: Unable to load Options/Options.ini; could not keep it as Options/Options.ini.bad"),
         std::string::npos)
         << log;
 }
