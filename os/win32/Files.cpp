@@ -82,10 +82,26 @@ std::FILE* openFile(const std::string& path, const char* mode)
     return _wfopen(win32::toWide(path).c_str(), win32::toWide(mode).c_str());
 }
 
-bool replaceFileContents(const std::string& path, const void* data, std::size_t size)
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size, StoredAs form)
 {
     if (path.empty() || (data == nullptr && size > 0) || isDirectory(path))
         return false;
+    // Text is stored as a text-mode stream stores it: each line feed as
+    // CR LF, the rest as it is.
+    std::string text;
+    if (form == StoredAs::Text)
+    {
+        const char* from = static_cast<const char*>(data);
+        text.reserve(size + size / 16);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            if (from[i] == '\n')
+                text += '\r';
+            text += from[i];
+        }
+        data = text.data();
+        size = text.size();
+    }
     const std::wstring target = win32::toWide(path);
     const std::wstring temporary = win32::toWide(temporaryPathFor(path));
     // A temporary file left by a save that died is simply overwritten.
