@@ -28,6 +28,7 @@ constexpr std::int64_t budgetReserveDivisor = 2;
 // writes the page.
 std::shared_ptr<Log> globalLog;
 bool exitHandlerRegistered = false;
+bool pageHeld = false;
 
 // After an early failure the process leaves through exit() without the
 // entry point's release step; this writes the page then. It runs before the
@@ -108,6 +109,8 @@ bool Log::writePage()
 void Log::write(int level, const std::string& text)
 {
     addEntry(level, text);
+    if (pageHeld)
+        return;
     // Each write rewrites the whole page and flushes it to the disk, which
     // a flood of reports would turn into quadratic work and a stalled
     // program. Writing may take at most a tenth of the running time, with
@@ -143,7 +146,9 @@ std::shared_ptr<Log> Log::instance()
     if (!globalLog)
     {
         std::shared_ptr<Log> log(new Log());
-        log->write(Information, "Logging started");
+        // The report that made the log writes the page; a page with this
+        // entry alone would be a write spent on nothing.
+        log->addEntry(Information, "Logging started");
         globalLog = log;
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
@@ -165,6 +170,13 @@ void Log::release()
 bool Log::exists()
 {
     return static_cast<bool>(globalLog);
+}
+
+void Log::holdPage(bool held)
+{
+    pageHeld = held;
+    if (!held && globalLog)
+        globalLog->writePage();
 }
 
 void logError(const std::shared_ptr<Log>& log, const char* format, ...)

@@ -28,8 +28,8 @@ public:
         Error = 2
     };
 
-    // The process-wide log, made at the first call: that writes "Logging
-    // started" and so replaces any old Log.html.
+    // The process-wide log, made at the first call with the entry "Logging
+    // started"; the first report then replaces any old Log.html.
     static std::shared_ptr<Log> instance();
 
     // Drops the process-wide pointer; when it was the last one the log
@@ -38,6 +38,14 @@ public:
 
     // True while the process-wide log exists (release does not create one).
     static bool exists();
+
+    // While held, reports are kept in memory only. The entry point holds the
+    // page until the program's folder is the working directory, so a report
+    // made before (the range settings are read from the start directory)
+    // lands in the program's Log.html and nowhere else. Ending the hold
+    // writes the page at once when there is a log; release writes it held
+    // or not.
+    static void holdPage(bool held);
 
     ~Log();
 

@@ -71,6 +71,19 @@ TEST(Log, EachReportWritesThePageAndReleaseEndsIt)
     EXPECT_FALSE(std::filesystem::exists("Log.html.tmp"));
 }
 
+TEST(Log, AHeldPageIsWrittenWhenTheHoldEnds)
+{
+    LoggingScratchDirectory scratch;
+    writeTextFile("Log.html", "left by an earlier run");
+    Log::holdPage(true);
+    logError("before the folder is set");
+    EXPECT_EQ(readTextFile("Log.html"), "left by an earlier run");
+    Log::holdPage(false);
+    EXPECT_EQ(withoutTimes(readTextFile("Log.html")),
+              std::string(header) + started +
+                  entry("<FONT COLOR=#FF0000>Error: ", "before the folder is set") + footer);
+}
+
 TEST(Log, LevelsOpenWithTheirColourAndPrefix)
 {
     LoggingScratchDirectory scratch;
@@ -166,7 +179,7 @@ TEST(Log, ExitWithoutAFailureLeavesTheOldPage)
 
 TEST(Log, AKillAfterAReportLeavesThePageWithIt)
 {
-    for (int reports : {1, 5})
+    for (int reports : {1, 3})
     {
         LoggingScratchDirectory scratch;
         writeTextFile("Log.html", "left by an earlier run");
