@@ -1,6 +1,5 @@
 #include "app/MenuMain.h"
 
-#include "app/Log.h"
 #include "app/Startup.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
@@ -12,6 +11,7 @@
 #include "framework/Platform.h"
 #include "framework/PlatformKeys.h"
 #include "gui/GUIManager.h"
+#include "log/Log.h"
 #include "shot/CameraInterface.h"
 #include "translations/Translations.h"
 

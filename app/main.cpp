@@ -2,12 +2,12 @@
 // directory moves), working directory, monitor, application object, window,
 // message loop, and on the way out the log and the launcher.
 
-#include "app/Log.h"
 #include "app/MenuMain.h"
 #include "app/Startup.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
 #include "framework/Platform.h"
+#include "log/Log.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "os/Files.h"
 
 std::shared_ptr<File> File::create()
@@ -22,7 +22,7 @@ void File::open(const std::string& path, const char* mode)
     close();
     if (mode == nullptr)
         return;
-    handle_ = std::fopen(path.c_str(), mode);
+    handle_ = os::openFile(path, mode);
     binary_ = std::strcmp(mode, "rb") == 0;
 }
 

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/Log.h"
 #include "config/Conversions.h"
+#include "log/Log.h"
+#include "os/Files.h"
 
 namespace
 {
@@ -217,7 +218,7 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     std::shared_ptr<INIReader> reader(new (std::nothrow) INIReader());
     if (!reader)
         return reader;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = os::openFile(path, "r");
     if (file == nullptr)
     {
         reader->parseError_ = -1;

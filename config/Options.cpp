@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "app/Log.h"
 #include "config/File.h"
 #include "config/Settings.h"
+#include "log/Log.h"
 #include "os/Files.h"
 
 namespace

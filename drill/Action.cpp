@@ -1,8 +1,8 @@
 #include "drill/Action.h"
 
-#include "app/Log.h"
 #include "config/File.h"
 #include "drill/FastLZ.h"
+#include "log/Log.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,5 @@
 #include "drill/Display.h"
 
-#include "app/Log.h"
 #include "framework/DepthStencilTarget.h"
 #include "framework/FrameBuffer.h"
 #include "framework/Game.h"
@@ -8,6 +7,7 @@
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
 #include "framework/Vector4.h"
+#include "log/Log.h"
 #include "os/ScreenSaver.h"
 
 #include <GL/glew.h>

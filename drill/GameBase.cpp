@@ -2,7 +2,6 @@
 
 #include "drill/GameBase.h"
 
-#include "app/Log.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/ActionManager.h"
@@ -17,6 +16,7 @@
 #include "framework/Vector4.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
+#include "log/Log.h"
 #include "os/Clock.h"
 #include "os/Random.h"
 #include "screens/OptionsScreen.h"

@@ -1,8 +1,8 @@
 #include "gui/GUISound.h"
 
-#include "app/Log.h"
 #include "framework/AudioSource.h"
 #include "framework/FileSystem.h"
+#include "log/Log.h"
 
 #include <filesystem>
 #include <system_error>

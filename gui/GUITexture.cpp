@@ -1,8 +1,8 @@
 #include "gui/GUITexture.h"
 
-#include "app/Log.h"
 #include "framework/FileSystem.h"
 #include "framework/Texture.h"
+#include "log/Log.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "screens/MenuScreen.h"
 
-#include "app/Log.h"
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
 #include "gui/GUILayer.h"
@@ -8,6 +7,7 @@
 #include "gui/GUIMessageQueue.h"
 #include "gui/GUIRoot.h"
 #include "gui/GUISoundManager.h"
+#include "log/Log.h"
 #include "screens/TitleScreen.h"
 
 #include <cstdio>

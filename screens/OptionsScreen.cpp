@@ -1,11 +1,11 @@
 #include "screens/OptionsScreen.h"
 
-#include "app/Log.h"
 #include "config/Conversions.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/GameBase.h"
 #include "gui/GUIRoot.h"
+#include "log/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/Log.h"
 #include "config/File.h"
 #include "config/GlobalSettings.h"
 #include "config/INIReader.h"
+#include "log/Log.h"
 #include "os/Files.h"
 
 namespace

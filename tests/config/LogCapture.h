@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "tests/config/ScratchDirectory.h"
 
 class LoggingScratchDirectory : public ScratchDirectory

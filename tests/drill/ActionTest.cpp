@@ -1,9 +1,9 @@
 // Frame sequences and action lists read from real files in a scratch folder
 // that becomes the working directory, as the program's folder does.
 #include "drill/Action.h"
-#include "app/Log.h"
 #include "drill/ActionManager.h"
 #include "drill/FastLZ.h"
+#include "log/Log.h"
 
 #include <gtest/gtest.h>
 

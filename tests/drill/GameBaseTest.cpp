@@ -9,7 +9,6 @@
 // the installation does not have yet is written as a small stand-in.
 
 #include "drill/GameBase.h"
-#include "app/Log.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/Display.h"
@@ -22,6 +21,7 @@
 #include "gui/GUIButton.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
+#include "log/Log.h"
 #include "os/Clock.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/TargetScreen.h"

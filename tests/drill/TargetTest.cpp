@@ -6,6 +6,7 @@
 #include "drill/ActionManager.h"
 #include "drill/FastLZ.h"
 #include "os/Clock.h"
+#include "tests/support/CounterRate.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -231,8 +232,8 @@ TEST_F(TargetTest, TurnOnTimeIsStampedAtTheFirstDrawnFrame)
     EXPECT_FALSE(target->turnOnStampPending);
     // Milliseconds of the counter, kept to well under a millisecond even
     // after the machine has run for a long time.
-    EXPECT_GE(target->turnOnTime, double(before) / 1e6);
-    EXPECT_LE(target->turnOnTime, double(after) / 1e6);
+    EXPECT_GE(target->turnOnTime, double(before) / testsupport::counterTicksPerMs());
+    EXPECT_LE(target->turnOnTime, double(after) / testsupport::counterTicksPerMs());
 
     double stamp = target->turnOnTime;
     target->draw(0.01f);

@@ -6,9 +6,9 @@
 // fuzz-deps: drawdrill_gui drawdrill_translations drawdrill_config drawdrill_log drawdrill_framework
 // drawdrill_os
 
-#include "app/Log.h"
 #include "gui/GUILayer.h"
 #include "gui/GUIMessage.h"
+#include "log/Log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "app/Log.h"
 #include "config/Conversions.h"
 #include "config/INIReader.h"
+#include "log/Log.h"
 
 // Reports land in the log; it is released after each input so it does not
 // grow for the whole run. Releasing writes "Log.html" in the working

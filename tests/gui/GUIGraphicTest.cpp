@@ -2,13 +2,13 @@
 // real XML files and PNG pictures in a scratch folder, drawn and read back.
 #include "gui/GUIGraphic.h"
 
-#include "app/Log.h"
 #include "framework/FileSystem.h"
 #include "framework/RenderState.h"
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
 #include "gui/GUISprite.h"
 #include "gui/GUITexture.h"
+#include "log/Log.h"
 #include "tests/support/GLContext.h"
 
 #include <GL/glew.h>

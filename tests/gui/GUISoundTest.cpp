@@ -2,10 +2,10 @@
 // WAV file (its wave output) and the test listens to what came out.
 #include "gui/GUISoundManager.h"
 
-#include "app/Log.h"
 #include "framework/AudioController.h"
 #include "framework/AudioSource.h"
 #include "gui/GUISound.h"
+#include "log/Log.h"
 #include "tests/support/AudioDevice.h"
 #include "tests/support/AudioWave.h"
 

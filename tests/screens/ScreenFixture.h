@@ -8,7 +8,6 @@
 // and writes its own Options.ini while the layouts, pictures and sounds are
 // the installed ones.
 
-#include "app/Log.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
 #include "config/Options.h"
@@ -21,6 +20,7 @@
 #include "gui/GUIManager.h"
 #include "gui/GUIMessageQueue.h"
 #include "gui/GUIRoot.h"
+#include "log/Log.h"
 #include "tests/support/AudioDevice.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"

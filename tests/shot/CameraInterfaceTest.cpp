@@ -4,6 +4,7 @@
 #include "os/Clock.h"
 #include "os/Process.h"
 #include "os/SharedMemory.h"
+#include "tests/support/CounterRate.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,8 @@ TEST_F(ShotRing, ShotsFromTheSimulatorArriveOldestFirstWithTheirStamps)
         EXPECT_EQ(shot.time, stamps[i]) << "the stamp the simulator printed";
         EXPECT_GE(shot.time, before) << "stamps come from the same clock as ours";
     }
-    EXPECT_GE(stamps[2] - stamps[1], 5 * 1000000) << "the 5 ms pause came before the third shot";
+    EXPECT_GE(stamps[2] - stamps[1], 5 * testsupport::counterTicksPerSecond() / 1000)
+        << "the 5 ms pause came before the third shot";
     CameraShot none;
     EXPECT_FALSE(camera->readShot(&none));
 }
@@ -271,7 +273,11 @@ TEST(ShotRingName, EnvironmentOverridesTheDefault)
 
     if (std::getenv("DRAWDRILL_SHM_NAME") == nullptr)
     {
-        EXPECT_EQ(shot::ringName(), "/CameraInterfaceHandle");
+#if defined(_WIN32)
+        EXPECT_EQ(shot::ringName(), "CameraInterfaceHandle") << "the name the camera process opens";
+#else
+        EXPECT_EQ(shot::ringName(), "/CameraInterfaceHandle") << "the name the camera process opens";
+#endif
     }
 }
 

@@ -49,7 +49,7 @@ const char* const USAGE =
     "  --help           show this text\n"
     "\n"
     "Per shot written it prints: shot <n> x=<X> y=<Y> time=<ticks> index=<entry>\n"
-    "The counter runs at 1000000000 ticks per second.\n"
+    "Times are counter ticks; the last line gives their rate: frequency <ticks per second>.\n"
     "Exit status: 0 done, 1 bad arguments or input, 2 block not available,\n"
     "3 a wait timed out.\n";
 
@@ -141,6 +141,9 @@ int parseArguments(int argc, char** argv, Settings* settings)
         if (argument == "--help" || argument == "-h")
         {
             std::fputs(USAGE, stdout);
+            int64_t frequency = 0;
+            if (os::queryPerformanceFrequency(frequency))
+                std::printf("frequency %" PRId64 "\n", frequency);
             return 0;
         }
         else if (argument == "--name")

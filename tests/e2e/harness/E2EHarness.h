@@ -80,7 +80,7 @@ struct TraceLine
 struct CamShot
 {
     float x = 0, y = 0;
-    long long time = 0; // monotonic nanoseconds
+    long long time = 0; // performance-counter ticks, as camsim stamped it
     int index = 0;
 };
 

@@ -1,10 +1,10 @@
-// test-deps: drawdrill_log drawdrill_config
+// test-deps: drawdrill_log
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "tests/config/LogCapture.h"
 
 namespace

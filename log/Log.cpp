@@ -1,11 +1,11 @@
-#include "app/Log.h"
+#include "log/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/File.h"
 #include "os/Files.h"
+#include "os/ProcessExit.h"
 #include "os/TimeOfDay.h"
 
 namespace
@@ -66,22 +66,18 @@ Log::Log()
 Log::~Log()
 {
     write(Information, "Logging ended");
-    // On Windows the text-mode stream stored this line feed as CR LF; a
-    // plain line feed is the native text form here.
+    // The text-mode stream stores this line feed as the system's line end:
+    // CR LF on Windows, a plain line feed on Linux.
     pieces_.push_back("</BODY></HTML>\n");
 
-    std::shared_ptr<File> file = File::create();
-    if (file)
+    // A report from here would only create a new log, so a page that
+    // cannot be written is dropped quietly.
+    std::FILE* file = os::openFile(logFileName, "wt");
+    if (file != nullptr)
     {
-        // Writing goes through the file wrapper with its own error report; a
-        // report from here would only create a new log, so check first.
-        file->open(logFileName, "wt");
-        if (file->isOpen())
-        {
-            for (const std::string& piece : pieces_)
-                file->write(piece.data(), piece.size());
-            file->close();
-        }
+        for (const std::string& piece : pieces_)
+            std::fwrite(piece.data(), 1, piece.size(), file);
+        std::fclose(file);
     }
     pieces_.clear();
 }
@@ -96,7 +92,7 @@ std::shared_ptr<Log> Log::instance()
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
         if (!exitHandlerRegistered)
-            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && std::at_quick_exit(releaseAtExit) == 0;
+            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && os::atQuickExit(releaseAtExit);
     }
     return globalLog;
 }
