@@ -97,6 +97,28 @@ void MenuMain::drainShots()
     std::shared_ptr<CameraInterface> camera = cameraSlot;
     if (!camera || !camera->isMapped())
         return;
+    const CameraInterface::BlockRepair repair = camera->checkBlock();
+    const unsigned bit = 1u << static_cast<unsigned>(repair);
+    // Once a run: a camera process that keeps cutting the block short must
+    // not fill the log.
+    if (repair != CameraInterface::BlockRepair::None && (loggedRingRepairs_ & bit) == 0)
+    {
+        loggedRingRepairs_ |= bit;
+        switch (repair)
+        {
+        case CameraInterface::BlockRepair::Regrown:
+            logError("Camera interface cut short by another process; grown back, waiting shots lost.");
+            break;
+        case CameraInterface::BlockRepair::Reopened:
+            logError("Camera interface made anew by the camera process; reading the new one.");
+            break;
+        case CameraInterface::BlockRepair::Unusable:
+            logError("Camera interface cut short by another process and cannot be grown back.");
+            break;
+        case CameraInterface::BlockRepair::None:
+            break;
+        }
+    }
     CameraShot shot;
     while (camera->readShot(&shot))
     {
@@ -185,7 +207,7 @@ void MenuMain::finalizeParts()
     GlobalSettings::setInstance(nullptr);
 }
 
-void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t /*lParam*/)
+void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t lParam)
 {
     std::shared_ptr<GameBase> game = gameSlot;
     if (menuState_ != 1 || !game)
@@ -203,11 +225,11 @@ void MenuMain::windowMessageEvent(uint32_t message, uint32_t wParam, uint32_t /*
     }
     else if (message == engine::WINDOW_MESSAGE_KEY_DOWN)
     {
-        game->keyDown(static_cast<int>(wParam));
+        game->keyDown(static_cast<int>(wParam), lParam & engine::KEY_PARAM_MODIFIERS);
     }
 }
 
-bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int /*wheelDelta*/)
+bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
     std::shared_ptr<GameBase> game = gameSlot;
     if (menuState_ == 1 && game)
@@ -216,6 +238,10 @@ bool MenuMain::mouseEvent(engine::Mouse::MouseEvent evt, int x, int y, int /*whe
             game->mouseDown(x, y);
         else if (evt == engine::Mouse::MOUSE_RELEASE_LEFT_BUTTON)
             game->mouseUp(x, y);
+        else if (evt == engine::Mouse::MOUSE_MOVE)
+            game->mouseMove(x, y);
+        else if (evt == engine::Mouse::MOUSE_WHEEL)
+            game->mouseWheel(x, y, wheelDelta);
     }
     return true;
 }

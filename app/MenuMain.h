@@ -36,7 +36,8 @@ public:
     // Camera shot ring, display, options, translations, GUI manager.
     bool initializeParts();
     // Every waiting shot of the ring to the round controller (or dropped
-    // before it exists).
+    // before it exists), after the ring's block is checked and mended; each
+    // kind of mend is logged once a run.
     void drainShots();
     // Marks the shot ring inactive and releases the parts; harmless twice.
     void finalizeParts();
@@ -55,6 +56,8 @@ protected:
 private:
     int menuState_ = 0;
     std::string title_;
+    // The ring repairs already logged, one bit per CameraInterface::BlockRepair.
+    unsigned loggedRingRepairs_ = 0;
 };
 
 // Copies of the module-level pointers; empty when the part does not exist.

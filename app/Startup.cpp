@@ -14,6 +14,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -203,11 +204,13 @@ std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int 
 
 bool setWindowIcon(SDL_Window* window, const std::string& pngPath)
 {
-    // The image loader ends the process on a broken file; the icon is not
-    // worth that, so only an existing file is handed to it.
-    if (window == nullptr || !os::isFile(pngPath))
+    // The icon is decoration: a missing, damaged or odd file (a pipe would
+    // block the open) goes without a word, where the image loader's ordinary
+    // read would end the process.
+    std::uint64_t size = 0;
+    if (window == nullptr || !os::regularFileSize(pngPath, size))
         return false;
-    engine::Image* image = engine::Image::create(pngPath.c_str());
+    engine::Image* image = engine::Image::tryCreate(pngPath.c_str());
     if (image == nullptr)
         return false;
 

@@ -67,8 +67,9 @@ void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height);
 std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int x, int y, int screenWidth,
                                 int screenHeight);
 
-// Gives the window the program's icon from a PNG file. False when the file or
-// the window is missing; the icon is decoration, so callers go on.
+// Gives the window the program's icon from a PNG file. False, without a
+// message, when the window is missing or the file is missing, not a regular
+// file or not a PNG that decodes; the icon is decoration, so callers go on.
 bool setWindowIcon(SDL_Window* window, const std::string& pngPath);
 
 // The window decoration of the entry sequence, only for a window with a

@@ -13,6 +13,9 @@
 
 int main(int argc, char** argv)
 {
+    // Reports made before the program's folder is the working directory
+    // wait for it, so no Log.html is written in the start directory.
+    Log::holdPage(true);
     startEventTrace();
     const unsigned flags = parseStartFlags(joinCommandLine(argc, argv));
 
@@ -25,6 +28,7 @@ int main(int argc, char** argv)
         logError("Unable to set working directory");
         return 1;
     }
+    Log::holdPage(false);
 
     int x = 0;
     int y = 0;

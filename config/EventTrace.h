@@ -13,7 +13,7 @@
 //   click X Y
 //   time N S                         (S seconds with three decimals)
 //   results T1 T2 T3 T4 T5           ("No Time" written as -)
-//   options saved
+//   options saved                    options save failed
 //   quit
 
 // Starts the clock the milliseconds count from and opens the file named by

@@ -1,7 +1,8 @@
 #pragma once
-// A thin owner of one C library file stream, used by the drill options, the
-// action files and the launcher return. Every read, write or size operation
-// on a File without an open stream reports "FILE handle is
+// A thin owner of one C library file stream, used by the action files and
+// the launcher return (the log and the drill options replace their files
+// whole through os::replaceFileContents instead). Every read, write or size
+// operation on a File without an open stream reports "FILE handle is
 // invalid" to the log and fails instead of touching a null stream. A failed
 // open is not reported here; the user checks handle() and says what failed
 // in its own words. Also here: the folder listing and the folder part of a

@@ -8,6 +8,7 @@
 #include "config/Conversions.h"
 #include "log/Log.h"
 #include "os/Files.h"
+#include "os/Signals.h"
 
 namespace
 {
@@ -15,6 +16,10 @@ namespace
 // rest read as the next line. Section and previous names keep 127 characters.
 constexpr size_t lineBufferSize = 512;
 constexpr size_t nameLimit = 127;
+// The largest file read, in bytes. The program's INI files are a few
+// kilobytes; anything longer is damage (a link to /dev/zero, a log written
+// over the file) and would otherwise hold up start-up.
+constexpr std::uint64_t fileLimit = 1u << 20;
 
 bool isSpace(char c)
 {
@@ -101,8 +106,15 @@ public:
     explicit FileLines(std::FILE* file) : file_(file) {}
     bool next(std::string& line)
     {
+        // A stop request ends the read: the program is going, and the
+        // half-read file counts as unreadable.
+        if (os::stopRequested())
+        {
+            abandoned_ = true;
+            return false;
+        }
         return readLine(
-            line, [this] { return std::fgetc(file_); },
+            line, [this] { return get(); },
             [this]
             {
                 int c = std::fgetc(file_);
@@ -112,8 +124,27 @@ public:
             });
     }
 
+    // True when the file ran past fileLimit (it may have grown since its
+    // size was checked) or a stop request cut the read short.
+    bool abandoned() const { return abandoned_; }
+
 private:
+    int get()
+    {
+        if (abandoned_)
+            return EOF;
+        int c = std::fgetc(file_);
+        if (c != EOF && ++bytesRead_ > fileLimit)
+        {
+            abandoned_ = true;
+            return EOF;
+        }
+        return c;
+    }
+
     std::FILE* file_;
+    std::uint64_t bytesRead_ = 0;
+    bool abandoned_ = false;
 };
 
 class TextLines
@@ -218,7 +249,13 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     std::shared_ptr<INIReader> reader(new (std::nothrow) INIReader());
     if (!reader)
         return reader;
-    std::FILE* file = os::openFile(path, "r");
+    // Only a regular file of bounded length is opened: a folder cannot be
+    // read, a pipe without a writer would block the open, and a device may
+    // never end.
+    std::uint64_t size = 0;
+    std::FILE* file = nullptr;
+    if (os::regularFileSize(path, size) && size <= fileLimit)
+        file = os::openFile(path, "r");
     if (file == nullptr)
     {
         reader->parseError_ = -1;
@@ -226,9 +263,9 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     }
     FileLines lines(file);
     reader->parse(lines);
-    // A read error (a folder opens as a stream here but cannot be read) is
-    // an unreadable file, not an empty one.
-    if (std::ferror(file))
+    // A read error, an overlong file or a read cut short is an unreadable
+    // file, not an empty or partial one.
+    if (std::ferror(file) || lines.abandoned())
     {
         reader->values_.clear();
         reader->parseError_ = -1;

@@ -16,7 +16,9 @@ class INIReader
 {
 public:
     // Parses the file; empty pointer when it cannot be opened or holds a
-    // malformed line.
+    // malformed line. Only a regular file of at most 1 MiB is read: a folder,
+    // a device, a pipe or a longer file counts as unreadable, and so does a
+    // file whose read a stop signal (os/Signals.h) cut short.
     static std::shared_ptr<INIReader> create(const std::string& path);
 
     // The same rules on text already in memory (tests, fuzzing).

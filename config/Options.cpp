@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <new>
 #include <string>
 #include <utility>
 
-#include "config/File.h"
 #include "config/Settings.h"
 #include "log/Log.h"
 #include "os/Files.h"
@@ -44,6 +42,7 @@ std::string fixedSix(float value)
 
 const char* const Options::folder = "Options";
 const char* const Options::path = "Options/Options.ini";
+const char* const Options::badPath = "Options/Options.ini.bad";
 
 std::shared_ptr<Options> Options::create()
 {
@@ -68,6 +67,9 @@ bool Options::load()
 {
     std::shared_ptr<Settings> settings = Settings::create(path);
     setDefaults();
+    // Only a file that is there and does not load is worth keeping; an
+    // absent one (or a folder in its place) is not.
+    keepOnSave_ = !settings && os::isFile(path);
     if (!settings)
         return true;
     const INIReader& ini = *settings->reader();
@@ -88,34 +90,36 @@ bool Options::load()
 
 bool Options::save()
 {
-    // A failure to create the folder shows up as the failed open below.
+    // A failure to create the folder shows up as the failed save below.
     if (!os::isDirectory(folder))
         os::createDirectory(folder);
 
-    std::shared_ptr<File> file = File::create();
-    if (file)
-        file->open(path, "wt");
-    if (!file || !file->isOpen())
+    // The file that failed to load may still hold good values an operator
+    // can copy back by hand, so it is moved aside before it is replaced.
+    if (keepOnSave_)
+    {
+        keepOnSave_ = false;
+        if (os::moveFileReplacing(path, badPath))
+            logError("Unable to load %s; kept it as %s", path, badPath);
+        else
+            logError("Unable to load %s; could not keep it as %s", path, badPath);
+    }
+
+    std::string text = "[Options]\n";
+    text += "Shooters = " + std::to_string(Shooters) + "\n";
+    text += std::string("PracticeMode = ") + (PracticeMode ? "true" : "false") + "\n";
+    text += "DelayOffset = " + fixedSix(DelayOffset) + "\n";
+    text += "TargetPosition = " + fixedSix(TargetPosition) + "\n";
+    text += "TargetScale = " + fixedSix(TargetScale) + "\n";
+    text += "StartDelay = " + fixedSix(StartDelay) + "\n";
+    text += "EndDelay = " + fixedSix(EndDelay) + "\n";
+    // Written beside the old file and swapped in whole, so a kill or a power
+    // cut during the save leaves the old options or the new ones.
+    if (!os::replaceFileContents(path, text.data(), text.size(), os::StoredAs::Text))
     {
         logError("Unable to write camera settings file.");
         return false;
     }
-
-    char line[128];
-    auto put = [&](int length)
-    {
-        if (length > 0)
-            file->write(line, std::min(static_cast<size_t>(length), sizeof(line) - 1));
-    };
-    put(std::snprintf(line, sizeof(line), "[Options]\n"));
-    put(std::snprintf(line, sizeof(line), "Shooters = %d\n", Shooters));
-    put(std::snprintf(line, sizeof(line), "PracticeMode = %s\n", PracticeMode ? "true" : "false"));
-    put(std::snprintf(line, sizeof(line), "DelayOffset = %s\n", fixedSix(DelayOffset).c_str()));
-    put(std::snprintf(line, sizeof(line), "TargetPosition = %s\n", fixedSix(TargetPosition).c_str()));
-    put(std::snprintf(line, sizeof(line), "TargetScale = %s\n", fixedSix(TargetScale).c_str()));
-    put(std::snprintf(line, sizeof(line), "StartDelay = %s\n", fixedSix(StartDelay).c_str()));
-    put(std::snprintf(line, sizeof(line), "EndDelay = %s\n", fixedSix(EndDelay).c_str()));
-    file->close();
     return true;
 }
 

@@ -11,8 +11,9 @@
 class Options
 {
 public:
-    static const char* const folder; // "Options"
-    static const char* const path;   // "Options/Options.ini"
+    static const char* const folder;  // "Options"
+    static const char* const path;    // "Options/Options.ini"
+    static const char* const badPath; // "Options/Options.ini.bad"
 
     static constexpr int minShooters = 1;
     static constexpr int maxShooters = 5;
@@ -25,8 +26,11 @@ public:
     // Shooters value outside 1 to 5 is brought into that range. Always true.
     bool load();
 
-    // Writes every field; false (after logging) when the file cannot be
-    // opened for writing, the values in memory staying as they are.
+    // Writes every field, replacing the file whole (a crash during the save
+    // leaves the old file or the new one); false (after logging) when the
+    // file cannot be replaced, the values in memory staying as they are. The
+    // first save after a file that is there failed to load first moves it to
+    // badPath (replacing an older one) and logs that.
     bool save();
 
     static std::shared_ptr<Options> instance();
@@ -43,4 +47,6 @@ public:
 private:
     Options() = default;
     void setDefaults();
+
+    bool keepOnSave_ = false;
 };

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <new>
 
@@ -96,7 +97,78 @@ float reactionSeconds(double hitMs, double turnOnMs, float delayOffset)
     return static_cast<float>(t);
 }
 
+// The canvas, for clipping the areas panels must keep clear of.
+constexpr float CanvasWidth = 1280.0f;
+constexpr float CanvasHeight = 720.0f;
+// Rows of the target picture that score, of the 610 the layout scales.
+constexpr float ScoringShare = 250.0f / 610.0f;
+// Half a shot mark (marks are 8 x 8 canvas pixels).
+constexpr float MarkHalf = 4.0f;
+// A time above a target ("0.000" to "8.000" at size 36 in the drill font)
+// fits this box around its centre; the shadow adds 2 pixels right and down.
+constexpr float TimeHalfWidth = 60.0f;
+constexpr float TimeHalfHeight = 24.0f;
+
+engine::FloatRect clipToCanvas(const engine::FloatRect& r)
+{
+    const float left = std::max(r.x, 0.0f);
+    const float top = std::max(r.y, 0.0f);
+    const float right = std::min(r.x + r.width, CanvasWidth);
+    const float bottom = std::min(r.y + r.height, CanvasHeight);
+    if (right <= left || bottom <= top)
+        return engine::FloatRect(0.0f, 0.0f, 0.0f, 0.0f);
+    return engine::FloatRect(left, top, right - left, bottom - top);
+}
+
+int64_t counterNow()
+{
+    int64_t now = 0;
+    if (!os::queryPerformanceCounter(now))
+        return -1;
+    return now;
+}
+
 } // namespace
+
+engine::FloatRect GameBase::targetDestination(int i, int n, float position, float scale)
+{
+    const float slot = 1280.0f / static_cast<float>(n);
+    const float height = scale * 610.0f;
+    const float width = scale * 284.0f;
+    const float first = (n % 2 != 0) ? 640.0f - static_cast<float>(n / 2) * slot : slot * 0.5f;
+    const float centre = first + static_cast<float>(i) * slot;
+    return engine::FloatRect(centre - width * 0.5f, position - height, width, height);
+}
+
+engine::FloatRect GameBase::aimArea(const engine::FloatRect& d)
+{
+    return engine::FloatRect(d.x - MarkHalf, d.y - MarkHalf, d.width + 2.0f * MarkHalf,
+                             d.height * ScoringShare + 2.0f * MarkHalf);
+}
+
+engine::FloatRect GameBase::timeArea(const engine::FloatRect& d, float position, float scale)
+{
+    const float y = std::max(position - scale * 630.0f, 20.0f);
+    const float x = d.x + d.width * 0.5f;
+    return engine::FloatRect(x - TimeHalfWidth, y - TimeHalfHeight, 2.0f * TimeHalfWidth + 2.0f,
+                             2.0f * TimeHalfHeight + 2.0f);
+}
+
+std::vector<engine::FloatRect> GameBase::keepClearAreas(int n, float position, float scale)
+{
+    std::vector<engine::FloatRect> areas;
+    for (int i = 0; i < std::clamp(n, 0, TargetCount); ++i)
+    {
+        const engine::FloatRect d = targetDestination(i, n, position, scale);
+        for (const engine::FloatRect& r : {aimArea(d), timeArea(d, position, scale)})
+        {
+            const engine::FloatRect clipped = clipToCanvas(r);
+            if (clipped.width > 0.0f)
+                areas.push_back(clipped);
+        }
+    }
+    return areas;
+}
 
 // [creation] ---------------------------------------------------------------
 
@@ -274,7 +346,22 @@ void GameBase::setScreenState(ScreenState state)
 {
     if (state != screenState_)
         traceEvent("screen %s", screenStateName(state));
+    // The menus show the targets at rest; a flashing target or the marks of
+    // the last round behind a menu would read as a round still going on.
+    if (screenState_ == ScreenState::InDrill && state != ScreenState::InDrill)
+        restTargets();
     screenState_ = state;
+}
+
+void GameBase::restTargets()
+{
+    for (const std::shared_ptr<Target>& target : targets_)
+    {
+        target->pendingAction.clear();
+        target->setAction("Off");
+        target->isHit = false;
+    }
+    shotMarks_.clear();
 }
 
 void GameBase::setPhase(Phase phase)
@@ -300,23 +387,30 @@ void GameBase::layoutTargets()
 {
     const int n = practiceMode_ ? 1 : shooterCount_;
     const int used = std::clamp(n, 0, static_cast<int>(targets_.size()));
-    if (used <= 0)
-        return;
-    const float slot = 1280.0f / static_cast<float>(n);
-    const float height = targetScale_ * 610.0f;
-    const float width = targetScale_ * 284.0f;
-    const float first = (n % 2 != 0) ? 640.0f - static_cast<float>(n / 2) * slot : slot * 0.5f;
     for (int i = 0; i < used; ++i)
+        targets_[i]->destination = targetDestination(i, n, targetPosition_, targetScale_);
+}
+
+void GameBase::poseTargets(const std::string& action)
+{
+    for (const std::shared_ptr<Target>& target : targets_)
     {
-        const float centre = first + static_cast<float>(i) * slot;
-        targets_[i]->destination =
-            engine::FloatRect(centre - width * 0.5f, targetPosition_ - height, width, height);
+        target->pendingAction.clear();
+        target->setAction(action);
     }
 }
 
 void GameBase::clearPracticeTimes()
 {
-    practiceTimes_.fill(-1.0f);
+    practiceTimes_.fill(NoTime);
+    practiceBest_ = -1.0f;
+    practiceSum_ = 0.0;
+    practiceCount_ = 0;
+}
+
+float GameBase::practiceAverage() const
+{
+    return practiceCount_ > 0 ? static_cast<float>(practiceSum_ / practiceCount_) : -1.0f;
 }
 
 void GameBase::windowToCanvas(float x, float y, unsigned windowWidth, unsigned windowHeight, int& canvasX,
@@ -497,8 +591,17 @@ void GameBase::resetRound()
     }
     setPhase(Phase::Waiting);
     endCountdown_ = endDelay_;
-    startCountdown_ = startDelay_ + (static_cast<float>(r) * (1.0f / 4294967296.0f) * 3.0f + 2.0f);
+    randomDelay_ = static_cast<float>(r) * (1.0f / 4294967296.0f) * 3.0f + 2.0f;
+    startCountdown_ = startDelay_ + randomDelay_;
     shooterTimes_.fill(-1.0f);
+    falseStarts_.fill(false);
+    laneShots_.fill(0);
+    decidingStamps_.fill(-1);
+    practiceEntryMade_ = false;
+    impossibleShotLogged_ = false;
+    roundEnded_ = false;
+    // The next round starts clean: no mark of the last one is shown again.
+    shotMarks_.clear();
 }
 
 void GameBase::armTargets()
@@ -536,12 +639,69 @@ void GameBase::checkRoundEnd()
 
 void GameBase::endRound(float endCountdown)
 {
+    // A practice round that ran out without a hit is a miss in the list; a
+    // false start stands there instead of any time.
+    if (practiceMode_ && !practiceEntryMade_ && !roundEnded_)
+    {
+        if (falseStarts_[0])
+            pushPracticeEntry(FalseStartTime);
+        else if (phase_ == Phase::Shooting && shootingTime_ >= ShootingTimeLimit)
+            pushPracticeEntry(MissTime);
+    }
+    // Escape on a result screen ends nothing new: the round is recorded once.
+    if (!roundEnded_)
+    {
+        roundEnded_ = true;
+        roundEndTicks_ = counterNow();
+        recordRound();
+    }
     setPhase(Phase::Results);
     endCountdown_ = endCountdown;
     if (practiceMode_)
         practiceResultScreen_->show();
     else
         resultScreen_->show();
+}
+
+void GameBase::recordRound()
+{
+    const std::time_t now = std::time(nullptr);
+    RoundRecord record;
+    if (const std::tm* local = std::localtime(&now))
+        record.localTime = *local;
+    record.round = ++roundNumber_;
+    record.practice = practiceMode_;
+    record.randomDelay = randomDelay_;
+    record.delayOffset = delayOffset_;
+    const int used = targetsInUse();
+    for (int i = 0; i < used; ++i)
+    {
+        const Target& target = *targets_[i];
+        RoundRow row;
+        row.shooter = i + 1;
+        row.time = practiceMode_ ? (practiceEntryMade_ && !falseStarts_[0] ? practiceTimes_[0] : -1.0f)
+                                 : shooterTimes_[i];
+        row.outcome = falseStarts_[i] ? "false start" : (row.time >= 0.0f ? "hit" : "no shot");
+        row.shots = laneShots_[i];
+        row.cameraStamp = decidingStamps_[i];
+        if (target.turnOnTime >= 0.0)
+            row.turnOnStamp = static_cast<int64_t>(std::llround(target.turnOnTime * ticksPerMs_));
+        record.rows.push_back(row);
+    }
+    roundLog_.append(record);
+}
+
+void GameBase::pushPracticeEntry(float entry)
+{
+    std::copy_backward(practiceTimes_.begin(), practiceTimes_.end() - 1, practiceTimes_.end());
+    practiceTimes_[0] = entry;
+    practiceEntryMade_ = true;
+    if (entry >= 0.0f)
+    {
+        practiceBest_ = practiceCount_ == 0 ? entry : std::min(practiceBest_, entry);
+        practiceSum_ += entry;
+        ++practiceCount_;
+    }
 }
 
 // [shots] ------------------------------------------------------------------
@@ -553,34 +713,140 @@ void GameBase::onCameraShot(const CameraShot& shot)
     if (!std::isfinite(shot.x) || !std::isfinite(shot.y))
         return;
 
+    // The camera stamps with the clock read here: a stamp later than now
+    // is no shot that happened.
+    const int64_t now = counterNow();
+    if (now >= 0 && shot.time > now)
+    {
+        dropImpossibleShot(shot.x, shot.y);
+        return;
+    }
+
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Shooting)
     {
         const double shotMs = static_cast<double>(shot.time) / ticksPerMs_;
-        handleShot(shot.x, shot.y, shotMs, true);
+        handleShot(shot.x, shot.y, shotMs, shot.time, true);
         return;
     }
 
     const int x = truncateToInt(shot.x);
     const int y = truncateToInt(shot.y);
+    if (screenState_ == ScreenState::InDrill && phase_ == Phase::Waiting &&
+        waitingShot(x, y, shot.time, true))
+        return;
+
+    // A double tap's second shot, or a shot fired in the round but read
+    // after its end, must not press the button it lands on.
+    const double guardTicks = ClickGuardSeconds * 1000.0 * ticksPerMs_;
+    if (roundEnded_ && static_cast<double>(shot.time - roundEndTicks_) < guardTicks)
+    {
+        traceEvent("ignored %d %d", x, y);
+        return;
+    }
     traceEvent("click %d %d", x, y);
     mouseDown(x, y);
     mouseUp(x, y);
+    lastClickFromCamera_ = true;
 }
 
-void GameBase::handleShot(float windowX, float windowY, double shotTimeMs, bool fromCamera)
+void GameBase::dropImpossibleShot(float x, float y)
 {
-    shotSound_->play();
+    traceEvent("dropped %d %d", truncateToInt(x), truncateToInt(y));
+    if (!impossibleShotLogged_)
+    {
+        impossibleShotLogged_ = true;
+        logError("shot stamped in the future");
+    }
+}
 
+int GameBase::laneOf(int canvasX) const
+{
+    const int n = std::max(targetsInUse(), 1);
+    const int lane = static_cast<int>(static_cast<float>(canvasX) * static_cast<float>(n) / 1280.0f);
+    return std::clamp(lane, 0, n - 1);
+}
+
+void GameBase::countLaneShot(int canvasX)
+{
+    if (targetsInUse() > 0)
+        ++laneShots_[laneOf(canvasX)];
+}
+
+void GameBase::markFalseStart(int target, int64_t stamp)
+{
+    if (!falseStarts_[target])
+    {
+        falseStarts_[target] = true;
+        if (decidingStamps_[target] < 0)
+            decidingStamps_[target] = stamp;
+    }
+    traceEvent("false start %d", target + 1);
+    missSound_->play();
+}
+
+bool GameBase::waitingShot(int windowX, int windowY, int64_t stamp, bool fromCamera)
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    windowSize(width, height);
+    int x = 0;
+    int y = 0;
+    windowToCanvas(static_cast<float>(windowX), static_cast<float>(windowY), width, height, x, y);
+    const float px = static_cast<float>(x);
+    const float py = static_cast<float>(y);
+    const int used = targetsInUse();
+    for (int i = 0; i < used; ++i)
+    {
+        const engine::FloatRect& d = targets_[i]->destination;
+        if (px >= d.x && px <= d.x + d.width && py >= d.y && py <= d.y + d.height)
+        {
+            countLaneShot(x);
+            markFalseStart(i, fromCamera ? stamp : -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameBase::handleShot(float windowX, float windowY, double shotTimeMs, int64_t stamp, bool fromCamera)
+{
     unsigned width = 0;
     unsigned height = 0;
     windowSize(width, height);
     int x = 0;
     int y = 0;
     windowToCanvas(windowX, windowY, width, height, x, y);
-    shotMarks_.push_back(engine::Vector2(static_cast<float>(x), static_cast<float>(y)));
 
-    const char* source = fromCamera ? "camera" : "mouse";
     const int used = targetsInUse();
+    // The target the shot lands on, judged before it counts: a camera stamp
+    // before that target turned on is a false start, and one more than the
+    // time limit after it cannot be true.
+    int struck = -1;
+    for (int i = 0; i < used && struck < 0; ++i)
+        if (targets_[i]->scores(x, y))
+            struck = i;
+    if (struck >= 0 && fromCamera)
+    {
+        const Target& target = *targets_[struck];
+        if (target.turnOnTime >= 0.0 && (shotTimeMs - target.turnOnTime) / 1000.0 > ShootingTimeLimit)
+        {
+            dropImpossibleShot(windowX, windowY);
+            return;
+        }
+    }
+
+    shotSound_->play();
+    shotMarks_.push_back(engine::Vector2(static_cast<float>(x), static_cast<float>(y)));
+    countLaneShot(x);
+    const char* source = fromCamera ? "camera" : "mouse";
+
+    if (struck >= 0 && (targets_[struck]->turnOnTime < 0.0 || shotTimeMs < targets_[struck]->turnOnTime))
+    {
+        traceEvent("shot %s %d %d early %d", source, x, y, struck + 1);
+        markFalseStart(struck, fromCamera ? stamp : -1);
+        return;
+    }
+
     int hit = -1;
     for (int i = 0; i < used; ++i)
     {
@@ -609,13 +875,19 @@ void GameBase::handleShot(float windowX, float windowY, double shotTimeMs, bool 
     const float t = reactionSeconds(target.hitTime, target.turnOnTime, delayOffset_);
     if (practiceMode_)
     {
-        std::copy_backward(practiceTimes_.begin(), practiceTimes_.end() - 1, practiceTimes_.end());
-        practiceTimes_[0] = t;
         traceEvent("time 1 %.3f", t);
+        // A false-started practice round shows as such, its time not counted.
+        if (!falseStarts_[0])
+        {
+            pushPracticeEntry(t);
+            decidingStamps_[0] = fromCamera ? stamp : -1;
+        }
     }
     else if (shooterTimes_[hit] < 0.0f)
     {
         shooterTimes_[hit] = t;
+        if (!falseStarts_[hit])
+            decidingStamps_[hit] = fromCamera ? stamp : -1;
         traceEvent("time %d %.3f", hit + 1, t);
     }
 }
@@ -643,6 +915,26 @@ GUILayer* GameBase::resultLayer() const
     return practiceMode_ ? practiceResultScreen_->getLayer().get() : resultScreen_->getLayer().get();
 }
 
+MenuScreen* GameBase::currentScreen() const
+{
+    switch (screenState_)
+    {
+    case ScreenState::MainMenu:
+        return titleScreen_.get();
+    case ScreenState::OptionsMenu:
+        return optionsScreen_.get();
+    case ScreenState::TargetMenu:
+        return targetScreen_.get();
+    case ScreenState::InDrill:
+        if (phase_ != Phase::Results)
+            return nullptr;
+        if (practiceMode_)
+            return practiceResultScreen_.get();
+        return resultScreen_.get();
+    }
+    return nullptr;
+}
+
 void GameBase::mouseDown(int x, int y)
 {
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Shooting)
@@ -651,17 +943,51 @@ void GameBase::mouseDown(int x, int y)
         double nowMs = 0.0;
         if (os::queryPerformanceCounter(now))
             nowMs = static_cast<double>(now) / ticksPerMs_;
-        handleShot(static_cast<float>(x), static_cast<float>(y), nowMs, false);
+        handleShot(static_cast<float>(x), static_cast<float>(y), nowMs, now, false);
         return;
     }
-    if (GUILayer* layer = currentLayer())
-        layer->onPress(x, y);
+    if (screenState_ == ScreenState::InDrill && phase_ == Phase::Waiting)
+    {
+        waitingShot(x, y, -1, false);
+        return;
+    }
+    GUILayer* layer = currentLayer();
+    const bool taken = layer != nullptr && layer->onPress(x, y);
+    if (!taken && screenState_ == ScreenState::TargetMenu)
+    {
+        unsigned width = 0, height = 0;
+        windowSize(width, height);
+        int canvasX = 0, canvasY = 0;
+        windowToCanvas(static_cast<float>(x), static_cast<float>(y), width, height, canvasX, canvasY);
+        targetScreen_->beginDrag(static_cast<float>(canvasY));
+    }
 }
 
 void GameBase::mouseUp(int x, int y)
 {
+    // A camera shot sets this again after its release.
+    lastClickFromCamera_ = false;
+    if (screenState_ == ScreenState::TargetMenu)
+        targetScreen_->endDrag();
     if (GUILayer* layer = currentLayer())
         layer->onRelease(x, y);
+}
+
+void GameBase::mouseMove(int x, int y)
+{
+    if (screenState_ != ScreenState::TargetMenu)
+        return;
+    unsigned width = 0, height = 0;
+    windowSize(width, height);
+    int canvasX = 0, canvasY = 0;
+    windowToCanvas(static_cast<float>(x), static_cast<float>(y), width, height, canvasX, canvasY);
+    targetScreen_->dragTo(static_cast<float>(canvasY));
+}
+
+void GameBase::mouseWheel(int, int, int notches)
+{
+    if (screenState_ == ScreenState::TargetMenu)
+        targetScreen_->wheel(notches);
 }
 
 bool GameBase::keyChar(int ch)
@@ -671,27 +997,20 @@ bool GameBase::keyChar(int ch)
     return false;
 }
 
-bool GameBase::keyDown(int key)
+bool GameBase::keyDown(int key, std::uint32_t modifiers)
 {
-    const int lowered = (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
-    if (lowered == EscapeKey)
+    // Escape during a round ends it, and on practice results that are about
+    // to start the next round by themselves it stops that; anywhere else
+    // it is the screen's own key (back one screen).
+    const bool practiceRunsOn = practiceMode_ && phase_ == Phase::Results && endCountdown_ > 0.0f;
+    if ((key & 0x7FFF) == EscapeKey && screenState_ == ScreenState::InDrill &&
+        (phase_ != Phase::Results || practiceRunsOn))
     {
-        if (screenState_ == ScreenState::InDrill)
-            endRound(0.0f);
+        endRound(0.0f);
         return true;
     }
-    switch (screenState_)
-    {
-    case ScreenState::MainMenu:
-    case ScreenState::OptionsMenu:
-        return currentLayer()->onKeyDown(key);
-    case ScreenState::TargetMenu:
-        return targetScreen_->keyDown(key);
-    case ScreenState::InDrill:
-        if (phase_ == Phase::Results)
-            return resultLayer()->onKeyDown(key);
-        return false;
-    }
+    if (MenuScreen* screen = currentScreen())
+        return screen->keyDown(key, modifiers);
     return false;
 }
 

@@ -8,8 +8,11 @@
 // through the operations under "For the screens".
 //
 // It never consults the launcher settings: shot marks are always drawn and
-// camera shots are never delayed.
+// camera shots are never delayed. Each finished round is appended to the day's
+// results file (drill/RoundLog); a shot before a target turned on is that
+// shooter's false start, and a camera stamp that cannot be true is dropped.
 
+#include "drill/RoundLog.h"
 #include "framework/FloatRect.h"
 #include "framework/Vector2.h"
 #include "shot/CameraShot.h"
@@ -29,6 +32,7 @@ class Target;
 class TitleScreen;
 class OptionsScreen;
 class TargetScreen;
+class MenuScreen;
 class ResultScreen;
 class PracticeResultScreen;
 
@@ -64,6 +68,26 @@ class GameBase
 public:
     static constexpr int TargetCount = 5;
     static constexpr float ShootingTimeLimit = 8.0f;
+    // Entries of the practice list besides times: -1 an empty place, a
+    // round that ran out without a hit, a round with a false start.
+    static constexpr float NoTime = -1.0f;
+    static constexpr float MissTime = -2.0f;
+    static constexpr float FalseStartTime = -3.0f;
+    // How long after a round ends camera shots do not act as clicks: a
+    // shooter's follow-up shot must not press the button under it.
+    static constexpr double ClickGuardSeconds = 1.0;
+
+    // Where target i of n stands for the given bottom edge and scale, as
+    // every round places it (canvas pixels).
+    static engine::FloatRect targetDestination(int i, int n, float position, float scale);
+    // The part of a target's destination a shot scores in (its upper rows),
+    // widened by half a shot mark, so a mark there lies wholly inside.
+    static engine::FloatRect aimArea(const engine::FloatRect& destination);
+    // The box the time above a target is drawn in, shadow included.
+    static engine::FloatRect timeArea(const engine::FloatRect& destination, float position, float scale);
+    // What no panel or button may cover with n targets in use: each
+    // target's aim area and time box, clipped to the canvas.
+    static std::vector<engine::FloatRect> keepClearAreas(int n, float position, float scale);
 
     // A new, initialized round controller, or an empty pointer when
     // initialize() failed (its message is in the log).
@@ -83,10 +107,15 @@ public:
     // Left mouse button, window client pixels.
     void mouseDown(int x, int y);
     void mouseUp(int x, int y);
+    // Pointer moves and wheel turns (notches, positive away from the
+    // operator), window client pixels; only the target screen uses them.
+    void mouseMove(int x, int y);
+    void mouseWheel(int x, int y, int notches);
 
-    // True when the key was handled.
+    // True when the key was handled. modifiers: the engine's key-message
+    // modifier bits (Shift, Ctrl) as they stood when the key was pressed.
     bool keyChar(int ch);
-    bool keyDown(int key);
+    bool keyDown(int key, std::uint32_t modifiers = 0);
 
     // ---- For the screens ------------------------------------------------
 
@@ -96,6 +125,10 @@ public:
     void armTargets();
     // Places the targets in use for the shooter count, position and scale.
     void layoutTargets();
+    // Every target shows the named action from its first frame now: the
+    // target screen turns them to face the operator ("TurnOn") and back to
+    // their resting pose ("Off") when it is left.
+    void poseTargets(const std::string& action);
     // All five practice times back to -1.
     void clearPracticeTimes();
 
@@ -130,8 +163,17 @@ public:
 
     // Seconds; -1 where there is no time.
     const std::array<float, 5>& shooterTimes() const { return shooterTimes_; }
-    // Newest first; -1 where there is no time.
+    // Newest first; NoTime, MissTime or FalseStartTime where there is no time.
     const std::array<float, 5>& practiceTimes() const { return practiceTimes_; }
+    // Shooters who fired before their target turned on in this round.
+    const std::array<bool, 5>& falseStarts() const { return falseStarts_; }
+    // Every practice time since the drill was started: the best, the mean
+    // and how many (0 when none).
+    float practiceBest() const { return practiceBest_; }
+    float practiceAverage() const;
+    int practiceCount() const { return practiceCount_; }
+    // True when the last release handed to a layer came from a camera shot.
+    bool lastClickFromCamera() const { return lastClickFromCamera_; }
 
     // (0, 0, width, height) of the title picture.
     const engine::FloatRect& titleSource() const { return titleSource_; }
@@ -159,6 +201,10 @@ public:
     // Canvas points of every shot of the current Shooting phase.
     const std::vector<engine::Vector2>& shotMarks() const { return shotMarks_; }
     double ticksPerMs() const { return ticksPerMs_; }
+    // The number of rounds recorded in this run.
+    int roundNumber() const { return roundNumber_; }
+    // The results file writer (tests point it at another folder).
+    RoundLog& roundLog() { return roundLog_; }
 
     // Window client point to canvas point, truncated toward zero.
     static void windowToCanvas(float x, float y, unsigned windowWidth, unsigned windowHeight, int& canvasX,
@@ -178,11 +224,27 @@ private:
     void drawTimes();
     void drawShotMarks();
     // The shared path of camera and mouse shots in the Shooting phase.
-    void handleShot(float windowX, float windowY, double shotTimeMs, bool fromCamera);
+    void handleShot(float windowX, float windowY, double shotTimeMs, int64_t stamp, bool fromCamera);
+    // A shot while waiting: on a target's area it is that shooter's false
+    // start; elsewhere it does nothing.
+    bool waitingShot(int windowX, int windowY, int64_t stamp, bool fromCamera);
+    void markFalseStart(int target, int64_t stamp);
+    // Logged once a round; the shot is forgotten.
+    void dropImpossibleShot(float x, float y);
+    // The lane (0-based) a canvas x lies in with the targets in use.
+    int laneOf(int canvasX) const;
+    void countLaneShot(int canvasX);
+    void recordRound();
+    void pushPracticeEntry(float entry);
+    // Targets to their resting picture and the marks cleared, as the menus
+    // show them.
+    void restTargets();
     void windowSize(unsigned& width, unsigned& height) const;
     void drawTitle(const engine::FloatRect& rect);
     // The layer that takes input now; nullptr where none does.
     GUILayer* currentLayer() const;
+    // The menu screen that takes keys now; nullptr during a round.
+    MenuScreen* currentScreen() const;
     // The layer of the result screen in use (practice or normal).
     GUILayer* resultLayer() const;
 
@@ -205,6 +267,22 @@ private:
     bool firstHitTaken_ = false;
     bool layoutPending_ = false;
     double ticksPerMs_ = 60.0;
+
+    // What the round's record and result screens need.
+    std::array<bool, 5> falseStarts_{};
+    std::array<int, 5> laneShots_{};
+    std::array<int64_t, 5> decidingStamps_{{-1, -1, -1, -1, -1}};
+    float randomDelay_ = 0.0f;
+    int roundNumber_ = 0;
+    bool practiceEntryMade_ = false;
+    bool impossibleShotLogged_ = false;
+    bool roundEnded_ = false;
+    int64_t roundEndTicks_ = 0;
+    bool lastClickFromCamera_ = false;
+    float practiceBest_ = -1.0f;
+    double practiceSum_ = 0.0;
+    int practiceCount_ = 0;
+    RoundLog roundLog_;
 
     std::shared_ptr<Background> background_;
     engine::SpriteBatch* titleBatch_ = nullptr;

@@ -150,6 +150,18 @@ void Target::draw(float dt)
 
 bool Target::hitTest(int x, int y, double timeMs, bool first)
 {
+    if (!scores(x, y))
+        return false;
+    if (hitTime < 0.0)
+        hitTime = timeMs;
+    isHit = true;
+    if (first)
+        looping = true;
+    return true;
+}
+
+bool Target::scores(int x, int y) const
+{
     const float px = static_cast<float>(x);
     const float py = static_cast<float>(y);
     const float left = destination.x, top = destination.y;
@@ -178,13 +190,5 @@ bool Target::hitTest(int x, int y, double timeMs, bool first)
     const std::size_t pixel = static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * frameWidth_;
     if (pixels_[pixel * 4 + 3] == 0)
         return false;
-    if (!(v < kScoringRows))
-        return false;
-
-    if (hitTime < 0.0)
-        hitTime = timeMs;
-    isHit = true;
-    if (first)
-        looping = true;
-    return true;
+    return v < kScoringRows;
 }

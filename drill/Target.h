@@ -49,6 +49,9 @@ public:
     // the picture. The first hit's time is kept; `first` makes the coming
     // "Flash" loop.
     bool hitTest(int x, int y, double timeMs, bool first);
+    // The same judgement without recording anything: would a shot at (x, y)
+    // hit now?
+    bool scores(int x, int y) const;
 
     // The frame range of the current action in the video.
     std::int32_t startFrame() const { return startFrame_; }

@@ -3,11 +3,13 @@
 #include "framework/FileStream.h"
 #include "framework/Logger.h"
 #include "framework/Properties.h"
+#include "os/Files.h"
 
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace engine
@@ -15,6 +17,11 @@ namespace engine
 
 namespace
 {
+// The longest file readAll takes, in bytes: far above any shader or text
+// resource, and low enough that a damaged name (a huge file, a device) fails
+// with its message instead of ending in an allocation failure.
+constexpr std::uint64_t READ_ALL_LIMIT = 256u << 20;
+
 std::string& resourcePath()
 {
     static std::string path;
@@ -97,24 +104,41 @@ Stream* FileSystem::openStream(const char* path, size_t streamMode)
 {
     if (path == nullptr)
         return nullptr;
-    const char* mode = (streamMode & WRITE) != 0 ? "wb" : "rb";
-    return FileStream::create(fullPath(path).c_str(), mode);
+    const bool writes = (streamMode & WRITE) != 0;
+    const std::string full = fullPath(path);
+    // Resources are regular files. Opening a pipe with no writer blocks for
+    // ever (and a stop signal cannot end a blocked open), so anything else is
+    // treated as absent.
+    std::uint64_t size = 0;
+    if (!writes && !os::regularFileSize(full, size))
+        return nullptr;
+    return FileStream::create(full.c_str(), writes ? "wb" : "rb");
 }
 
 char* FileSystem::readAll(const char* path, size_t* fileSize)
 {
+    const char* name = path != nullptr ? path : "";
+    // Only a regular file: a folder opens as a stream but reports a length
+    // of nearly 2^63, and a pipe or device would block or never end.
+    std::uint64_t statedSize = 0;
+    if (!os::regularFileSize(fullPath(path), statedSize) || statedSize > READ_ALL_LIMIT)
+        ENGINE_ERROR("Failed to load file: %s", name);
     std::unique_ptr<Stream> stream(openStream(path));
     if (!stream)
-        ENGINE_ERROR("Failed to load file: %s", path != nullptr ? path : "");
+        ENGINE_ERROR("Failed to load file: %s", name);
 
+    // The file may have changed since it was examined; the stream's length
+    // is what is read, under the same bound.
     size_t size = stream->length();
-    char* buffer = new char[size + 1];
+    char* buffer = size <= READ_ALL_LIMIT ? new (std::nothrow) char[size + 1] : nullptr;
+    if (buffer == nullptr)
+        ENGINE_ERROR("Failed to load file: %s", name);
     size_t read = stream->read(buffer, 1, size);
     if (read != size)
     {
         delete[] buffer;
         ENGINE_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %u < %u).",
-                     path, static_cast<unsigned int>(read), static_cast<unsigned int>(size));
+                     name, static_cast<unsigned int>(read), static_cast<unsigned int>(size));
     }
     buffer[size] = '\0';
     if (fileSize != nullptr)

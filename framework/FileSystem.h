@@ -47,13 +47,16 @@ public:
 
     // Opens fullPath(path) in binary mode, for writing (truncating) when the
     // WRITE bit is set, otherwise for reading. The caller owns the stream;
-    // nullptr when the file cannot be opened, without a message.
+    // nullptr when the file cannot be opened, without a message. Only a
+    // regular file is opened for reading: a folder, a device or a pipe (whose
+    // open would block) counts as absent.
     static Stream* openStream(const char* path, size_t streamMode = READ);
 
     // Reads the whole file at fullPath(path) into a new buffer of its length
     // plus one with a zero byte after the contents, and stores the length in
     // *fileSize when given. The caller frees the buffer with delete[]. A file
-    // that cannot be opened or read whole is a fatal error.
+    // that cannot be opened or read whole is a fatal error, and so is anything
+    // but a regular file of at most 256 MiB (a folder, a device, a pipe).
     static char* readAll(const char* path, size_t* fileSize = nullptr);
 
     // The drive and directory part of path with '\' turned into '/', ending

@@ -22,28 +22,39 @@ void readFromStream(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "Error reading PNG.");
 }
 
+// libpng's handlers for a quiet read: no text anywhere; an error returns to
+// the reader's setjmp point as the default handler does.
+void quietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+
 } // namespace
 
-Image* Image::create(const char* path)
+Image::Failure Image::decode(const char* path, bool quiet, Image** out, int* colorTypeOut)
 {
     Stream* stream = FileSystem::openStream(path);
     if (stream == nullptr)
-        ENGINE_ERROR("Failed to open image file '%s'.", path);
+        return Failure::Open;
 
     unsigned char signature[8] = {};
     if (stream->read(signature, 1, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
     {
         stream->close();
         delete stream;
-        ENGINE_ERROR("Failed to load file '%s'; not a valid PNG.", path);
+        return Failure::Signature;
     }
 
-    png_structp png = png_create_read_struct("1.6.15", nullptr, nullptr, nullptr);
+    // A quiet read keeps libpng's own complaints off the error stream too.
+    png_structp png = quiet ? png_create_read_struct("1.6.15", nullptr, quietError, quietWarning)
+                            : png_create_read_struct("1.6.15", nullptr, nullptr, nullptr);
     if (png == nullptr)
     {
         stream->close();
         delete stream;
-        ENGINE_ERROR("Failed to create PNG structure for reading PNG file '%s'.", path);
+        return Failure::Structure;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr)
@@ -51,7 +62,7 @@ Image* Image::create(const char* path)
         png_destroy_read_struct(&png, nullptr, nullptr);
         stream->close();
         delete stream;
-        ENGINE_ERROR("Failed to create PNG info structure for PNG file '%s'.", path);
+        return Failure::Info;
     }
 
     // Every libpng error from here on returns to this point. Nothing with a
@@ -61,7 +72,7 @@ Image* Image::create(const char* path)
         png_destroy_read_struct(&png, &info, nullptr);
         stream->close();
         delete stream;
-        ENGINE_ERROR("Failed to set up error handling for reading PNG file '%s'.", path);
+        return Failure::Decode;
     }
 
     png_set_read_fn(png, stream, readFromStream);
@@ -82,7 +93,8 @@ Image* Image::create(const char* path)
         png_destroy_read_struct(&png, &info, nullptr);
         stream->close();
         delete stream;
-        ENGINE_ERROR("Unsupported PNG color type (%d) for image file '%s'.", colorType, path);
+        *colorTypeOut = colorType;
+        return Failure::ColorType;
     }
 
     const png_uint_32 width = png_get_image_width(png, info);
@@ -102,7 +114,39 @@ Image* Image::create(const char* path)
     png_destroy_read_struct(&png, &info, nullptr);
     stream->close();
     delete stream;
+    *out = image;
+    return Failure::None;
+}
+
+Image* Image::create(const char* path)
+{
+    Image* image = nullptr;
+    int colorType = 0;
+    switch (decode(path, false, &image, &colorType))
+    {
+    case Failure::None:
+        break;
+    case Failure::Open:
+        ENGINE_ERROR("Failed to open image file '%s'.", path);
+    case Failure::Signature:
+        ENGINE_ERROR("Failed to load file '%s'; not a valid PNG.", path);
+    case Failure::Structure:
+        ENGINE_ERROR("Failed to create PNG structure for reading PNG file '%s'.", path);
+    case Failure::Info:
+        ENGINE_ERROR("Failed to create PNG info structure for PNG file '%s'.", path);
+    case Failure::Decode:
+        ENGINE_ERROR("Failed to set up error handling for reading PNG file '%s'.", path);
+    case Failure::ColorType:
+        ENGINE_ERROR("Unsupported PNG color type (%d) for image file '%s'.", colorType, path);
+    }
     return image;
+}
+
+Image* Image::tryCreate(const char* path)
+{
+    Image* image = nullptr;
+    int colorType = 0;
+    return decode(path, true, &image, &colorType) == Failure::None ? image : nullptr;
 }
 
 Image* Image::create(unsigned width, unsigned height, Format format, const unsigned char* data)

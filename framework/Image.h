@@ -19,6 +19,10 @@ public:
 
     // A PNG file opened through FileSystem.
     static Image* create(const char* path);
+    // The same read without the fatal end, for a picture the program can do
+    // without (the window icon): nullptr, with nothing written anywhere, when
+    // the file cannot be opened or create would fail on it.
+    static Image* tryCreate(const char* path);
     // A picture of the given size; data (bottom row first) is copied, or
     // the pixels are zero when data is nullptr.
     static Image* create(unsigned width, unsigned height, Format format, const unsigned char* data = nullptr);
@@ -30,6 +34,20 @@ public:
     unsigned bytesPerPixel() const { return format_ == RGBA ? 4u : 3u; }
 
 private:
+    enum class Failure
+    {
+        None,
+        Open,
+        Signature,
+        Structure,
+        Info,
+        Decode,
+        ColorType
+    };
+    // Decodes path into *out; what failed otherwise (and *colorType for an
+    // unsupported one). quiet keeps libpng's messages off the error stream.
+    static Failure decode(const char* path, bool quiet, Image** out, int* colorType);
+
     Image() = default;
     ~Image() override;
 

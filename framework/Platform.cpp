@@ -13,12 +13,12 @@
 #include "framework/Properties.h"
 #include "os/Clock.h"
 #include "os/Libraries.h"
+#include "os/Signals.h"
 #include "os/WindowSystem.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <csignal>
 #include <string>
 
 namespace engine
@@ -57,19 +57,6 @@ struct PlatformState
 };
 
 PlatformState state;
-
-// Set by the signal handler, handled by the loop: nothing else is safe to
-// do inside a handler.
-volatile std::sig_atomic_t terminationRequested = 0;
-
-using SignalHandler = void (*)(int);
-SignalHandler previousInterruptHandler = SIG_DFL;
-SignalHandler previousTerminateHandler = SIG_DFL;
-
-void onTerminationSignal(int)
-{
-    terminationRequested = 1;
-}
 
 // Integer division first, as the tick rate has always been taken; exact for
 // the nanosecond and 10 MHz counters. A counter without a known rate (or one
@@ -330,9 +317,7 @@ Platform::~Platform()
     if (state.videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
-    std::signal(SIGINT, previousInterruptHandler);
-    std::signal(SIGTERM, previousTerminateHandler);
-    terminationRequested = 0;
+    os::restoreStopSignals();
     state = PlatformState();
 }
 
@@ -353,7 +338,7 @@ Platform* Platform::create(Game* game)
         params.className = window->getText("classname", params.className.c_str());
     }
     os::selectWindowSystem(params.className);
-    // The loop handles SIGINT and SIGTERM itself (stop sequence first).
+    // The loop handles SIGINT, SIGTERM and SIGHUP itself (stop sequence first).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is the game's decision, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -427,9 +412,7 @@ Platform* Platform::create(Game* game)
 
     SDL_ShowWindow(state.window);
 
-    terminationRequested = 0;
-    previousInterruptHandler = std::signal(SIGINT, onTerminationSignal);
-    previousTerminateHandler = std::signal(SIGTERM, onTerminationSignal);
+    os::catchStopSignals();
     return new Platform(game);
 }
 
@@ -513,7 +496,10 @@ void keyDown(Game* game, const SDL_KeyboardEvent& key)
         virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
     if (vk == 0)
         return;
-    uint32_t param = keyMessageParam(key.keysym.scancode, key.repeat != 0, false);
+    // The modifiers travel with the message as SDL recorded them for this
+    // event, not as the keyboard stands when the message is handled.
+    uint32_t param = keyMessageParam(key.keysym.scancode, key.repeat != 0, false) |
+                     keyModifierBits((key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_CTRL) != 0);
     state.lastKeyParam = param;
     game->dispatchWindowMessage(WINDOW_MESSAGE_KEY_DOWN, vk, param);
     if (isShiftKey(vk))
@@ -537,7 +523,10 @@ void keyUp(Game* game, const SDL_KeyboardEvent& key)
         virtualKeyFromSdl(key.keysym.sym, key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
     if (vk == 0)
         return;
-    game->dispatchWindowMessage(WINDOW_MESSAGE_KEY_UP, vk, keyMessageParam(key.keysym.scancode, false, true));
+    game->dispatchWindowMessage(
+        WINDOW_MESSAGE_KEY_UP, vk,
+        keyMessageParam(key.keysym.scancode, false, true) |
+            keyModifierBits((key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_CTRL) != 0));
     if (isShiftKey(vk))
         state.shiftDown = false;
     game->dispatchKeyEvent(Keyboard::KEY_RELEASE,
@@ -741,9 +730,9 @@ int Platform::messageLoop()
 
     for (;;)
     {
-        if (terminationRequested)
+        if (os::stopRequested())
         {
-            terminationRequested = 0;
+            os::clearStopRequest();
             if (state.game == nullptr)
                 state.game = game;
             destroyWindow();

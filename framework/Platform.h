@@ -40,7 +40,8 @@ public:
 
     // The window manager's close request (close box, Alt+F4) is ignored while
     // disabled; when enabled it destroys the window and ends the loop after
-    // the stop sequence. SIGINT and SIGTERM take that path regardless.
+    // the stop sequence. SIGINT, SIGTERM and SIGHUP take that path regardless;
+    // SIGPIPE is ignored while the platform exists.
     static void setCloseEnabled(bool enabled);
     static bool isCloseEnabled();
 

@@ -364,4 +364,9 @@ unsigned int controlCharacterForVirtualKey(unsigned int vk)
     }
 }
 
+uint32_t keyModifierBits(bool shift, bool control)
+{
+    return (shift ? KEY_PARAM_SHIFT : 0u) | (control ? KEY_PARAM_CONTROL : 0u);
+}
+
 } // namespace engine

@@ -32,6 +32,19 @@ unsigned int virtualKeyFromSdl(int sdlKeycode, int sdlScancode, bool numLock);
 // caps-lock flag differ. 0 for keys without a code.
 int keyCodeFromVirtualKey(unsigned int virtualKey, bool shifted);
 
+// Bits of a key message's second parameter that Windows leaves reserved
+// (25 and 26), used here to carry Shift and Ctrl as they stood when the key
+// was pressed. A screen that reads them gets the chord the operator typed
+// even when the message is handled long after the keys were let go, which
+// asking the keyboard at handling time does not give on a busy machine. The
+// Windows backend fills them from GetKeyState, the state as of the message.
+constexpr uint32_t KEY_PARAM_SHIFT = 1u << 25;
+constexpr uint32_t KEY_PARAM_CONTROL = 1u << 26;
+constexpr uint32_t KEY_PARAM_MODIFIERS = KEY_PARAM_SHIFT | KEY_PARAM_CONTROL;
+
+// The modifier bits above for the state of the Shift and Ctrl keys.
+uint32_t keyModifierBits(bool shift, bool control);
+
 // The second message parameter of a key message, packed as Windows does:
 // repeat count 1 (bits 0-15), PC scan code (bits 16-23), extended-key flag
 // (bit 24), previous key state (bit 30: set for auto-repeat and for key up)

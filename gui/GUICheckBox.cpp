@@ -114,6 +114,14 @@ bool GUICheckBox::onPress(int x, int y)
     return accepted;
 }
 
+bool GUICheckBox::pressBox()
+{
+    if (hidden_ || !toggle_)
+        return false;
+    const engine::FloatRect& box = toggle_->getScreen();
+    return onPress(static_cast<int>(box.x + box.width / 2.0f), static_cast<int>(box.y + box.height / 2.0f));
+}
+
 bool GUICheckBox::onRelease(int x, int y)
 {
     if (hidden_ || !toggle_)

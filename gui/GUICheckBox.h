@@ -30,6 +30,9 @@ public:
     bool onKeyChar(int character) override;
     bool onKeyDown(int virtualKey) override;
     bool onPress(int x, int y) override;
+    // A press in the middle of the box, as a click on its caption label
+    // gives; the release comes as for any press.
+    bool pressBox();
     bool onRelease(int x, int y) override;
     const std::string getType() const override;
     bool handleMessage(const GUIMessage& message) override;

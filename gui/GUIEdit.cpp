@@ -4,9 +4,9 @@
 #include "gui/GUINinePatch.h"
 #include "gui/GUISkin.h"
 
+#include "config/Conversions.h"
+
 #include <cctype>
-#include <climits>
-#include <cstdio>
 #include <tinyxml2.h>
 
 namespace
@@ -17,17 +17,12 @@ const float BlinkSeconds = 0.5f;
 const int Backspace = 8;
 const int LeftArrow = 37;
 const int RightArrow = 39;
+const int Enter = 13;
+// The frame's tint while a refused entry is shown, and the highlight behind
+// a selected text.
+const engine::Vector4 WarningTint(1.0f, 0.55f, 0.15f, 1.0f);
+const engine::Vector4 SelectionTint(0.55f, 0.75f, 1.0f, 1.0f);
 
-// "%d" of the bound truncated to an integer, held inside int so a huge bound
-// in a layout cannot overflow the conversion.
-int truncateToInt(float value)
-{
-    if (!(value > static_cast<float>(INT_MIN)))
-        return value != value ? 0 : INT_MIN;
-    if (!(value < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<int>(value);
-}
 } // namespace
 
 GUIEdit::GUIEdit(GUIElement* parent) : GUIElement(parent)
@@ -79,6 +74,7 @@ bool GUIEdit::load(const tinyxml2::XMLElement* element)
 
     if (!GUINinePatch::load(GUISkin::edit(), "Edit", bounds_, frameSources_, frameScreens_))
         return false;
+    lastValid_ = text_;
     clickRect_ = engine::FloatRect(bounds_.x, bounds_.y, bounds_.width, bounds_.height);
     textRect_ =
         engine::FloatRect(bounds_.x + 4.0f, bounds_.y - 1.0f, bounds_.width - 8.0f, bounds_.height - 8.0f);
@@ -95,29 +91,62 @@ void GUIEdit::keepCaretInText()
         caret_ = length;
 }
 
-void GUIEdit::clampValue()
+bool GUIEdit::validNumber(std::string& normalised) const
+{
+    // Only what the field itself lets an operator type (digits, for a
+    // decimal field one point) or a program writes (a leading minus) counts:
+    // "12abc" is not 12.
+    std::string text = text_;
+    size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    size_t points = 0;
+    for (size_t k = i; k < text.size(); ++k)
+    {
+        if (text[k] >= '0' && text[k] <= '9')
+            ++digits;
+        else if (text[k] == '.' && decimal_)
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    if (text[i] == '.')
+        text.insert(i, 1, '0');
+    if (text.back() == '.')
+        text.pop_back();
+
+    double value = 0.0;
+    if (parseDecimalDouble(text, value) != ConversionStatus::Ok)
+        return false;
+    if (hasMin_ && value < static_cast<double>(minValue_))
+        return false;
+    if (hasMax_ && value > static_cast<double>(maxValue_))
+        return false;
+    normalised = text;
+    return true;
+}
+
+bool GUIEdit::commitValue()
 {
     if (!isNumeric())
-        return;
-    const float value = GUILayoutValues::toFloat(text_);
-    char buffer[64];
-    if (hasMin_ && minValue_ > value)
+        return true;
+    std::string normalised;
+    if (validNumber(normalised))
     {
-        if (decimal_)
-            std::snprintf(buffer, sizeof buffer, "%0.2f", static_cast<double>(minValue_));
-        else
-            std::snprintf(buffer, sizeof buffer, "%d", truncateToInt(minValue_));
-        text_ = buffer;
+        text_ = normalised;
+        lastValid_ = normalised;
+        warning_ = false;
+        keepCaretInText();
+        return true;
     }
-    if (hasMax_ && value > maxValue_)
-    {
-        if (decimal_)
-            std::snprintf(buffer, sizeof buffer, "%0.2f", static_cast<double>(maxValue_));
-        else
-            std::snprintf(buffer, sizeof buffer, "%d", truncateToInt(maxValue_));
-        text_ = buffer;
-    }
+    // A bound is a limit, not a value the operator chose: taking an entry
+    // of 12 as the maximum would quietly run the drill with a setting
+    // nobody typed. The entry is refused and the field says so.
+    text_ = lastValid_;
+    warning_ = true;
     keepCaretInText();
+    return false;
 }
 
 void GUIEdit::update(float) {}
@@ -126,7 +155,18 @@ void GUIEdit::draw(float elapsedSeconds)
 {
     if (hidden_)
         return;
-    GUISkin::drawPieces(GUISkin::edit(), frameScreens_, frameSources_, engine::Vector4::one());
+    GUISkin::drawPieces(GUISkin::edit(), frameScreens_, frameSources_,
+                        warning_ ? WarningTint : engine::Vector4::one());
+    if (focused_ && selectedAll_ && !text_.empty())
+    {
+        // The plain writing surface of the frame, tinted, behind the text.
+        const float width = GUISkin::textWidth(size_, text_);
+        const float x = centred_ ? textRect_.x + (textRect_.width - width) / 2.0f : textRect_.x;
+        GUISkin::drawSprite(
+            GUISkin::edit(),
+            engine::FloatRect(x - 2.0f, bounds_.y + 3.0f, width + 4.0f, bounds_.height - 6.0f),
+            frameSources_[4], SelectionTint);
+    }
 
     if (focused_)
     {
@@ -151,10 +191,15 @@ void GUIEdit::draw(float elapsedSeconds)
                       centred_ ? CentreTop : LeftTop);
 }
 
-bool GUIEdit::accepts(int character) const
+bool GUIEdit::accepts(int character, const std::string& into) const
 {
     if (isNumeric())
-        return character >= '0' && character <= '9';
+    {
+        if (character >= '0' && character <= '9')
+            return true;
+        // One decimal point, for a seconds field's ".25".
+        return decimal_ && character == '.' && into.find('.') == std::string::npos;
+    }
     // The text is kept as bytes, so only the ASCII range of the C
     // classification is taken; a wider character code would be cut to a
     // byte that means something else.
@@ -167,10 +212,20 @@ bool GUIEdit::onKeyChar(int character)
 {
     if (hidden_ || !focused_)
         return false;
-    if (accepts(character))
+    // A selected text is replaced by what is typed, so a point typed first
+    // is measured against the empty text.
+    static const std::string nothing;
+    if (accepts(character, selectedAll_ ? nothing : text_))
     {
+        if (selectedAll_)
+        {
+            text_.clear();
+            caret_ = 0;
+            selectedAll_ = false;
+        }
         const size_t at = text_.size() - static_cast<size_t>(caret_);
         text_.insert(at, 1, static_cast<char>(character));
+        warning_ = false;
     }
     return true;
 }
@@ -179,10 +234,27 @@ bool GUIEdit::onKeyDown(int virtualKey)
 {
     if (hidden_ || !focused_)
         return false;
+    if (virtualKey == Enter)
+    {
+        selectedAll_ = false;
+        commitValue();
+        return true;
+    }
+    if (selectedAll_ && virtualKey == Backspace)
+    {
+        text_.clear();
+        caret_ = 0;
+        selectedAll_ = false;
+        warning_ = false;
+        return true;
+    }
+    if (virtualKey == LeftArrow || virtualKey == RightArrow)
+        selectedAll_ = false;
     const int length = static_cast<int>(text_.size());
     switch (virtualKey)
     {
     case Backspace:
+        warning_ = false;
         if (length > 0 && caret_ < length)
         {
             text_.erase(static_cast<size_t>(length - caret_ - 1), 1);
@@ -216,14 +288,13 @@ bool GUIEdit::onPress(int x, int y)
                 text_.clear();
                 keepCaretInText();
             }
+            selectedAll_ = true;
+            warning_ = false;
             playSound("EditClickSound");
             return true;
         }
         playSound("DisabledClickSound");
     }
-    // Leaving the field (a press elsewhere that reaches it) is when a typed
-    // value is brought into its bounds.
-    clampValue();
     return false;
 }
 
@@ -246,6 +317,19 @@ const std::string& GUIEdit::getText() const
 void GUIEdit::setText(const std::string& text)
 {
     text_ = text;
-    clampValue();
+    selectedAll_ = false;
+    commitValue();
     keepCaretInText();
+}
+
+void GUIEdit::setFocus(bool focused)
+{
+    // Losing the focus (a press elsewhere) ends the entry. Only an entry in
+    // progress is judged: a field nobody is editing keeps its warning.
+    const bool leaving = focused_ && !focused;
+    GUIElement::setFocus(focused);
+    if (!focused)
+        selectedAll_ = false;
+    if (leaving)
+        commitValue();
 }

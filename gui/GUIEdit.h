@@ -1,8 +1,12 @@
 #pragma once
 // A single-line text field with a nine-piece frame, a blinking caret and
-// optional numeric input clamped to bounds. It takes characters and keys only
+// optional numeric input within bounds. It takes characters and keys only
 // while focused, posts no events, and is read and written by the screens
-// through the root's getText and setText.
+// through the root's getText and setText. A numeric value outside its bounds
+// is never bent to a bound: it is refused, the last valid value comes back
+// and the field shows its warning colour until it is edited again. A click
+// that focuses the field selects its whole text, so the next character
+// typed replaces it.
 
 #include "framework/FloatRect.h"
 #include "framework/Vector4.h"
@@ -26,15 +30,25 @@ public:
     bool onRelease(int x, int y) override;
     const std::string getType() const override;
     const std::string& getText() const override;
-    // Stores the text verbatim, then clamps it.
+    // Stores the text verbatim, then commits it as a typed value would be.
     void setText(const std::string& text) override;
+    void setFocus(bool focused) override;
     // Reads the layout node, then the nine frame sprites.
     virtual bool load(const tinyxml2::XMLElement* element);
 
-    // Numeric fields only: a value outside an active bound becomes that bound.
-    void clampValue();
-
+    // Ends an entry (focus leaving the field, Enter, setText). A numeric
+    // field's text that is a number within its bounds stays (a decimal's
+    // bare point written out, ".25" as "0.25") and becomes the last valid
+    // value; any other text is refused: the last valid value comes back and
+    // the warning is raised. Other fields keep any text. False when refused.
+    bool commitValue();
     bool isNumeric() const { return decimal_ || wholeNumber_; }
+    // The text last committed as valid (DefaultText at first).
+    const std::string& getLastValid() const { return lastValid_; }
+    // Raised by a refused entry, lowered by the next edit or valid entry.
+    bool isWarning() const { return warning_; }
+    // The whole text is selected: set by a click that focuses the field.
+    bool isAllSelected() const { return selectedAll_; }
     int getCaret() const { return caret_; }
     bool isCaretVisible() const { return caretVisible_; }
     float getBlinkTimer() const { return blinkTimer_; }
@@ -46,10 +60,14 @@ public:
     const engine::FloatRect& getFrameScreen(int piece) const { return frameScreens_[piece]; }
 
 private:
-    bool accepts(int character) const;
+    bool accepts(int character, const std::string& into) const;
+    // True when a numeric field's text is a number inside the bounds; the
+    // text in its written-out form goes to normalised.
+    bool validNumber(std::string& normalised) const;
     void keepCaretInText();
 
     std::string text_;
+    std::string lastValid_;
     engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
     float size_ = 0.0f;
     engine::FloatRect frameSources_[9];
@@ -70,4 +88,6 @@ private:
     bool hasMax_ = false;
     bool caretVisible_ = true;
     bool readOnly_ = false;
+    bool selectedAll_ = false;
+    bool warning_ = false;
 };

@@ -1,5 +1,7 @@
 #include "gui/GUILabel.h"
 
+#include "gui/GUICheckBox.h"
+#include "gui/GUIContainer.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUISkin.h"
 
@@ -23,7 +25,9 @@ bool GUILabel::load(const tinyxml2::XMLElement* element)
                     {
                         if (readElementProperty(p) || readCaption(p, text_, colour_, size_))
                             return true;
-                        if (p.name == "TranslateInput")
+                        if (p.name == "For")
+                            for_ = p.value;
+                        else if (p.name == "TranslateInput")
                             translateInput_ = toBool(p.value);
                         else if (p.name == "ShadowColor")
                             shadowColour_ = toColour(p.value);
@@ -84,4 +88,41 @@ const std::string& GUILabel::getText() const
 void GUILabel::setText(const std::string& text)
 {
     text_ = translateInput_ ? GUILayoutValues::toText(text) : text;
+}
+
+engine::FloatRect GUILabel::textRect() const
+{
+    const float width = GUISkin::textWidth(size_, text_);
+    const float x = centreX_ ? bounds_.x - width / 2.0f : bounds_.x;
+    const float y = centreY_ ? bounds_.y - size_ / 2.0f : bounds_.y;
+    return engine::FloatRect(x, y, width, size_);
+}
+
+bool GUILabel::onPress(int x, int y)
+{
+    if (hidden_ || for_.empty() || parent_ == nullptr ||
+        !textRect().containsPoint(static_cast<float>(x), static_cast<float>(y)))
+        return false;
+    auto* siblings = dynamic_cast<GUIContainer*>(parent_);
+    if (siblings == nullptr)
+        return false;
+    for (size_t i = 0; i < siblings->getChildCount(); ++i)
+    {
+        auto* box = dynamic_cast<GUICheckBox*>(siblings->getChild(i));
+        if (box != nullptr && box->getName() == for_)
+        {
+            // The box's own release comes from the container, which hands
+            // every release to every child.
+            pressed_ = box->pressBox();
+            return pressed_;
+        }
+    }
+    return false;
+}
+
+bool GUILabel::onRelease(int, int)
+{
+    const bool was = pressed_;
+    pressed_ = false;
+    return was;
 }

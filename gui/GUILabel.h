@@ -1,8 +1,11 @@
 #pragma once
-// One string with an optional drop shadow. A label takes no input and has no
-// size: its bounds x, y are the text's anchor, read as centre or middle when
-// the layout asks for it. Screens change its text through the root.
+// One string with an optional drop shadow. A label has no size: its bounds
+// x, y are the text's anchor, read as centre or middle when the layout asks
+// for it. Screens change its text through the root. A label takes no input,
+// except one whose For names a check box beside it in the same container:
+// it is that box's caption, and a click on its text is a click on the box.
 
+#include "framework/FloatRect.h"
 #include "framework/Vector4.h"
 #include "gui/GUIElement.h"
 
@@ -24,6 +27,11 @@ public:
     const std::string& getText() const override;
     // Translated when the layout set TranslateInput, verbatim otherwise.
     void setText(const std::string& text) override;
+    bool onPress(int x, int y) override;
+    bool onRelease(int x, int y) override;
+
+    // Where the text lies (reference units), for the caption click.
+    engine::FloatRect textRect() const;
 
     // One text draw: where, in which colour, with which alignment flags.
     struct TextDraw
@@ -44,6 +52,7 @@ public:
 
 private:
     std::string text_;
+    std::string for_;
     engine::Vector4 colour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
     engine::Vector4 shadowColour_ = engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
     float size_ = 0.0f;
@@ -52,4 +61,5 @@ private:
     bool centreX_ = false;
     bool centreY_ = false;
     bool shadow_ = false;
+    bool pressed_ = false;
 };

@@ -1,9 +1,11 @@
 #include "log/Log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "os/Clock.h"
 #include "os/Files.h"
 #include "os/ProcessExit.h"
 #include "os/TimeOfDay.h"
@@ -11,11 +13,22 @@
 namespace
 {
 const char* const logFileName = "Log.html";
+// The page is stored as text, so this line feed is the system's line end
+// (CR LF on Windows).
+constexpr char pageEnd[] = "</BODY></HTML>\n";
+constexpr std::size_t pageEndLength = sizeof(pageEnd) - 1;
+
+// The page may take a tenth of the running time to write, after a reserve
+// of half a second of writing at once (some two hundred and fifty reports in
+// a row on a disk that needs two milliseconds to flush).
+constexpr std::int64_t budgetShare = 10;
+constexpr std::int64_t budgetReserveDivisor = 2;
 
 // The process-wide log. Its destructor, run by whoever drops the last copy,
 // writes the page.
 std::shared_ptr<Log> globalLog;
 bool exitHandlerRegistered = false;
+bool pageHeld = false;
 
 // After an early failure the process leaves through exit() without the
 // entry point's release step; this writes the page then. It runs before the
@@ -55,31 +68,77 @@ void formatInto(char* buffer, size_t size, const char* format, va_list args)
 
 Log::Log()
 {
-    // An absent file is no error; one that cannot be deleted is overwritten
-    // at release anyway.
-    os::deleteFile(logFileName);
-    pieces_.push_back("<HTML><HEAD><TITLE>");
-    pieces_.push_back("Log Output");
-    pieces_.push_back("</TITLE></HEAD><BODY BGCOLOR=#00001F>");
+    // The closing tags end the page in memory from the start, so every copy
+    // on the disk is a whole page and writing it copies nothing.
+    page_ = pageEnd;
+    append("<HTML><HEAD><TITLE>");
+    append("Log Output");
+    append("</TITLE></HEAD><BODY BGCOLOR=#00001F>");
 }
 
 Log::~Log()
 {
-    write(Information, "Logging ended");
-    // The text-mode stream stores this line feed as the system's line end:
-    // CR LF on Windows, a plain line feed on Linux.
-    pieces_.push_back("</BODY></HTML>\n");
+    addEntry(Information, "Logging ended");
+    writePage();
+    pieces_.clear();
+}
 
+void Log::append(std::string piece)
+{
+    page_.insert(page_.size() - pageEndLength, piece);
+    pieces_.push_back(std::move(piece));
+}
+
+void Log::addEntry(int level, const std::string& text)
+{
+    append("<FONT COLOR=#FFFFFF>[");
+    append(os::currentTimeOfDay());
+    append("]</FONT> ");
+    append(levelOpening(level));
+    append(text);
+    append("</FONT><BR>");
+}
+
+bool Log::writePage()
+{
     // A report from here would only create a new log, so a page that
     // cannot be written is dropped quietly.
-    std::FILE* file = os::openFile(logFileName, "wt");
-    if (file != nullptr)
+    return os::replaceFileContents(logFileName, page_.data(), page_.size(), os::StoredAs::Text);
+}
+
+void Log::write(int level, const std::string& text)
+{
+    addEntry(level, text);
+    if (pageHeld)
+        return;
+    // Each write rewrites the whole page and flushes it to the disk, which
+    // a flood of reports would turn into quadratic work and a stalled
+    // program. Writing may take at most a tenth of the running time, with
+    // a reserve so a burst of ordinary size is on the disk report by
+    // report; beyond it the page waits for the next report with time left,
+    // or the end of the log.
+    std::int64_t now = 0;
+    std::int64_t frequency = 0;
+    if (!os::queryPerformanceCounter(now) || !os::queryPerformanceFrequency(frequency) || frequency <= 0)
     {
-        for (const std::string& piece : pieces_)
-            std::fwrite(piece.data(), 1, piece.size(), file);
-        std::fclose(file);
+        writePage();
+        return;
     }
-    pieces_.clear();
+    const std::int64_t reserve = frequency / budgetReserveDivisor;
+    if (budgetStamp_ == 0)
+        budget_ = reserve;
+    else
+        budget_ = std::min(reserve, budget_ + (now - budgetStamp_) / budgetShare);
+    budgetStamp_ = now;
+    if (budget_ <= 0)
+        return;
+    writePage();
+    std::int64_t after = now;
+    if (os::queryPerformanceCounter(after))
+    {
+        budget_ -= after - now;
+        budgetStamp_ = after;
+    }
 }
 
 std::shared_ptr<Log> Log::instance()
@@ -87,7 +146,9 @@ std::shared_ptr<Log> Log::instance()
     if (!globalLog)
     {
         std::shared_ptr<Log> log(new Log());
-        log->write(Information, "Logging started");
+        // The report that made the log writes the page; a page with this
+        // entry alone would be a write spent on nothing.
+        log->addEntry(Information, "Logging started");
         globalLog = log;
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
@@ -111,14 +172,11 @@ bool Log::exists()
     return static_cast<bool>(globalLog);
 }
 
-void Log::write(int level, const std::string& text)
+void Log::holdPage(bool held)
 {
-    pieces_.push_back("<FONT COLOR=#FFFFFF>[");
-    pieces_.push_back(os::currentTimeOfDay());
-    pieces_.push_back("]</FONT> ");
-    pieces_.push_back(levelOpening(level));
-    pieces_.push_back(text);
-    pieces_.push_back("</FONT><BR>");
+    pageHeld = held;
+    if (!held && globalLog)
+        globalLog->writePage();
 }
 
 void logError(const std::shared_ptr<Log>& log, const char* format, ...)

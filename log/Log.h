@@ -1,12 +1,19 @@
 #pragma once
 // The process's one failure log, written as the HTML page "Log.html" in the
-// working directory. Entries are kept in memory during the run and the page
-// is written in one piece when the log is released: by the entry point at
-// the end of a normal run, or by a process-exit handler after an early
-// failure. A run that reports nothing creates no log and leaves any earlier
-// Log.html alone. The log is for the main thread only; it does not escape
-// the messages it is given.
+// working directory. Entries are kept in memory during the run, and the
+// whole page so far, closing tags included, replaces the file after each
+// report, so the last report before a crash or a kill is on the disk; the
+// replace is whole (the old page or the new one, never a torn one). A flood
+// of reports is not written report by report: writing may take at most a
+// tenth of the running time (after a reserve of half a second), and
+// what waits goes out with the next report that has time left or at the end.
+// The page is written a last time, with "Logging ended", when the log is
+// released: by the entry point at the end of a normal run, or by a
+// process-exit handler after an early failure. A run that reports nothing
+// creates no log and leaves any earlier Log.html alone. The log is for the
+// main thread only; it does not escape the messages it is given.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +28,8 @@ public:
         Error = 2
     };
 
-    // The process-wide log, made at the first call: that deletes the old
-    // Log.html and writes "Logging started".
+    // The process-wide log, made at the first call with the entry "Logging
+    // started"; the first report then replaces any old Log.html.
     static std::shared_ptr<Log> instance();
 
     // Drops the process-wide pointer; when it was the last one the log
@@ -32,9 +39,18 @@ public:
     // True while the process-wide log exists (release does not create one).
     static bool exists();
 
+    // While held, reports are kept in memory only. The entry point holds the
+    // page until the program's folder is the working directory, so a report
+    // made before (the range settings are read from the start directory)
+    // lands in the program's Log.html and nowhere else. Ending the hold
+    // writes the page at once when there is a log; release writes it held
+    // or not.
+    static void holdPage(bool held);
+
     ~Log();
 
-    // Appends one entry: time stamp, the level's colour and prefix, the text.
+    // Appends one entry (time stamp, the level's colour and prefix, the
+    // text) and writes the page.
     void write(int level, const std::string& text);
 
     // The pieces of the page so far, in order (the page is their
@@ -46,8 +62,16 @@ public:
 
 private:
     Log();
+    void append(std::string piece);
+    void addEntry(int level, const std::string& text);
+    bool writePage();
 
     std::vector<std::string> pieces_;
+    std::string page_;
+    // Writing time left, in performance-counter ticks, and when it was
+    // last counted (0: not yet).
+    std::int64_t budget_ = 0;
+    std::int64_t budgetStamp_ = 0;
 };
 
 // Formats an error printf-style into one 8192-byte buffer shared by every

@@ -1,10 +1,12 @@
 #pragma once
 // File-system services the configuration layer, the log and the translations
-// need: attributes of a path, folder creation, file deletion and a folder
-// listing with a wildcard pattern. Paths are passed to the system as given
-// (relative paths resolve against the working directory). Nothing here
-// reports to a log; every operation answers with its result only.
+// need: attributes of a path, folder creation, file deletion, a folder
+// listing with a wildcard pattern, and replacing a file's content whole. Paths are passed to the system as
+// given (relative paths resolve against the working directory). Nothing here reports to a log; every
+// operation answers with its result only.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@ bool isDirectory(const std::string& path);
 
 // True when the path exists and is not a directory.
 bool isFile(const std::string& path);
+
+// True when the path (symbolic links followed) names a regular file, with
+// its length in bytes. False for a folder, a device, a pipe or a socket,
+// which a reader must not open: a pipe with no writer blocks the open, and a
+// device such as /dev/zero never ends.
+bool regularFileSize(const std::string& path, std::uint64_t& size);
 
 // Creates one folder (not its parents). False when it could not be made,
 // also when something of that name already exists.
@@ -60,5 +68,42 @@ bool findFiles(const std::string& pattern, std::vector<DirectoryEntry>& entries)
 
 // The wildcard rule of findFiles on one name, for callers and tests.
 bool matchesWildcard(const std::string& pattern, const std::string& name);
+
+// Makes size bytes the whole content of the file at path so that a kill or a
+// power cut at any moment leaves path holding its old content or the new one,
+// whole, never a mix or nothing. The bytes go to temporaryPathFor(path) in the
+// same folder, are flushed to the disk, and that file then takes path's place
+// in one step (here rename(), then the folder is flushed; on Windows
+// FlushFileBuffers, then MoveFileExW with MOVEFILE_REPLACE_EXISTING |
+// MOVEFILE_WRITE_THROUGH). A file already at path passes its permission bits
+// on. A temporary file left by a process that died while saving is simply
+// replaced by the next save, so at most one can exist per path; one process at
+// a time saves a given path. False when path was not replaced: it is a folder
+// or a file this process may not write (a read-only file stays read-only), the
+// folder takes no new file, or writing or flushing failed. The temporary file
+// is then gone and path keeps its old content.
+//
+// StoredAs::Text stores text with '\n' line ends as a C library stream opened
+// in text mode would: with the system's own line ends (CR LF on Windows; here
+// the bytes stay as they are).
+enum class StoredAs
+{
+    Bytes,
+    Text
+};
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
+                         StoredAs form = StoredAs::Bytes);
+
+// The name replaceFileContents writes before the replace: path + ".tmp".
+inline std::string temporaryPathFor(const std::string& path)
+{
+    return path + ".tmp";
+}
+
+// Moves the file at source to target in one step, replacing a file there
+// (rename(); on Windows MoveFileExW with MOVEFILE_REPLACE_EXISTING |
+// MOVEFILE_WRITE_THROUGH). False when nothing was moved, also when either is a
+// folder.
+bool moveFileReplacing(const std::string& source, const std::string& target);
 
 } // namespace os

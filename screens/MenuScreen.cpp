@@ -2,6 +2,9 @@
 
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
+#include "gui/GUIButton.h"
+#include "gui/GUIContainer.h"
+#include "gui/GUIEdit.h"
 #include "gui/GUILayer.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIMessageQueue.h"
@@ -11,6 +14,28 @@
 #include "screens/TitleScreen.h"
 
 #include <cstdio>
+
+namespace
+{
+const int EnterKey = 13;
+const int EscapeKey = 27;
+
+// Every element of the tree in file order, dialogs and groups included.
+template <typename Visit> bool walkElements(GUIElement* element, const Visit& visit)
+{
+    if (element == nullptr)
+        return false;
+    if (visit(element))
+        return true;
+    if (auto* container = dynamic_cast<GUIContainer*>(element))
+    {
+        for (size_t i = 0; i < container->getChildCount(); ++i)
+            if (walkElements(container->getChild(i), visit))
+                return true;
+    }
+    return false;
+}
+} // namespace
 
 bool MenuScreen::load(const char* layoutPath, const char* errorMessage)
 {
@@ -73,6 +98,75 @@ void MenuScreen::dispatch(const GUIMessage& message)
     }
 }
 
+bool MenuScreen::keyDown(int key, std::uint32_t)
+{
+    switch (key & 0x7FFF)
+    {
+    case EnterKey:
+        if (!commitFocusedFields())
+            return true;
+        return onEnter();
+    case EscapeKey:
+        // Taken on every screen, even one with nowhere to go back to.
+        onEscape();
+        return true;
+    default:
+        return layer_ ? layer_->onKeyDown(key) : false;
+    }
+}
+
+bool MenuScreen::onEnter()
+{
+    return pressButton(findButton(""));
+}
+
+bool MenuScreen::onEscape()
+{
+    if (escapeButton_.empty())
+        return false;
+    return pressButton(findButton(escapeButton_));
+}
+
+const GUIButton* MenuScreen::findButton(const std::string& key) const
+{
+    const GUIButton* found = nullptr;
+    walkElements(layer_.get(),
+                 [&](GUIElement* element)
+                 {
+                     if (element->getType() != "GUIButton" || element->isHidden() || !element->isEnabled())
+                         return false;
+                     if (element->getName().find(key) == std::string::npos)
+                         return false;
+                     found = static_cast<const GUIButton*>(element);
+                     return true;
+                 });
+    return found;
+}
+
+bool MenuScreen::pressButton(const GUIButton* button)
+{
+    auto manager = getGUIManager();
+    if (button == nullptr || !manager || !manager->getMessageQueue())
+        return false;
+    playSound("ClickSound");
+    manager->getMessageQueue()->post(button->getName(), Pressed, 0);
+    manager->getMessageQueue()->post(button->getName(), Released, 0);
+    return true;
+}
+
+bool MenuScreen::commitFocusedFields()
+{
+    bool allValid = true;
+    walkElements(layer_.get(),
+                 [&](GUIElement* element)
+                 {
+                     if (element->getType() == "GUIEdit" && element->isFocused())
+                         allValid = static_cast<GUIEdit*>(element)->commitValue() && allValid;
+                     return false;
+                 });
+    return allValid;
+}
+
 void MenuScreen::playSound(const char* name)
 {
     auto manager = getGUIManager();
@@ -106,4 +200,13 @@ std::string formatResultTime(float seconds)
     char text[64];
     std::snprintf(text, sizeof text, "%0.3f", seconds);
     return text;
+}
+
+std::string formatPracticeEntry(float entry)
+{
+    if (entry == GameBase::MissTime)
+        return "Miss";
+    if (entry == GameBase::FalseStartTime)
+        return "False start";
+    return formatResultTime(entry);
 }

@@ -4,18 +4,22 @@
 // and a table of handlers that turns the buttons' events into round
 // controller operations. The round controller owns the screens through
 // shared pointers; a screen's owner pointer does not own. A screen draws
-// nothing and takes no input itself: the round controller draws its layer and
-// hands input to it.
+// nothing and takes no pointer input itself: the round controller draws its
+// layer and hands input to it. Keys come to the screen first: Enter presses
+// the screen's first button, Escape goes back one screen, every other key
+// goes on to the layer.
 
 #include "framework/FloatRect.h"
 #include "gui/GUIMessage.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 class GameBase;
+class GUIButton;
 class GUILayer;
 class GUIRoot;
 
@@ -34,6 +38,13 @@ public:
     // to the first handler whose key occurs in its sender name, keys taken
     // in byte order; a message matching no key is dropped.
     void update();
+
+    // A key press while this screen is current: a Windows virtual-key code
+    // (only its low 15 bits count) and the engine's key-message modifier
+    // bits. Enter first ends the entry of a focused edit field; a refused
+    // entry keeps the screen (the field shows why), otherwise onEnter runs.
+    // Escape runs onEscape. True when the key was taken.
+    virtual bool keyDown(int key, std::uint32_t modifiers);
 
     const std::shared_ptr<GUILayer>& getLayer() const { return layer_; }
     const std::shared_ptr<GUIRoot>& getRoot() const { return root_; }
@@ -60,6 +71,22 @@ protected:
     // owner.
     void returnToTitle();
 
+    // What Enter does: press the first enabled, visible button of the
+    // layout, as a click on it would.
+    virtual bool onEnter();
+    // What Escape does: press the button named by escapeButton_, if the
+    // screen has one.
+    virtual bool onEscape();
+    // Posts a press and a release under the button's name, with its click
+    // sound, so its handler runs at the next update as after a click. False
+    // for a missing, hidden or disabled button.
+    bool pressButton(const GUIButton* button);
+    // The first button of the layout (file order, inside dialogs too) whose
+    // name contains key; nullptr when none does. An empty key matches any.
+    const GUIButton* findButton(const std::string& key) const;
+    // Ends the entry of every focused edit field; false when one refused it.
+    bool commitFocusedFields();
+
     // The text a control's root holds; empty when the name is unknown.
     std::string controlText(const std::string& name) const;
     void setControlText(const std::string& name, const std::string& text);
@@ -68,6 +95,9 @@ protected:
     std::shared_ptr<GUIRoot> root_;
     std::shared_ptr<GUILayer> layer_;
     engine::FloatRect titleRect_;
+    // The handler key Escape presses: a result screen's "Exit" back to the
+    // title; empty on a screen Escape leaves alone.
+    std::string escapeButton_ = "Exit";
 
 private:
     void dispatch(const GUIMessage& message);
@@ -78,3 +108,7 @@ private:
 // The text of one recorded time in seconds: three decimals, or "No Time" for
 // a negative value (-1 marks a shooter without a time).
 std::string formatResultTime(float seconds);
+
+// A place of the practice list: a time as above, "Miss" for a round that ran
+// out without a hit, "False start" for a round fired early.
+std::string formatPracticeEntry(float entry);

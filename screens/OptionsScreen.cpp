@@ -111,9 +111,9 @@ void OptionsScreen::apply()
         options->Shooters = shooters;
         options->PracticeMode = practice;
         options->DelayOffset = delay;
-        // A failed write is in the log already; the values hold for this run.
-        options->save();
-        traceEvent("options saved");
+        // A failed write is in the log already; the values hold for
+        // this run.
+        traceEvent(options->save() ? "options saved" : "options save failed");
     }
 }
 
@@ -123,6 +123,27 @@ void OptionsScreen::onBack(const GUIMessage& message)
         return;
     returnToTitle();
     apply();
+}
+
+bool OptionsScreen::onEnter()
+{
+    if (owner_ == nullptr)
+        return false;
+    playSound("ClickSound");
+    returnToTitle();
+    apply();
+    return true;
+}
+
+bool OptionsScreen::onEscape()
+{
+    if (owner_ == nullptr)
+        return false;
+    // The drill options hold what was last applied, so refilling from them
+    // drops every change made since.
+    refresh();
+    returnToTitle();
+    return true;
 }
 
 void OptionsScreen::onStep(const GUIMessage& message)

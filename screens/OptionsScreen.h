@@ -3,6 +3,8 @@
 // practice mode. The controls start out showing the drill options and keep
 // whatever the operator types or steps; apply() hands them to the round
 // controller and saves them, on "Back" and on every start of a drill.
+// Enter applies and leaves as "Back" does; Escape leaves without applying
+// or saving, the controls showing the values in force again.
 // Layout "UI/OptionsMenu.xml" with the controls "Shooters", "DelayOffset",
 // "PracticeCheck" and the buttons "Back", "DecreaseShooters",
 // "IncreaseShooters".
@@ -25,6 +27,10 @@ public:
     // and saves these. A field whose text is not a number keeps its previous
     // value (the failure is logged); the shooter count stays within 1 to 5.
     void apply();
+
+protected:
+    bool onEnter() override;
+    bool onEscape() override;
 
 private:
     explicit OptionsScreen(GameBase* owner) : MenuScreen(owner) {}

@@ -1,11 +1,14 @@
 #include "screens/PracticeResultScreen.h"
 
+#include "config/EventTrace.h"
 #include "drill/GameBase.h"
+
+#include <string>
 
 std::shared_ptr<PracticeResultScreen> PracticeResultScreen::create(GameBase* owner)
 {
     std::shared_ptr<PracticeResultScreen> screen(new PracticeResultScreen(owner));
-    if (!screen->load(layoutPath, "Unable to load results menu"))
+    if (!screen->loadPanel(layoutPath, "Unable to load results menu"))
         return nullptr;
 
     PracticeResultScreen* self = screen.get();
@@ -16,7 +19,17 @@ std::shared_ptr<PracticeResultScreen> PracticeResultScreen::create(GameBase* own
 
 void PracticeResultScreen::show()
 {
+    // Practice uses the first target only.
+    placePanel(1);
     activate();
-    if (owner_ != nullptr)
-        showTimes(owner_->practiceTimes().data());
+    if (owner_ == nullptr)
+        return;
+    showTimes(owner_->practiceTimes().data());
+    const int count = owner_->practiceCount();
+    const std::string best = count > 0 ? formatResultTime(owner_->practiceBest()) : "-";
+    const std::string average = count > 0 ? formatResultTime(owner_->practiceAverage()) : "-";
+    setControlText("BestValue", best);
+    setControlText("AverageValue", average);
+    setControlText("CountValue", std::to_string(count));
+    traceEvent("practice %s %s %d", best.c_str(), average.c_str(), count);
 }

@@ -2,9 +2,14 @@
 
 #include "config/EventTrace.h"
 #include "drill/GameBase.h"
+#include "gui/GUILayer.h"
+#include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
+#include "screens/PanelPlacement.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -14,6 +19,57 @@ std::string numbered(const char* prefix, int i)
     return prefix + std::to_string(i);
 }
 } // namespace
+
+bool ResultScreenBase::loadPanel(const char* layoutPath, const char* errorMessage)
+{
+    if (!load(layoutPath, errorMessage))
+        return false;
+    std::ifstream in(layoutPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    layoutText_ = text.str();
+    layoutName_ = layer_->getName();
+    designRect_ = panelplacement::extent(*layer_);
+    return true;
+}
+
+engine::FloatRect ResultScreenBase::panelRect() const
+{
+    return layer_ ? panelplacement::extent(*layer_) : engine::FloatRect();
+}
+
+void ResultScreenBase::placePanel(int targets)
+{
+    if (owner_ == nullptr || layoutText_.empty())
+        return;
+    const std::vector<engine::FloatRect> keepClear =
+        GameBase::keepClearAreas(targets, owner_->targetPosition(), owner_->targetScale());
+    const engine::Vector2 offset = panelplacement::place(designRect_, keepClear);
+    if (offset.x != offset_.x || offset.y != offset_.y)
+    {
+        // Controls fix their places when they are read, so the moved panel
+        // is read anew into a root of its own; the old one stays if that
+        // fails.
+        const std::string moved = panelplacement::moveLayout(layoutText_, offset);
+        auto root = GUIRoot::create();
+        auto manager = getGUIManager();
+        if (manager)
+            manager->setCurrentRoot(root);
+        auto layer = std::make_shared<GUILayer>();
+        if (!moved.empty() && layer->loadFromMemory(moved.data(), moved.size()))
+        {
+            root_ = root;
+            layer_ = layer;
+            offset_ = offset;
+        }
+        else if (manager)
+        {
+            manager->setCurrentRoot(root_);
+        }
+    }
+    traceEvent("panel %s %d %d", layoutName_.c_str(), static_cast<int>(offset_.x),
+               static_cast<int>(offset_.y));
+}
 
 void ResultScreenBase::onExit(const GUIMessage& message)
 {
@@ -37,12 +93,20 @@ void ResultScreenBase::showTimes(const float* times)
     for (int i = 1; i <= GameBase::TargetCount; ++i)
     {
         const float t = times[i - 1];
-        setControlText(numbered("Time", i), formatResultTime(t));
+        setControlText(numbered("Time", i), formatPracticeEntry(t));
         if (t >= 0.0f)
         {
             char text[64];
             std::snprintf(text, sizeof text, " %0.3f", t);
             trace += text;
+        }
+        else if (t == GameBase::MissTime)
+        {
+            trace += " miss";
+        }
+        else if (t == GameBase::FalseStartTime)
+        {
+            trace += " false";
         }
         else
         {
@@ -55,7 +119,7 @@ void ResultScreenBase::showTimes(const float* times)
 std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
 {
     std::shared_ptr<ResultScreen> screen(new ResultScreen(owner));
-    if (!screen->load(layoutPath, "Unable to load results menu"))
+    if (!screen->loadPanel(layoutPath, "Unable to load results menu"))
         return nullptr;
 
     ResultScreen* self = screen.get();
@@ -66,15 +130,36 @@ std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
 
 void ResultScreen::show()
 {
+    if (owner_ != nullptr)
+        placePanel(owner_->shooterCount());
     activate();
     if (owner_ == nullptr)
         return;
-    showTimes(owner_->shooterTimes().data());
+    const auto& times = owner_->shooterTimes();
+    const auto& falseStarts = owner_->falseStarts();
+    showTimes(times.data());
+
+    // The fastest of the shooters who started fairly; a tie marks each.
+    // With one shooter there is nobody to be faster than.
+    float fastest = -1.0f;
+    for (int i = 0; i < owner_->shooterCount(); ++i)
+        if (times[i] >= 0.0f && !falseStarts[i] && (fastest < 0.0f || times[i] < fastest))
+            fastest = times[i];
     for (int i = 1; i <= GameBase::TargetCount; ++i)
     {
-        // Rows beyond the shooter count are hidden but keep their texts.
-        const int visibility = i - 1 < owner_->shooterCount() ? Show : Hide;
+        // Columns beyond the shooter count are hidden but keep their texts.
+        const bool inUse = i - 1 < owner_->shooterCount();
+        const int visibility = inUse ? Show : Hide;
         root_->sendMessage("App", numbered("Label", i), visibility, 0);
         root_->sendMessage("App", numbered("Time", i), visibility, 0);
+        const bool falseStart = inUse && falseStarts[i - 1];
+        const bool isFastest =
+            inUse && owner_->shooterCount() > 1 && !falseStart && fastest >= 0.0f && times[i - 1] == fastest;
+        root_->sendMessage("App", numbered("FalseStart", i), falseStart ? Show : Hide, 0);
+        root_->sendMessage("App", numbered("Fastest", i), isFastest ? Show : Hide, 0);
+        if (falseStart)
+            traceEvent("marked %d false start", i);
+        if (isFastest)
+            traceEvent("marked %d fastest", i);
     }
 }

@@ -6,13 +6,30 @@
 // Layouts "UI/ResultsMenu.xml" (controls Time1..Time5 and Label1..Label5)
 // and "UI/PracticeResultsMenu.xml" (Time1..Time5).
 
+#include "framework/Vector2.h"
 #include "screens/MenuScreen.h"
 
-// The handlers both result screens share.
+#include <vector>
+
+// The handlers both result screens share, and the placing of their panel
+// clear of the targets' aim areas and the times above them.
 class ResultScreenBase : public MenuScreen
 {
+public:
+    // Where the panel stands now, moved from its place in the layout file.
+    const engine::Vector2& panelOffset() const { return offset_; }
+    // The panel's rectangle as drawn (the union of the layer's controls).
+    engine::FloatRect panelRect() const;
+
 protected:
     explicit ResultScreenBase(GameBase* owner) : MenuScreen(owner) {}
+
+    // MenuScreen::load, and the layout kept for moving the panel later.
+    bool loadPanel(const char* layoutPath, const char* errorMessage);
+    // Moves the panel clear of what n targets need seen (re-reading the
+    // layout into a fresh root when it has to move) and traces where it
+    // stands. Before activate().
+    void placePanel(int targets);
 
     // Back to the title screen.
     void onExit(const GUIMessage& message);
@@ -21,6 +38,12 @@ protected:
 
     // "Time1".."Time5" get the five times; the event trace gets them too.
     void showTimes(const float* times);
+
+private:
+    std::string layoutName_;
+    std::string layoutText_;
+    engine::FloatRect designRect_;
+    engine::Vector2 offset_{0.0f, 0.0f};
 };
 
 class ResultScreen : public ResultScreenBase
@@ -32,8 +55,9 @@ public:
     // menu").
     static std::shared_ptr<ResultScreen> create(GameBase* owner);
 
-    // Makes the screen current with the shooters' times; rows beyond the
-    // shooter count are hidden (they still receive their texts).
+    // Makes the screen current with the shooters' times, each false start
+    // and the fastest time marked; columns beyond the shooter count are
+    // hidden (they still receive their texts).
     void show();
 
 private:

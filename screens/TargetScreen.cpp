@@ -3,9 +3,10 @@
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/GameBase.h"
+#include "framework/PlatformKeys.h"
 #include "gui/GUILayer.h"
-#include "os/KeyState.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,13 @@ const int vkLeft = 37;
 const int vkUp = 38;
 const int vkRight = 39;
 const int vkDown = 40;
+
+// A target's size on the canvas at scale 1, as the round controller lays it
+// out.
+const float targetWidth = 284.0f;
+const float targetHeight = 610.0f;
+const float canvasWidth = 1280.0f;
+const float canvasHeight = 720.0f;
 
 // One float step below 0.05 (bits 3D4CCCCC), so twenty Ctrl steps stay just
 // under a whole scale unit, as operators have always seen them.
@@ -51,8 +59,10 @@ std::shared_ptr<TargetScreen> TargetScreen::create(GameBase* owner)
         return nullptr;
 
     TargetScreen* self = screen.get();
+    screen->escapeButton_ = "Cancel";
     screen->addHandler("Apply", [self](const GUIMessage& m) { self->onApply(m); });
     screen->addHandler("Cancel", [self](const GUIMessage& m) { self->onCancel(m); });
+    screen->addHandler("Reset", [self](const GUIMessage& m) { self->onReset(m); });
     if (owner != nullptr)
     {
         // Until the first show() the values in force count as saved, so a
@@ -77,6 +87,12 @@ TargetScreen::Steps TargetScreen::stepsFor(bool control, bool shift)
     return steps;
 }
 
+float TargetScreen::largestScaleOnCanvas(int lanes)
+{
+    const float slot = canvasWidth / static_cast<float>(std::max(lanes, 1));
+    return std::min({maxScale, canvasHeight / targetHeight, slot / targetWidth});
+}
+
 void TargetScreen::show()
 {
     if (owner_ == nullptr)
@@ -84,56 +100,92 @@ void TargetScreen::show()
     savedPosition_ = owner_->targetPosition();
     savedScale_ = owner_->targetScale();
     savedShooters_ = static_cast<float>(owner_->shooterCount());
+    dragging_ = false;
 
-    // One target in the middle is what the operator places; the others
-    // follow its height and scale.
-    owner_->setShooterCount(1);
-    owner_->setLayoutPending(true);
+    // Every lane the drill will use is placed at once, facing, so the
+    // operator sees the targets the shooters will see.
+    owner_->poseTargets("TurnOn");
     activate();
+    place(owner_->targetPosition(), owner_->targetScale());
+}
 
+void TargetScreen::place(float position, float scale)
+{
+    // NaN from a damaged Options.ini must not survive the bounds below.
+    if (!(scale == scale))
+        scale = defaultScale;
+    if (!(position == position))
+        position = defaultPosition;
+    scale = std::clamp(scale, minScale, largestScaleOnCanvas(owner_->targetsInUse()));
+    // The targets' top edge is position - height, their bottom edge
+    // position: both stay on the canvas.
+    position = std::clamp(position, scale * targetHeight, canvasHeight);
+    owner_->setTargetScale(scale);
+    owner_->setTargetPosition(position);
+    owner_->layoutTargets();
+    showScale();
+}
+
+void TargetScreen::showScale()
+{
     char text[32];
     std::snprintf(text, sizeof text, "%d", percentOf(owner_->targetScale()));
     setControlText("TargetScale", text);
 }
 
-bool TargetScreen::keyDown(int key)
+bool TargetScreen::keyDown(int key, std::uint32_t modifiers)
 {
     if (owner_ != nullptr)
     {
-        const Steps steps = stepsFor(os::isControlDown(), os::isShiftDown());
+        const Steps steps = stepsFor((modifiers & engine::KEY_PARAM_CONTROL) != 0,
+                                     (modifiers & engine::KEY_PARAM_SHIFT) != 0);
         switch (key & 0x7FFF)
         {
         case vkUp:
-            owner_->setTargetPosition(owner_->targetPosition() - steps.position);
-            owner_->layoutTargets();
+            place(owner_->targetPosition() - steps.position, owner_->targetScale());
             break;
         case vkDown:
-            owner_->setTargetPosition(owner_->targetPosition() + steps.position);
-            owner_->layoutTargets();
+            place(owner_->targetPosition() + steps.position, owner_->targetScale());
             break;
         case vkLeft:
-        {
-            float scale = owner_->targetScale() + steps.scale;
-            if (scale > maxScale)
-                scale = maxScale;
-            owner_->setTargetScale(scale);
-            owner_->layoutTargets();
+            place(owner_->targetPosition(), owner_->targetScale() + steps.scale);
             return false;
-        }
         case vkRight:
-        {
-            float scale = owner_->targetScale() - steps.scale;
-            if (scale < minScale)
-                scale = minScale;
-            owner_->setTargetScale(scale);
-            owner_->layoutTargets();
+            place(owner_->targetPosition(), owner_->targetScale() - steps.scale);
             return false;
-        }
         default:
             break;
         }
     }
-    return layer_ ? layer_->onKeyDown(key) : false;
+    return MenuScreen::keyDown(key, modifiers);
+}
+
+void TargetScreen::beginDrag(float canvasY)
+{
+    if (owner_ == nullptr)
+        return;
+    dragging_ = true;
+    dragStartY_ = canvasY;
+    dragStartPosition_ = owner_->targetPosition();
+}
+
+void TargetScreen::dragTo(float canvasY)
+{
+    if (!dragging_ || owner_ == nullptr)
+        return;
+    place(dragStartPosition_ + (canvasY - dragStartY_), owner_->targetScale());
+}
+
+void TargetScreen::endDrag()
+{
+    dragging_ = false;
+}
+
+void TargetScreen::wheel(int notches)
+{
+    if (owner_ == nullptr || notches == 0)
+        return;
+    place(owner_->targetPosition(), owner_->targetScale() + static_cast<float>(notches) * wheelStep);
 }
 
 void TargetScreen::apply()
@@ -146,8 +198,7 @@ void TargetScreen::apply()
         options->TargetScale = owner_->targetScale();
         // A failed write is in the log already; the placement holds for
         // this run.
-        options->save();
-        traceEvent("options saved");
+        traceEvent(options->save() ? "options saved" : "options save failed");
     }
 }
 
@@ -157,22 +208,35 @@ void TargetScreen::restoreShooterCount()
     owner_->setLayoutPending(true);
 }
 
+void TargetScreen::leave()
+{
+    dragging_ = false;
+    returnToTitle();
+    owner_->poseTargets("Off");
+}
+
 void TargetScreen::onApply(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
-    returnToTitle();
+    leave();
     apply();
-    // Placing the targets needed a single one; the operator's own count
-    // comes back with the new placement.
     restoreShooterCount();
+}
+
+void TargetScreen::onReset(const GUIMessage& message)
+{
+    if (message.type != Released || owner_ == nullptr)
+        return;
+    playSound("CloseSound");
+    place(defaultPosition, defaultScale);
 }
 
 void TargetScreen::onCancel(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
-    returnToTitle();
+    leave();
     owner_->setTargetPosition(savedPosition_);
     owner_->setTargetScale(savedScale_);
     owner_->layoutTargets();

@@ -1,7 +1,9 @@
 #include "screens/TitleScreen.h"
 
+#include "config/EventTrace.h"
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
+#include "gui/GUIRoot.h"
 #include "screens/OptionsScreen.h"
 #include "screens/TargetScreen.h"
 
@@ -16,6 +18,8 @@ std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
     screen->addHandler("Options", [self](const GUIMessage& m) { self->onOptions(m); });
     screen->addHandler("Start", [self](const GUIMessage& m) { self->onStart(m); });
     screen->addHandler("Target", [self](const GUIMessage& m) { self->onTarget(m); });
+    screen->addHandler("QuitYes", [self](const GUIMessage& m) { self->onQuitYes(m); });
+    screen->addHandler("QuitNo", [self](const GUIMessage& m) { self->onQuitNo(m); });
     return screen;
 }
 
@@ -23,15 +27,46 @@ void TitleScreen::onBack(const GUIMessage& message)
 {
     if (message.type != Released)
         return;
+    if (owner_ != nullptr && owner_->lastClickFromCamera())
+    {
+        showQuitQuestion(true);
+        return;
+    }
     playSound("CloseSound");
     // The application ends the program at its next render.
     setQuitRequested(true);
+}
+
+void TitleScreen::onQuitYes(const GUIMessage& message)
+{
+    if (message.type != Released)
+        return;
+    playSound("CloseSound");
+    setQuitRequested(true);
+}
+
+void TitleScreen::onQuitNo(const GUIMessage& message)
+{
+    if (message.type != Released)
+        return;
+    playSound("CloseSound");
+    showQuitQuestion(false);
+}
+
+void TitleScreen::showQuitQuestion(bool shown)
+{
+    if (root_)
+        root_->sendMessage("App", "QuitDialog", shown ? Show : Hide, 0);
+    if (shown)
+        traceEvent("confirm exit");
 }
 
 void TitleScreen::onOptions(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
+    // The question is left behind with the screen.
+    showQuitQuestion(false);
     playSound("CloseSound");
     owner_->setScreenState(ScreenState::OptionsMenu);
     if (const auto& options = owner_->optionsScreen())
@@ -42,6 +77,7 @@ void TitleScreen::onStart(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
+    showQuitQuestion(false);
     playSound("StartSound");
     // Every drill runs with what the options screen shows, whether or not
     // the operator opened it.
@@ -57,6 +93,7 @@ void TitleScreen::onTarget(const GUIMessage& message)
 {
     if (message.type != Released || owner_ == nullptr)
         return;
+    showQuitQuestion(false);
     playSound("CloseSound");
     owner_->setScreenState(ScreenState::TargetMenu);
     if (const auto& target = owner_->targetScreen())

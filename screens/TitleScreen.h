@@ -2,7 +2,9 @@
 // The main menu: starts a drill, opens the options or target placement
 // screen, or ends the program. Shown at start and whenever another screen
 // returns. Layout "UI/MainMenu.xml"; handlers "Back", "Options", "Start",
-// "Target", each acting on the button's release only.
+// "Target", each acting on the button's release only. "Back" pressed by a
+// camera shot asks first ("QuitDialog" with "QuitYes" and "QuitNo"): a stray
+// shot must not end the drill for the whole range.
 
 #include "screens/MenuScreen.h"
 
@@ -21,4 +23,7 @@ private:
     void onOptions(const GUIMessage& message);
     void onStart(const GUIMessage& message);
     void onTarget(const GUIMessage& message);
+    void onQuitYes(const GUIMessage& message);
+    void onQuitNo(const GUIMessage& message);
+    void showQuitQuestion(bool shown);
 };

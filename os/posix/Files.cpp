@@ -1,6 +1,7 @@
 #include "os/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,15 @@ bool isFile(const std::string& path)
 {
     FileAttributes attributes = fileAttributes(path);
     return attributes.exists && !attributes.directory;
+}
+
+bool regularFileSize(const std::string& path, std::uint64_t& size)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
 }
 
 bool createDirectory(const std::string& path)
@@ -88,6 +98,87 @@ bool findFiles(const std::string& pattern, std::vector<DirectoryEntry>& entries)
     std::sort(entries.begin(), entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
     return !entries.empty();
+}
+
+namespace
+{
+bool writeAll(int descriptor, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        ssize_t written = ::write(descriptor, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The rename itself is only durable once the folder's entry is on the disk.
+// Some file systems cannot flush a folder; the file is in place all the same.
+void flushFolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+} // namespace
+
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size, StoredAs)
+{
+    // A line feed is the text form of a line end here, so text is stored as
+    // it is.
+    if (path.empty() || (data == nullptr && size > 0))
+        return false;
+    // Checked first so a save that must fail costs no write to the disk.
+    bool keepMode = false;
+    mode_t mode = 0;
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0)
+    {
+        if (S_ISDIR(existing.st_mode) || ::access(path.c_str(), W_OK) != 0)
+            return false;
+        keepMode = true;
+        mode = existing.st_mode & 0777;
+    }
+
+    const std::string temporary = temporaryPathFor(path);
+    // A stale temporary file goes first; O_EXCL then makes sure the bytes
+    // land in a new file of our own, not through a link planted there.
+    ::unlink(temporary.c_str());
+    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return false;
+    bool written = writeAll(descriptor, static_cast<const char*>(data), size) &&
+                   (!keepMode || ::fchmod(descriptor, mode) == 0) && ::fsync(descriptor) == 0;
+    if (::close(descriptor) != 0)
+        written = false;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    flushFolderOf(path);
+    return true;
+}
+
+bool moveFileReplacing(const std::string& source, const std::string& target)
+{
+    if (source.empty() || target.empty() || isDirectory(source) || isDirectory(target))
+        return false;
+    if (::rename(source.c_str(), target.c_str()) != 0)
+        return false;
+    flushFolderOf(target);
+    return true;
 }
 
 } // namespace os

@@ -29,6 +29,7 @@ std::unique_ptr<SharedMemory> SharedMemory::openOrCreate(const std::string& name
         memory->created_ = GetLastError() != ERROR_ALREADY_EXISTS;
     }
     memory->handle_ = mapping;
+    memory->name_ = name;
 
     // A view larger than the mapping fails here rather than faulting later.
     void* data = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
@@ -47,6 +48,23 @@ bool SharedMemory::remove(const std::string& name)
     if (mapping == nullptr)
         return true;
     CloseHandle(mapping);
+    return false;
+}
+
+// A Windows mapping keeps the size it was made with and its name while any
+// handle to it is open: it can be neither cut short nor replaced under us.
+bool SharedMemory::coversMapping() const
+{
+    return data_ != nullptr;
+}
+
+bool SharedMemory::restoreSize()
+{
+    return data_ != nullptr;
+}
+
+bool SharedMemory::nameMovedOn() const
+{
     return false;
 }
 

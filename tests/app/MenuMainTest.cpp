@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -135,6 +136,32 @@ TEST_F(MenuMainTest, WindowGeometryTitleAndIconComeFromTheInstallation)
     EXPECT_TRUE(setWindowIcon(engine::Platform::window(), "res/Textures/Icon.png"));
     EXPECT_FALSE(setWindowIcon(engine::Platform::window(), "res/Textures/NoSuchIcon.png"));
     EXPECT_FALSE(setWindowIcon(nullptr, "res/Textures/Icon.png"));
+
+    // A damaged icon is skipped; the image loader's ordinary read would end
+    // the process here.
+    std::ifstream in("res/Textures/Icon.png", std::ios::binary);
+    const std::string icon((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(icon.size(), 64u);
+    std::string flipped = icon;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5a);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"half.png", icon.substr(0, icon.size() / 2)},
+        {"flipped.png", flipped},
+        {"header.png", icon.substr(0, 8)},
+        {"text.png", "not a picture"},
+        {"empty.png", ""},
+    };
+    for (const auto& d : damaged)
+    {
+        std::ofstream(d.name, std::ios::binary) << d.bytes;
+        EXPECT_FALSE(setWindowIcon(engine::Platform::window(), d.name)) << d.name;
+    }
+    fs::create_directory("folder.png");
+    EXPECT_FALSE(setWindowIcon(engine::Platform::window(), "folder.png"));
 
     // An untitled window keeps its close box; the drill's window loses it.
     engine::Platform::setCloseEnabled(true);

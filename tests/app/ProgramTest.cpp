@@ -31,6 +31,7 @@ const char* const layouts[][2] = {
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
      "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
      "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>QuitYes</Name><X>900</X><Y>100</Y><Text>Yes</Text><Enabled>true</Enabled></Button>"
      "</Layer>"},
     {"OptionsMenu.xml",
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
@@ -202,8 +203,11 @@ TEST_F(ProgramTest, StartsOnTheTitleScreenQuitsOnBackAndReturnsToTheLauncher)
     EXPECT_EQ(record(updater_), program_.string() + "\n-quiet\n")
         << "the updater runs quietly in its own folder";
 
-    // A shot at the quit button acts as a click on it.
+    // A shot at the quit button acts as a click on it; shot, it asks first,
+    // and a shot at "Yes" ends the program.
     shoot(560, 612);
+    ASSERT_TRUE(waitForEvent("confirm exit")) << "a shot at Exit did not ask";
+    shoot(1020, 132);
     EXPECT_EQ(program->wait(60000), 0) << "the program must end with exit code 0";
 
     const std::vector<std::string> events = traceEvents(trace_);

@@ -2,7 +2,13 @@
 
 #include "config/INIReader.h"
 #include "config/Settings.h"
+#include "os/Signals.h"
 #include "tests/config/LogCapture.h"
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace
 {
@@ -277,4 +283,51 @@ TEST_F(INIReaderTest, LongLinesFromDiskAreCutLikeInMemory)
     EXPECT_EQ(fromFile->GetValue("", "j", ""), std::string(509, 'w'));
     EXPECT_EQ(fromFile->GetValue("", "x", ""), "y") << "the rest of a cut line is a line of its own";
     EXPECT_EQ(fromFile->ValueMap(), accepted(text)->ValueMap());
+}
+
+TEST_F(INIReaderTest, OnlyRegularFilesUpToOneMebibyteAreRead)
+{
+    // A valid file of exactly 1 MiB: one pair, then comment lines.
+    const std::string pair = "k = v\n";
+    std::string limit = pair;
+    while (limit.size() < (1u << 20))
+        limit += std::string(std::min<size_t>(99, (1u << 20) - limit.size() - 1), ';') + "\n";
+    ASSERT_EQ(limit.size(), 1u << 20);
+    writeTextFile("limit.ini", limit);
+    writeTextFile("over.ini", limit + "\n");
+    std::filesystem::create_symlink("/dev/zero", "zero.ini");
+    ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0) << "a pipe nobody writes to";
+    std::filesystem::create_directory("folder.ini");
+
+    struct Case
+    {
+        const char* path;
+        bool readable;
+    } cases[] = {
+        {"limit.ini", true}, {"over.ini", false},   {"zero.ini", false},
+        {"fifo.ini", false}, {"folder.ini", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::shared_ptr<INIReader> reader = INIReader::parseFile(c.path);
+        ASSERT_TRUE(reader) << c.path;
+        EXPECT_EQ(reader->ParseError(), c.readable ? 0 : -1) << c.path;
+        EXPECT_EQ(reader->ValueMap().empty(), !c.readable) << c.path;
+        EXPECT_EQ(static_cast<bool>(Settings::create(c.path)), c.readable) << c.path;
+    }
+    EXPECT_TRUE(loggedErrors().empty()) << "an unreadable file is the user's to report";
+}
+
+TEST_F(INIReaderTest, AStopSignalCutsAReadShortAndTheFileCountsAsUnreadable)
+{
+    writeTextFile("options.ini", "[Options]\nShooters = 3\n");
+    os::catchStopSignals();
+    ASSERT_TRUE(INIReader::create("options.ini"));
+    std::raise(SIGTERM);
+    EXPECT_TRUE(os::stopRequested());
+    EXPECT_EQ(INIReader::parseFile("options.ini")->ParseError(), -1)
+        << "the read went on after the stop request";
+    os::clearStopRequest();
+    EXPECT_TRUE(INIReader::create("options.ini")) << "once the request is handled, files read again";
+    os::restoreStopSignals();
 }

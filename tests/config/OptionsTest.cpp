@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "config/Options.h"
 #include "tests/config/LogCapture.h"
+#include "tests/support/TestChild.h"
 
 namespace
 {
@@ -30,6 +36,38 @@ const char* const defaultFile = "[Options]\n"
                                 "TargetScale = 0.563380\n"
                                 "StartDelay = 3.000000\n"
                                 "EndDelay = 8.000000\n";
+
+// The saving child: two sets of values in turn, saved until it is killed.
+// The second set makes a longer file, so a torn write cannot pass for a
+// whole one.
+void setValues(Options& options, bool second)
+{
+    options.Shooters = second ? 5 : 2;
+    options.PracticeMode = second;
+    options.TargetPosition = second ? 123456.5f : 7.0f;
+}
+
+void saveUntilKilled(const std::string&)
+{
+    std::shared_ptr<Options> options = Options::create();
+    std::printf("saving\n");
+    std::fflush(stdout);
+    for (bool second = false;; second = !second)
+    {
+        setValues(*options, second);
+        options->save();
+    }
+}
+
+[[maybe_unused]] const bool savingChild = testsupport::runIfChild("save-options", saveUntilKilled);
+
+std::set<std::string> folderListing(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 } // namespace
 
 TEST_F(OptionsTest, WithoutAFileTheDefaultsHoldAndTheFirstSaveMakesFolderAndFile)
@@ -49,7 +87,7 @@ TEST_F(OptionsTest, WithoutAFileTheDefaultsHoldAndTheFirstSaveMakesFolderAndFile
 
     EXPECT_TRUE(options->save());
     EXPECT_TRUE(std::filesystem::is_directory("Options"));
-    EXPECT_EQ(readTextFile("Options/Options.ini"), defaultFile);
+    EXPECT_EQ(readStoredText("Options/Options.ini"), defaultFile);
     EXPECT_TRUE(loggedErrors().empty());
 }
 
@@ -62,10 +100,10 @@ TEST_F(OptionsTest, SavedValuesReadBackToSixDecimals)
     options->TargetPosition = 512.5f;
     options->TargetScale = 1.25f;
     ASSERT_TRUE(options->save());
-    EXPECT_EQ(readTextFile("Options/Options.ini"), "[Options]\nShooters = 4\nPracticeMode = true\n"
-                                                   "DelayOffset = 0.234568\nTargetPosition = 512.500000\n"
-                                                   "TargetScale = 1.250000\nStartDelay = 3.000000\n"
-                                                   "EndDelay = 8.000000\n");
+    EXPECT_EQ(readStoredText("Options/Options.ini"), "[Options]\nShooters = 4\nPracticeMode = true\n"
+                                                     "DelayOffset = 0.234568\nTargetPosition = 512.500000\n"
+                                                     "TargetScale = 1.250000\nStartDelay = 3.000000\n"
+                                                     "EndDelay = 8.000000\n");
 
     std::shared_ptr<Options> again = Options::create();
     EXPECT_EQ(again->Shooters, 4);
@@ -87,7 +125,7 @@ TEST_F(OptionsTest, PracticeModeYesReadsTrueAndIsSavedAsTrue)
     std::shared_ptr<Options> options = loadText("[Options]\nPracticeMode = yes\n");
     EXPECT_TRUE(options->PracticeMode);
     ASSERT_TRUE(options->save());
-    EXPECT_NE(readTextFile("Options/Options.ini").find("PracticeMode = true\n"), std::string::npos);
+    EXPECT_NE(readStoredText("Options/Options.ini").find("PracticeMode = true\n"), std::string::npos);
 }
 
 TEST_F(OptionsTest, APartialFileKeepsTheOtherDefaults)
@@ -153,6 +191,117 @@ TEST_F(OptionsTest, AFileThatCannotBeWrittenIsReportedAndKeepsItsContent)
     EXPECT_EQ(options->Shooters, 2);
     EXPECT_EQ(loggedErrors(), std::vector<std::string>{"Unable to write camera settings file."});
     EXPECT_EQ(readTextFile("Options"), "a file where the folder should be");
+}
+
+TEST_F(OptionsTest, AKillDuringSavesLeavesTheOldFileOrTheNewOneWhole)
+{
+    std::shared_ptr<Options> options = Options::create();
+    ASSERT_TRUE(options->save());
+    std::set<std::string> whole = {defaultFile};
+    for (bool second : {false, true})
+    {
+        setValues(*options, second);
+        ASSERT_TRUE(options->save());
+        whole.insert(readStoredText(Options::path));
+    }
+    ASSERT_TRUE(Options::create()->load());
+    ASSERT_TRUE(std::filesystem::copy_file(Options::path, "first.ini"));
+
+    // Kills at random moments of the save loop: while the temporary file is
+    // written, flushed, renamed, or between saves.
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+    const std::set<std::string> allowed = {"Options.ini", "Options.ini.tmp"};
+    for (int kill = 0; kill < 300; ++kill)
+    {
+        std::unique_ptr<os::ChildProcess> child = testsupport::startChild("save-options", scratch.path());
+        ASSERT_TRUE(child);
+        std::string line;
+        ASSERT_TRUE(child->readLine(line, 30000));
+        ASSERT_EQ(line, "saving");
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        child.reset();
+
+        const std::string text = readStoredText(Options::path);
+        ASSERT_EQ(whole.count(text), 1u) << "kill " << kill << " left " << text.size() << " bytes:\n" << text;
+        std::set<std::string> names = folderListing("Options");
+        for (const std::string& name : names)
+            ASSERT_EQ(allowed.count(name), 1u) << "kill " << kill << " left " << name;
+    }
+
+    // A temporary file left by the last kill goes with the next save.
+    ASSERT_TRUE(Options::create()->save());
+    EXPECT_EQ(folderListing("Options"), std::set<std::string>{"Options.ini"});
+    EXPECT_TRUE(loggedErrors().empty());
+}
+
+TEST_F(OptionsTest, AFileThatFailedToLoadIsKeptAsBadBeforeTheFirstSave)
+{
+    std::shared_ptr<Options> good = Options::create();
+    good->DelayOffset = 0.33f;
+    ASSERT_TRUE(good->save());
+    const std::string saved = readStoredText(Options::path);
+    // Cut in the middle of a line, as a crash during an in-place write
+    // leaves it: that line has no '=' left, so the whole file is rejected.
+    const std::string truncated = saved.substr(0, saved.size() / 2);
+    ASSERT_EQ(truncated.find('=', truncated.rfind('\n')), std::string::npos);
+    ASSERT_NE(truncated.find("DelayOffset = 0.330000\n"), std::string::npos);
+    writeTextFile("Options/Options.ini.bad", "an older damaged file");
+    clearLoggedErrors();
+
+    std::shared_ptr<Options> options = loadText(truncated);
+    EXPECT_FLOAT_EQ(options->DelayOffset, 0.17f) << "a file that fails to load still means defaults";
+    EXPECT_EQ(readTextFile(Options::path), truncated) << "loading alone changes nothing";
+    EXPECT_FALSE(Log::exists());
+
+    options->Shooters = 4;
+    ASSERT_TRUE(options->save());
+    EXPECT_EQ(readTextFile("Options/Options.ini.bad"), truncated);
+    EXPECT_EQ(Options::create()->Shooters, 4);
+    ASSERT_TRUE(Log::exists());
+    std::string log;
+    for (const std::string& piece : Log::instance()->pieces())
+        log += piece;
+    EXPECT_NE(log.find("Error: Unable to load Options/Options.ini; kept it as Options/Options.ini.bad"),
+              std::string::npos)
+        << log;
+
+    // Only the first save after the failed load keeps the file.
+    writeTextFile("Options/Options.ini.bad", "edited by the operator");
+    ASSERT_TRUE(options->save());
+    EXPECT_EQ(readTextFile("Options/Options.ini.bad"), "edited by the operator");
+}
+
+TEST_F(OptionsTest, AFileThatCannotBeKeptIsStillReplacedAndThatIsLogged)
+{
+    // The operator's new choices count for more than a file the program
+    // could not read anyway.
+    std::filesystem::create_directories("Options/Options.ini.bad/inside");
+    std::shared_ptr<Options> options = loadText("[Options]\nShooters\n");
+    options->Shooters = 3;
+    ASSERT_TRUE(options->save());
+    EXPECT_EQ(Options::create()->Shooters, 3);
+    EXPECT_TRUE(std::filesystem::is_directory("Options/Options.ini.bad/inside"));
+    std::string log;
+    for (const std::string& piece : Log::instance()->pieces())
+        log += piece;
+    EXPECT_NE(
+        log.find("Error: Unable to load Options/Options.ini; could not keep it as Options/Options.ini.bad"),
+        std::string::npos)
+        << log;
+}
+
+TEST_F(OptionsTest, OnlyAFileThatIsThereIsKept)
+{
+    // No file, or a folder in its place: nothing to keep.
+    ASSERT_TRUE(Options::create()->save());
+    EXPECT_FALSE(std::filesystem::exists("Options/Options.ini.bad"));
+
+    std::filesystem::remove("Options/Options.ini");
+    std::filesystem::create_directories("Options/Options.ini/inside");
+    EXPECT_FALSE(Options::create()->save());
+    EXPECT_FALSE(std::filesystem::exists("Options/Options.ini.bad"));
+    EXPECT_TRUE(std::filesystem::is_directory("Options/Options.ini/inside"));
 }
 
 TEST_F(OptionsTest, ProcessWideInstance)

@@ -27,6 +27,7 @@
 #include "screens/TargetScreen.h"
 #include "screens/TitleScreen.h"
 #include "tests/support/AudioDevice.h"
+#include "tests/support/CounterRate.h"
 #include "tests/support/DrillInstallation.h"
 #include "tests/support/Environment.h"
 #include "tests/support/GLContext.h"
@@ -35,6 +36,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +44,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -156,6 +160,12 @@ protected:
         frame(); // "TurnOn" applied and stamped when drawn
         for (int i = 0; i < game_->targetsInUse(); ++i)
             ASSERT_GE(game_->targets()[i]->turnOnTime, 0.0) << "target " << i << " was not stamped";
+        // As if the targets had turned two seconds ago: a camera stamp is
+        // never later than the moment the drill reads it, so the shots the
+        // tests stamp some hundred milliseconds after the turn must lie in
+        // the past.
+        for (int i = 0; i < game_->targetsInUse(); ++i)
+            game_->targets()[i]->turnOnTime -= 2000.0;
     }
 
     // A canvas point on an opaque pixel of the scoring part of target i,
@@ -650,7 +660,8 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     std::vector<std::string> drill;
     for (const std::string& e : events)
     {
-        if (e.rfind("results", 0) != 0) // the result screen's own line
+        // The result screen's own lines: its times and where its panel stands.
+        if (e.rfind("results", 0) != 0 && e.rfind("panel ", 0) != 0)
             drill.push_back(e);
     }
     EXPECT_EQ(drill, expected);
@@ -702,6 +713,8 @@ TEST_F(GameBaseTest, TurnOnCountsFromTheNextFrameAndTheRoundEndIsDecidedWhenRend
     frame();
     EXPECT_EQ(target.turnOnTime, stamped) << "stamped once, at the first drawn frame only";
 
+    // A stamp 333 ms after the turn must lie in the past to count.
+    game_->targets()[0]->turnOnTime -= 2000.0;
     game_->onCameraShot(shotAt(x, y, 0, 333.0));
     EXPECT_TRUE(target.isHit);
     EXPECT_NEAR(game_->shooterTimes()[0], 0.333f - game_->delayOffset(), 1e-4f);
@@ -733,6 +746,299 @@ TEST_F(GameBaseTest, ASecondHitInOneFrameTakesTheCameraStampButKeepsTheMouseTime
     game_->mouseDown(x, y);
     EXPECT_EQ(target.hitTime, first);
     EXPECT_TRUE(target.isHit);
+}
+
+// How many error entries of the log read exactly `message`.
+size_t loggedCount(const std::string& message)
+{
+    size_t n = 0;
+    if (Log::exists())
+        for (const std::string& piece : Log::instance()->pieces())
+            n += piece == message ? 1 : 0;
+    return n;
+}
+
+CameraShot shotNow(float x, float y, double msFromNow = 0.0,
+                   double ticksPerMs = testsupport::counterTicksPerMs())
+{
+    CameraShot shot;
+    shot.x = x;
+    shot.y = y;
+    int64_t now = 0;
+    os::queryPerformanceCounter(now);
+    shot.time = now + static_cast<int64_t>(std::llround(msFromNow * ticksPerMs));
+    return shot;
+}
+
+TEST_F(GameBaseTest, AShotOnATargetWhileWaitingIsThatShootersFalseStartNeverATime)
+{
+    game_->setShooterCount(2);
+    game_->layoutTargets();
+    game_->setScreenState(ScreenState::InDrill);
+    game_->resetRound();
+    game_->armTargets();
+    frame();
+    ASSERT_EQ(game_->phase(), Phase::Waiting);
+
+    const engine::FloatRect d1 = game_->targets()[0]->destination;
+    const engine::FloatRect d2 = game_->targets()[1]->destination;
+    // Between the targets: nothing.
+    game_->onCameraShot(shotNow(640.0f, d1.y + 10.0f));
+    EXPECT_FALSE(game_->falseStarts()[0] || game_->falseStarts()[1]);
+    // Anywhere on target 2's place, turned away as it is: shooter 2's.
+    game_->onCameraShot(shotNow(d2.x + d2.width * 0.5f, d2.y + d2.height * 0.9f));
+    EXPECT_FALSE(game_->falseStarts()[0]);
+    EXPECT_TRUE(game_->falseStarts()[1]);
+    // The mouse is a shot as well.
+    game_->mouseDown(static_cast<int>(d1.x + 2.0f), static_cast<int>(d1.y + 2.0f));
+    EXPECT_TRUE(game_->falseStarts()[0]);
+    EXPECT_LT(game_->shooterTimes()[0], 0.0f);
+    EXPECT_LT(game_->shooterTimes()[1], 0.0f);
+    EXPECT_EQ(game_->phase(), Phase::Waiting) << "a false start does not end the wait";
+
+    // The next round starts clean.
+    game_->resetRound();
+    EXPECT_FALSE(game_->falseStarts()[0] || game_->falseStarts()[1]);
+}
+
+TEST_F(GameBaseTest, ACameraStampBeforeTheTurnIsAFalseStartNotAZeroTime)
+{
+    game_->setDelayOffset(0.0f);
+    startRound(2, false);
+    int x = 0, y = 0;
+    aimAt(1, x, y);
+    Target& target = *game_->targets()[1];
+
+    game_->onCameraShot(shotAt(x, y, 1, -40.0));
+    EXPECT_TRUE(game_->falseStarts()[1]);
+    EXPECT_FALSE(game_->falseStarts()[0]);
+    EXPECT_LT(game_->shooterTimes()[1], 0.0f) << "recorded as a time";
+    EXPECT_FALSE(target.isHit);
+    EXPECT_TRUE(target.pendingAction.empty()) << "the early shot made the target " << target.pendingAction;
+    EXPECT_EQ(game_->shotMarks().size(), 1u) << "the shot is still marked where it landed";
+
+    // A fair hit afterwards still shows its time, beside the false start.
+    game_->onCameraShot(shotAt(x, y, 1, 350.0));
+    EXPECT_NEAR(game_->shooterTimes()[1], 0.35f, 1e-4f);
+    EXPECT_TRUE(game_->falseStarts()[1]);
+}
+
+TEST_F(GameBaseTest, ImpossibleStampsAreDroppedAndLoggedOncePerRound)
+{
+    const std::string message = "shot stamped in the future";
+    const size_t before = loggedCount(message);
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    Target& target = *game_->targets()[0];
+
+    // Stamped after the moment it is read.
+    game_->onCameraShot(shotNow(static_cast<float>(x), static_cast<float>(y), 5000.0, game_->ticksPerMs()));
+    // In the past, but longer after the turn than a round can last.
+    target.turnOnTime -= 10000.0;
+    game_->onCameraShot(shotAt(x, y, 0, 9000.0));
+    EXPECT_FALSE(target.isHit);
+    EXPECT_LT(game_->shooterTimes()[0], 0.0f);
+    EXPECT_TRUE(game_->shotMarks().empty()) << "a dropped shot leaves no mark";
+    EXPECT_EQ(loggedCount(message), before + 1) << "logged once for the round";
+
+    // A true shot still counts, and the next round logs afresh.
+    game_->onCameraShot(shotAt(x, y, 0, 7900.0));
+    EXPECT_TRUE(target.isHit);
+    startRound(1, false);
+    game_->onCameraShot(shotNow(static_cast<float>(x), static_cast<float>(y), 5000.0, game_->ticksPerMs()));
+    EXPECT_EQ(loggedCount(message), before + 2);
+}
+
+TEST_F(GameBaseTest, CameraShotsDoNotClickForASecondAfterTheRoundEndsButTheMouseDoes)
+{
+    startRound(1, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    frame(); // all hit: the round ends, the results are shown
+    ASSERT_EQ(game_->phase(), Phase::Results);
+    GUIElement* exit = game_->resultScreen()->getRoot()->find("Exit");
+    ASSERT_NE(exit, nullptr);
+    const engine::FloatRect b = exit->getBounds();
+    const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f;
+
+    // The follow-up shot of a double tap lands on "Menu": nothing.
+    game_->onCameraShot(shotNow(cx, cy));
+    frame();
+    EXPECT_EQ(game_->screenState(), ScreenState::InDrill);
+    // The operator's mouse works at once.
+    game_->mouseDown(static_cast<int>(cx), static_cast<int>(cy));
+    game_->mouseUp(static_cast<int>(cx), static_cast<int>(cy));
+    frame();
+    EXPECT_EQ(game_->screenState(), ScreenState::MainMenu);
+
+    // A second after the end a shot presses the button again.
+    startRound(1, false);
+    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    frame();
+    ASSERT_EQ(game_->phase(), Phase::Results);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    game_->onCameraShot(shotNow(cx, cy));
+    frame();
+    EXPECT_EQ(game_->screenState(), ScreenState::MainMenu);
+}
+
+TEST_F(GameBaseTest, LeavingTheDrillRestsTheTargetsAndANewRoundShowsNoOldMarks)
+{
+    startRound(2, false);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    game_->onCameraShot(shotNow(5.0f, 5.0f));
+    frame();
+    ASSERT_EQ(game_->targets()[0]->currentAction, "Flash");
+    ASSERT_EQ(game_->shotMarks().size(), 2u);
+
+    // "Restart": the waiting round shows no marks of the last one.
+    game_->resetRound();
+    game_->armTargets();
+    EXPECT_TRUE(game_->shotMarks().empty());
+
+    game_->onCameraShot(shotNow(5.0f, 5.0f)); // waiting: no mark either
+    game_->setStartCountdown(0.01f);
+    frame();
+    frame();
+    EXPECT_TRUE(game_->shotMarks().empty());
+    game_->targets()[0]->turnOnTime -= 2000.0;
+    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    frame();
+    ASSERT_EQ(game_->targets()[0]->currentAction, "Flash");
+    game_->setScreenState(ScreenState::MainMenu);
+    for (int i = 0; i < GameBase::TargetCount; ++i)
+    {
+        EXPECT_EQ(game_->targets()[i]->currentAction, "Off") << "target " << i + 1;
+        EXPECT_FALSE(game_->targets()[i]->isHit) << "target " << i + 1;
+    }
+    EXPECT_TRUE(game_->shotMarks().empty());
+}
+
+TEST_F(GameBaseTest, PracticeListsMissesAndFalseStartsAndKeepsBestAverageAndCount)
+{
+    game_->setDelayOffset(0.0f);
+    int x = 0, y = 0;
+    auto hitRound = [&](double ms)
+    {
+        startRound(1, true);
+        aimAt(0, x, y);
+        game_->onCameraShot(shotAt(x, y, 0, ms));
+        frame();
+        ASSERT_EQ(game_->phase(), Phase::Results);
+    };
+    ASSERT_NO_FATAL_FAILURE(hitRound(400.0));
+    // A round that runs out: a miss.
+    startRound(1, true);
+    for (int i = 0; i < 40 && game_->phase() == Phase::Shooting; ++i)
+        frame(250.0f);
+    ASSERT_EQ(game_->phase(), Phase::Results);
+    ASSERT_NO_FATAL_FAILURE(hitRound(600.0));
+    // Fired before the turn, then hit: a false start, its time not counted.
+    startRound(1, true);
+    game_->onCameraShot(shotAt(x, y, 0, -30.0));
+    game_->onCameraShot(shotAt(x, y, 0, 200.0));
+    game_->keyDown(27);
+    // Stopped while waiting with no shot: no entry at all.
+    game_->resetRound();
+    game_->keyDown(27);
+
+    const auto& list = game_->practiceTimes();
+    EXPECT_EQ(list[0], GameBase::FalseStartTime);
+    EXPECT_NEAR(list[1], 0.6f, 1e-4f);
+    EXPECT_EQ(list[2], GameBase::MissTime);
+    EXPECT_NEAR(list[3], 0.4f, 1e-4f);
+    EXPECT_EQ(list[4], GameBase::NoTime);
+    EXPECT_EQ(game_->practiceCount(), 2);
+    EXPECT_NEAR(game_->practiceBest(), 0.4f, 1e-4f);
+    EXPECT_NEAR(game_->practiceAverage(), 0.5f, 1e-4f);
+
+    game_->clearPracticeTimes();
+    EXPECT_EQ(game_->practiceCount(), 0);
+    EXPECT_LT(game_->practiceAverage(), 0.0f);
+}
+
+// The rows of the one CSV file in the folder, split at commas.
+std::vector<std::vector<std::string>> readResults(const fs::path& folder)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    EXPECT_EQ(files.size(), 1u) << "one file a day";
+    if (files.size() != 1)
+        return rows;
+    std::ifstream in(files[0]);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::stringstream split(line + ",");
+        for (std::string field; std::getline(split, field, ',');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST_F(GameBaseTest, EveryFinishedRoundIsAppendedToTheDaysResultsFile)
+{
+    const fs::path folder = world_->folder() / ("Results-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    game_->roundLog().setFolder(folder.string());
+    game_->setDelayOffset(0.1f);
+    startRound(3, false);
+    int x1 = 0, y1 = 0, x3 = 0, y3 = 0;
+    aimAt(0, x1, y1);
+    aimAt(2, x3, y3);
+    const CameraShot hit = shotAt(x1, y1, 0, 412.0);
+    const CameraShot early = shotAt(x3, y3, 2, -25.0);
+    game_->onCameraShot(hit);
+    game_->onCameraShot(early);
+    game_->onCameraShot(shotNow(640.0f, 20.0f)); // lane 2, no target there
+    game_->keyDown(27);
+    const double turnOn = game_->targets()[0]->turnOnTime * game_->ticksPerMs();
+
+    auto rows = readResults(folder);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][0], "Date time");
+    for (size_t i = 1; i < rows.size(); ++i)
+    {
+        ASSERT_EQ(rows[i].size(), 11u) << "row " << i;
+        EXPECT_EQ(rows[i][0].size(), 19u) << rows[i][0];
+        EXPECT_EQ(rows[i][1], "1");
+        EXPECT_EQ(rows[i][2], "drill");
+        EXPECT_EQ(rows[i][3], std::to_string(i));
+        const double delay = std::stod(rows[i][7]);
+        EXPECT_GE(delay, 2.0);
+        EXPECT_LE(delay, 5.0);
+        EXPECT_EQ(rows[i][8], "0.100");
+    }
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 4, rows[1].begin() + 7),
+              (std::vector<std::string>{"0.312", "hit", "1"}));
+    EXPECT_EQ(rows[1][9], std::to_string(hit.time));
+    EXPECT_NEAR(std::stod(rows[1][10]), turnOn, 1.0);
+    EXPECT_EQ(std::vector<std::string>(rows[2].begin() + 4, rows[2].begin() + 7),
+              (std::vector<std::string>{"", "no shot", "1"}));
+    EXPECT_EQ(rows[2][9], "");
+    EXPECT_EQ(std::vector<std::string>(rows[3].begin() + 4, rows[3].begin() + 7),
+              (std::vector<std::string>{"", "false start", "1"}));
+    EXPECT_EQ(rows[3][9], std::to_string(early.time));
+
+    // Escape on the results ends nothing new; the next round comes below.
+    game_->keyDown(27);
+    startRound(3, true);
+    game_->keyDown(27);
+    rows = readResults(folder);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4][1], "2");
+    EXPECT_EQ(rows[4][2], "practice");
+    EXPECT_EQ(rows[4][5], "no shot");
+    EXPECT_EQ(game_->roundNumber(), 2);
 }
 
 } // namespace

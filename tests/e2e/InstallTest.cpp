@@ -289,5 +289,27 @@ TEST_F(RangeSettingsTest, ComeFromTheStartDirectoryAndTheUpdaterSwitchFromThePro
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
+TEST_F(RangeSettingsTest, AReportWhileTheyAreReadLandsInTheProgramsLogOnly)
+{
+    // Read from the start directory, before the program moves to its own
+    // folder, where its Log.html belongs.
+    const std::string startDirectory = installation.path("Elsewhere/Here");
+    ASSERT_TRUE(installation.write(startDirectory + "/placeholder", ""));
+    ASSERT_TRUE(installation.write(installation.path("Settings/Settings.ini"), "shotDelay = soon\n"));
+
+    ASSERT_TRUE(program->start({"TestMode"}, startDirectory));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StartTimeoutMs), 0);
+    ASSERT_TRUE(program->findWindow());
+    // On the disk already while the program runs, not only at its end.
+    const std::string running = installation.read(installation.programPath("Log.html"));
+    EXPECT_NE(running.find("Error: GetReal: Error invalid stod argument"), std::string::npos) << running;
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+
+    EXPECT_FALSE(installation.exists(startDirectory + "/Log.html"));
+    const std::string log = installation.read(installation.programPath("Log.html"));
+    EXPECT_NE(log.find("Error: GetReal: Error invalid stod argument"), std::string::npos) << log;
+    EXPECT_NE(log.find("Logging ended"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace e2e

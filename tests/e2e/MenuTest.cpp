@@ -159,6 +159,8 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
     ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     ASSERT_TRUE(program->clickCentre(options.control("Back")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    EXPECT_GE(program->waitForTrace("options save failed", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+    EXPECT_LT(program->findTrace("options saved"), 0) << "a failed save was traced as saved";
 
     // Three shooters for this run all the same: the third target takes a shot.
     const size_t before = program->trace().size();

@@ -68,10 +68,12 @@ std::vector<std::string> resultTexts(const std::string& event)
     return texts;
 }
 
-// The window rectangles of one result row: its caption and its time.
+// The window points of one shooter's place on a result screen: the centres
+// of its caption and of its time (the labels are centred on their X and Y).
+// The panel shows one column per shooter.
 struct Row
 {
-    int labelX, timeX, y;
+    int labelX, labelY, timeX, timeY;
 };
 
 // The practice results have no named captions; their rows give -1 there.
@@ -79,28 +81,33 @@ Row resultRow(const Program& program, const Layout& layout, int row)
 {
     Rect label;
     label.x = -1;
+    label.y = -1;
     layout.find("Label" + std::to_string(row), &label);
     const Rect time = layout.control("Time" + std::to_string(row));
-    return {program.toWindowX(label.x), program.toWindowX(time.x), program.toWindowY(time.y)};
+    return {program.toWindowX(label.x), program.toWindowY(label.y), program.toWindowX(time.x),
+            program.toWindowY(time.y)};
 }
 
 constexpr int RowHalfHeight = 20;
-constexpr int LabelWidth = 240;
-constexpr int TimeWidth = 260;
+// Columns stand 180 apart; a crop this wide stays inside its own.
+constexpr int ColumnHalfWidth = 85;
 
 int labelInk(const Image& image, const Row& row)
 {
-    return image.countBright(row.labelX - 4, row.y - RowHalfHeight, LabelWidth, 2 * RowHalfHeight);
+    return image.countBright(row.labelX - ColumnHalfWidth, row.labelY - RowHalfHeight, 2 * ColumnHalfWidth,
+                             2 * RowHalfHeight);
 }
 
 int timeInk(const Image& image, const Row& row)
 {
-    return image.countBright(row.timeX - 4, row.y - RowHalfHeight, TimeWidth, 2 * RowHalfHeight);
+    return image.countBright(row.timeX - ColumnHalfWidth, row.timeY - RowHalfHeight, 2 * ColumnHalfWidth,
+                             2 * RowHalfHeight);
 }
 
 std::vector<uint8_t> timeCrop(const Image& image, const Row& row)
 {
-    return image.crop(row.timeX - 4, row.y - RowHalfHeight, TimeWidth, 2 * RowHalfHeight);
+    return image.crop(row.timeX - ColumnHalfWidth, row.timeY - RowHalfHeight, 2 * ColumnHalfWidth,
+                      2 * RowHalfHeight);
 }
 
 // Which pixels of a time row are text (light on the darker panel): the
@@ -373,7 +380,7 @@ TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
-TEST_F(RoundTest, AShotWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
+TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
 {
     // A start delay long enough that the round is surely still waiting
     // when the shot and the Escape come.
@@ -387,9 +394,11 @@ TEST_F(RoundTest, AShotWhileWaitingDoesNothingAndEscapeEndsTheRoundAtOnce)
     const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs);
     ASSERT_GE(waiting, 0);
 
-    // Aimed where target 1 will stand, after the start tone has ended.
+    // Between the two targets (a shot on one would be a false start),
+    // after the start tone has ended.
     int x = 0, y = 0;
     scoringPoint(0, 2, Placement(), &x, &y);
+    x = 640;
     const CamsimResult shot =
         program->camsim({"--wait-drained", "--timeout", "10000", shotArgument(x, y, 1000)});
     ASSERT_EQ(shot.status, 0) << shot.output;

@@ -1,9 +1,12 @@
 // The program's way out: "Back" on the title screen ends it cleanly and hands
-// the shot ring back to the camera, a display that goes away ends it without
-// a memory fault, and a shot the camera wrote before the program ran is never
-// delivered.
+// the shot ring back to the camera, so does a closed terminal (SIGHUP), a
+// display that goes away ends it without a memory fault, and a shot the
+// camera wrote before the program ran is never delivered.
 
 #include "tests/e2e/harness/E2EFixture.h"
+
+#include <csignal>
+#include <signal.h>
 
 namespace e2e
 {
@@ -29,6 +32,20 @@ TEST_F(ShutdownTest, BackOnTheTitleScreenEndsWithStatusZeroAndLeavesTheRingInact
     EXPECT_EQ(after.writeIndex, 0);
     EXPECT_GE(program->findTrace("quit"), 0);
     // Nothing failed, so there is no log.
+    EXPECT_FALSE(installation.exists(installation.programPath("Log.html")));
+}
+
+TEST_F(ShutdownTest, AClosedTerminalEndsTheProgramThroughTheStopSequence)
+{
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    // A broken pipe is no reason to end; the closed terminal that follows is.
+    ASSERT_EQ(::kill(program->processId(), SIGPIPE), 0);
+    ASSERT_TRUE(program->settleFrames()) << "a broken pipe ended or stopped the program";
+    ASSERT_EQ(::kill(program->processId(), SIGHUP), 0);
+    EXPECT_EQ(program->wait(StepTimeoutMs), 0) << "SIGHUP must end the program as SIGTERM does";
+    EXPECT_GE(program->findTrace("quit"), 0) << "the stop sequence did not run";
+    const CamsimResult after = program->camsim({"--status"});
+    EXPECT_EQ(after.gameActive, 0) << "the ring still says a game is running";
     EXPECT_FALSE(installation.exists(installation.programPath("Log.html")));
 }
 

@@ -339,6 +339,37 @@ TEST_F(PlatformTest, KeyMessageCarriesThePcScanCode)
     EXPECT_EQ(downParams, (std::vector<uint32_t>{0x001E0001u, 0x014B0001u}));
 }
 
+TEST_F(PlatformTest, KeyMessagesCarryTheModifiersHeldAtThePress)
+{
+    // The whole typing lies in the X queue before the loop reads any of
+    // it, as on a machine too busy to keep up: by the time the arrows are
+    // handled the modifiers have long been let go, so only the state
+    // recorded with each press can tell the chords apart.
+    ScriptedGame game;
+    StepResult result;
+    testsupport::runSteps(
+        game, {focusStep(), inputStep({"keydown", "Control_L", "key",     "Up",        "keyup", "Control_L",
+                                       "keydown", "Shift_L",   "key",     "Down",      "keyup", "Shift_L",
+                                       "keydown", "Control_R", "keydown", "Shift_R",   "key",   "Up",
+                                       "keyup",   "Shift_R",   "keyup",   "Control_R", "key",   "Left"})},
+        &result);
+    testsupport::runGame(game);
+    std::vector<std::pair<uint32_t, uint32_t>> arrows; // key, modifier bits
+    for (const GameCall& m : game.since(0, {GameCall::WINDOW_MESSAGE}))
+        if ((m.a == 256 || m.a == 257) && m.b >= 37 && m.b <= 40)
+            arrows.push_back(
+                {static_cast<uint32_t>(m.b), static_cast<uint32_t>(m.c) & engine::KEY_PARAM_MODIFIERS});
+    const uint32_t ctrl = engine::KEY_PARAM_CONTROL, shift = engine::KEY_PARAM_SHIFT;
+    EXPECT_EQ(arrows, (std::vector<std::pair<uint32_t, uint32_t>>{{38, ctrl},
+                                                                  {38, ctrl},
+                                                                  {40, shift},
+                                                                  {40, shift},
+                                                                  {38, ctrl | shift},
+                                                                  {38, ctrl | shift},
+                                                                  {37, 0},
+                                                                  {37, 0}}));
+}
+
 TEST_F(PlatformTest, NumericPadKeysFollowNumLock)
 {
     ScriptedGame game;
@@ -600,9 +631,10 @@ TEST_F(PlatformTest, CloseRequestIsIgnoredWhileDisabledAndDestroysTheWindowOther
 
 TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
 {
-    for (int signal : {SIGTERM, SIGINT})
+    // SIGHUP is a closed terminal: the program ends as it does for the others.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
     {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        SCOPED_TRACE(strsignal(signal));
         ScriptedGame game;
         game.onUpdate = [signal](ScriptedGame&, int frame, float)
         {
@@ -617,6 +649,24 @@ TEST_F(PlatformTest, TerminationSignalsEndTheLoopThroughTheStopSequence)
         EXPECT_EQ(game.frames, 3) << "no frame after the signal's round";
         EXPECT_EQ(game.count(GameCall::RENDER), 3) << "the frame that saw the signal still finishes";
     }
+}
+
+TEST_F(PlatformTest, ABrokenPipeNeitherEndsNorStopsTheLoop)
+{
+    ScriptedGame game;
+    game.onUpdate = [](ScriptedGame&, int frame, float)
+    {
+        if (frame == 2)
+            std::raise(SIGPIPE);
+    };
+    game.onRender = [](ScriptedGame& g, int frame)
+    {
+        if (frame == 5)
+            g.requestQuit();
+    };
+    EXPECT_EQ(testsupport::runGame(game), 0);
+    EXPECT_EQ(game.frames, 5) << "the loop stopped at the broken pipe";
+    EXPECT_EQ(game.count(GameCall::FINALIZE), 0) << "a broken pipe is no request to stop";
 }
 
 TEST_F(PlatformTest, RequestQuitFromRenderEndsTheLoopWithZeroAndNoFinalize)

@@ -1,5 +1,6 @@
 // The edit field: which characters it takes, the editing keys and the caret,
-// clearing the default text, and bringing numeric values into their bounds.
+// clearing the default text, selecting the text on a click, and refusing
+// numeric entries outside the bounds.
 
 #include "gui/GUIEdit.h"
 #include "tests/gui/GUIManagerFixture.h"
@@ -74,7 +75,13 @@ TEST_F(GUIEditTest, TypingAndEditingKeys)
          {'1', '.', '-', 'x', '2'},
          "12",
          0},
-        {"decimal takes digits only too", "<Decimal>true</Decimal>", "1", {'.', '5'}, "15", 0},
+        {"decimal takes one point", "<Decimal>true</Decimal>", "1", {'.', '5', '.', '2', '-'}, "1.52", 0},
+        {"a point deleted may be typed again",
+         "<Decimal>true</Decimal>",
+         "1.5",
+         {Back, Back, '.', '7'},
+         "1.7",
+         0},
     };
     for (const Case& c : cases)
     {
@@ -117,48 +124,108 @@ TEST_F(GUIEditTest, ClearDefaultEmptiesTheFieldOnTheFirstAcceptedClickOnly)
     EXPECT_EQ(keeps->getText(), "Name");
 }
 
-TEST_F(GUIEditTest, APressThatReachesTheFieldElsewhereClampsItsValue)
+TEST_F(GUIEditTest, LeavingTheFieldKeepsAValidEntryAndRefusesOneOutsideTheBounds)
 {
     struct Case
     {
         const char* properties;
-        const char* typed;
+        const char* defaultText;
+        std::vector<int> typed; // after a click that selects the whole text
         const char* result;
+        bool warning;
     };
+    const std::string whole = "<WholeNumber>true</WholeNumber><MinValue>1</MinValue><MaxValue>8</MaxValue>";
+    const std::string seconds = "<Decimal>true</Decimal><MinValue>0</MinValue><MaxValue>1</MaxValue>";
     const Case cases[] = {
-        {"<WholeNumber>true</WholeNumber><MinValue>1</MinValue><MaxValue>8</MaxValue>", "12", "8"},
-        {"<WholeNumber>true</WholeNumber><MinValue>1</MinValue><MaxValue>8</MaxValue>", "0", "1"},
-        {"<WholeNumber>true</WholeNumber><MinValue>1</MinValue><MaxValue>8</MaxValue>", "5", "5"},
-        {"<WholeNumber>true</WholeNumber><MinValue>1</MinValue><MaxValue>8</MaxValue>", "", "1"},
-        {"<Decimal>true</Decimal><MinValue>0.5</MinValue>", "0", "0.50"},
-        {"<Decimal>true</Decimal><WholeNumber>true</WholeNumber><MaxValue>2.5</MaxValue>", "7", "2.50"},
-        {"<WholeNumber>true</WholeNumber><MinValue>1.9</MinValue>", "0", "1"},
-        {"<WholeNumber>true</WholeNumber>", "99999", "99999"},        // no bounds given: none apply
-        {"<MinValue>1</MinValue><MaxValue>8</MaxValue>", "12", "12"}, // not numeric
+        {whole.c_str(), "3", {'1', '2'}, "3", true},
+        {whole.c_str(), "3", {'0'}, "3", true},
+        {whole.c_str(), "3", {'5'}, "5", false},
+        {whole.c_str(), "3", {Back}, "3", true}, // emptied: no value at all
+        {whole.c_str(), "3", {}, "3", false},    // clicked in and out again
+        {seconds.c_str(), "0.170", {'.', '2', '5'}, "0.25", false},
+        {seconds.c_str(), "0.170", {'1', '.'}, "1", false},
+        {seconds.c_str(), "0.170", {'2', '.'}, "0.170", true},
+        {seconds.c_str(), "0.170", {'.'}, "0.170", true},
+        {"<Decimal>true</Decimal><MinValue>0.5</MinValue>", "1", {'0'}, "1", true},
+        {"<Decimal>true</Decimal><WholeNumber>true</WholeNumber><MaxValue>2.5</MaxValue>",
+         "1",
+         {'7'},
+         "1",
+         true},
+        {"<WholeNumber>true</WholeNumber>",
+         "1",
+         {'9', '9', '9', '9', '9'},
+         "99999",
+         false},                                                                        // no bounds given
+        {"<MinValue>1</MinValue><MaxValue>8</MaxValue>", "a", {'1', '2'}, "12", false}, // not numeric
     };
     for (const Case& c : cases)
     {
-        GUIEdit* field = loadField(c.properties);
+        GUIEdit* field =
+            loadField(std::string(c.properties) + "<DefaultText>" + c.defaultText + "</DefaultText>");
         ASSERT_NE(field, nullptr) << c.properties;
-        for (const char* p = c.typed; *p != '\0'; ++p)
-            field->onKeyChar(*p);
+        field->setFocus(false);
+        ASSERT_TRUE(menu_->onPress(150, 110));
+        type(*field, c.typed);
         EXPECT_FALSE(menu_->onPress(900, 600)) << "outside the field";
-        EXPECT_EQ(field->getText(), c.result) << c.properties << " holding " << c.typed;
         EXPECT_FALSE(field->isFocused());
+        EXPECT_EQ(field->getText(), c.result) << c.properties << " typed " << c.typed.size();
+        EXPECT_EQ(field->isWarning(), c.warning) << c.properties << " now " << c.result;
     }
 }
 
-TEST_F(GUIEditTest, SetTextClampsAndKeepsTheCaretInsideTheText)
+TEST_F(GUIEditTest, AClickSelectsTheWholeTextSoTypingReplacesIt)
 {
-    GUIEdit* whole = loadField("<WholeNumber>true</WholeNumber><MaxValue>16</MaxValue>");
+    GUIEdit* field =
+        loadField("<Decimal>true</Decimal><MaxValue>1</MaxValue><DefaultText>0.170</DefaultText>");
+    ASSERT_NE(field, nullptr);
+    field->setFocus(false);
+    ASSERT_TRUE(menu_->onPress(150, 110));
+    EXPECT_TRUE(field->isAllSelected());
+    type(*field, {'x'});
+    EXPECT_TRUE(field->isAllSelected()) << "a refused character leaves the selection";
+    type(*field, {'.', '2', '5', -13});
+    EXPECT_EQ(field->getText(), "0.25") << "Enter ends the entry";
+    EXPECT_FALSE(field->isAllSelected());
+
+    ASSERT_TRUE(menu_->onPress(150, 110));
+    type(*field, {Back, '1'});
+    EXPECT_EQ(field->getText(), "1") << "backspace empties a selected text";
+    ASSERT_TRUE(menu_->onPress(150, 110));
+    type(*field, {Left, '0'});
+    EXPECT_EQ(field->getText(), "01") << "an arrow key ends the selection";
+
+    // A refused entry brings back the last entry that was ended, and warns
+    // until the field is clicked into again.
+    ASSERT_TRUE(menu_->onPress(150, 110));
+    type(*field, {'7', -13});
+    EXPECT_EQ(field->getText(), "0.25");
+    EXPECT_TRUE(field->isWarning());
+    ASSERT_TRUE(menu_->onPress(150, 110));
+    EXPECT_FALSE(field->isWarning());
+}
+
+TEST_F(GUIEditTest, SetTextIsJudgedAsAnEntryAndKeepsTheCaretInsideTheText)
+{
+    GUIEdit* whole =
+        loadField("<WholeNumber>true</WholeNumber><MaxValue>16</MaxValue><DefaultText>4</DefaultText>");
     ASSERT_NE(whole, nullptr);
     whole->setText("20");
+    EXPECT_EQ(whole->getText(), "4");
+    EXPECT_TRUE(whole->isWarning());
+    whole->setText("16");
     EXPECT_EQ(whole->getText(), "16");
+    EXPECT_FALSE(whole->isWarning());
 
-    GUIEdit* decimal = loadField("<Decimal>true</Decimal><MaxValue>16</MaxValue>");
+    GUIEdit* decimal =
+        loadField("<Decimal>true</Decimal><MaxValue>16</MaxValue><DefaultText>4</DefaultText>");
     ASSERT_NE(decimal, nullptr);
     decimal->setText("20");
-    EXPECT_EQ(decimal->getText(), "16.00");
+    EXPECT_EQ(decimal->getText(), "4");
+    decimal->setText("-.5");
+    EXPECT_EQ(decimal->getText(), "-0.5") << "a program may write a sign";
+    decimal->setText("12abc");
+    EXPECT_EQ(decimal->getText(), "-0.5") << "trailing letters are no number";
 
     GUIEdit* text = loadField("");
     ASSERT_NE(text, nullptr);
@@ -214,8 +281,9 @@ TEST_F(GUIEditTest, CaretBlinksOnlyWhileFocused)
 
 TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
 {
-    GUIEdit* field = loadField("<Width>300</Width><Height>40</Height><PointSize>30</PointSize>"
-                               "<DefaultText>88888</DefaultText><Color>FF000000</Color>");
+    GUIEdit* field =
+        loadField("<Width>300</Width><Height>40</Height><PointSize>30</PointSize>"
+                  "<DefaultText>88888</DefaultText><Color>FF000000</Color><WholeNumber>true</WholeNumber>");
     ASSERT_NE(field, nullptr);
     auto inkIn = [&](int r, int g, int b)
     {
@@ -242,6 +310,22 @@ TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
     field->draw(0.0f);
     EXPECT_EQ(inkIn(255, 0, 0), 0);
     EXPECT_GT(inkIn(0, 0, 0), 30) << "unfocused text takes the field's colour";
+
+    // A click selects the text: a light blue band lies behind it.
+    ASSERT_TRUE(menu_->onPress(150, 120));
+    world().clear(0, 0, 1);
+    field->draw(0.0f);
+    EXPECT_GT(inkIn(140, 191, 255), 200) << "selected text has its highlight";
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 255, 255, 255}, 4))
+        << "the highlight covers the text only";
+
+    // A refused entry tints the frame: the writing surface turns orange.
+    field->setText("x");
+    ASSERT_TRUE(field->isWarning());
+    world().clear(0, 0, 1);
+    field->draw(0.0f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 140, 38, 255}, 8))
+        << "the warning colour";
 }
 
 TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)

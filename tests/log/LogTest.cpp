@@ -1,11 +1,16 @@
 // test-deps: drawdrill_log
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
+#include <thread>
 
 #include "log/Log.h"
 #include "tests/config/LogCapture.h"
+#include "tests/support/TestChild.h"
 
 namespace
 {
@@ -27,24 +32,56 @@ std::string withoutTimes(const std::string& page)
     static const std::regex stamp("\\[((0[1-9]|1[0-2]):[0-5][0-9]:[0-6][0-9] [^\\]<]*)\\]");
     return std::regex_replace(page, stamp, "[T]");
 }
+
+// The reporting child: the given number of reports in a row, then a line to
+// the test, then it waits to be killed.
+void reportAndWait(const std::string& argument)
+{
+    const int reports = std::atoi(argument.c_str());
+    for (int i = 1; i <= reports; ++i)
+        logError("report %d of %d", i, reports);
+    std::printf("reported\n");
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+[[maybe_unused]] const bool reportingChild = testsupport::runIfChild("report-and-wait", reportAndWait);
 } // namespace
 
-TEST(Log, OneRunWithFailuresWritesTheWholePageAtRelease)
+TEST(Log, EachReportWritesThePageAndReleaseEndsIt)
 {
     LoggingScratchDirectory scratch;
     writeTextFile("Log.html", "left by an earlier run");
+    const std::string first =
+        entry("<FONT COLOR=#FF0000>Error: ", "Unable to load action info Actions/Target.info");
+    const std::string second = entry("<FONT COLOR=#FF0000>Error: ", "Unable to create game play");
 
     logError("Unable to load action info %s", "Actions/Target.info");
-    EXPECT_FALSE(std::filesystem::exists("Log.html")) << "the old page is deleted when the log is made";
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")), std::string(header) + started + first + footer)
+        << "the first report replaces the old page";
     logError("Unable to create game play");
-    EXPECT_FALSE(std::filesystem::exists("Log.html")) << "nothing is written before release";
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")),
+              std::string(header) + started + first + second + footer);
 
     Log::release();
     EXPECT_FALSE(Log::exists());
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")),
+              std::string(header) + started + first + second + ended + footer);
+    EXPECT_FALSE(std::filesystem::exists("Log.html.tmp"));
+}
+
+TEST(Log, AHeldPageIsWrittenWhenTheHoldEnds)
+{
+    LoggingScratchDirectory scratch;
+    writeTextFile("Log.html", "left by an earlier run");
+    Log::holdPage(true);
+    logError("before the folder is set");
+    EXPECT_EQ(readTextFile("Log.html"), "left by an earlier run");
+    Log::holdPage(false);
     EXPECT_EQ(withoutTimes(readTextFile("Log.html")),
               std::string(header) + started +
-                  entry("<FONT COLOR=#FF0000>Error: ", "Unable to load action info Actions/Target.info") +
-                  entry("<FONT COLOR=#FF0000>Error: ", "Unable to create game play") + ended + footer);
+                  entry("<FONT COLOR=#FF0000>Error: ", "before the folder is set") + footer);
 }
 
 TEST(Log, LevelsOpenWithTheirColourAndPrefix)
@@ -121,7 +158,7 @@ TEST(Log, ExitAfterAnEarlyFailureStillWritesThePage)
             std::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(withoutTimes(readTextFile(scratch.path() / "Log.html")),
+    EXPECT_EQ(withoutTimes(readStoredText(scratch.path() / "Log.html")),
               std::string(header) + started +
                   entry("<FONT COLOR=#FF0000>Error: ", "Unable to set working directory") + ended + footer);
 }
@@ -138,4 +175,49 @@ TEST(Log, ExitWithoutAFailureLeavesTheOldPage)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readTextFile(scratch.path() / "Log.html"), "earlier");
+}
+
+TEST(Log, AKillAfterAReportLeavesThePageWithIt)
+{
+    for (int reports : {1, 3})
+    {
+        LoggingScratchDirectory scratch;
+        writeTextFile("Log.html", "left by an earlier run");
+        std::unique_ptr<os::ChildProcess> child =
+            testsupport::startChild("report-and-wait", scratch.path(), std::to_string(reports));
+        ASSERT_TRUE(child);
+        std::string line;
+        ASSERT_TRUE(child->readLine(line, 30000));
+        ASSERT_EQ(line, "reported");
+        child.reset();
+
+        std::string expected = std::string(header) + started;
+        for (int i = 1; i <= reports; ++i)
+            expected += entry("<FONT COLOR=#FF0000>Error: ",
+                              "report " + std::to_string(i) + " of " + std::to_string(reports));
+        EXPECT_EQ(withoutTimes(readStoredText("Log.html")), expected + footer) << reports << " reports";
+    }
+}
+
+TEST(Log, AFloodOfReportsEndsWithEveryReportInAWholePage)
+{
+    LoggingScratchDirectory scratch;
+    const int reports = 20000;
+    for (int i = 0; i < reports; ++i)
+        logError("flood %d", i);
+    // While the page waits, the copy on the disk is an earlier whole page.
+    const std::string during = readStoredText("Log.html");
+    EXPECT_EQ(during.compare(0, std::strlen(header), header), 0);
+    EXPECT_EQ(during.substr(during.size() - std::strlen(footer)), footer);
+    EXPECT_NE(during.find(">Error: flood 0</FONT>"), std::string::npos);
+
+    Log::release();
+    const std::string page = readStoredText("Log.html");
+    size_t entries = 0;
+    for (size_t at = page.find(">Error: flood "); at != std::string::npos;
+         at = page.find(">Error: flood ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, static_cast<size_t>(reports));
+    EXPECT_NE(page.find(">Error: flood 19999</FONT>"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - std::strlen(footer)), footer);
 }

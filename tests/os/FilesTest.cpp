@@ -1,6 +1,9 @@
 // test-deps: drawdrill_os
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "os/Files.h"
 #include "tests/config/ScratchDirectory.h"
 
@@ -110,4 +113,79 @@ TEST(Files, FindFilesWithoutFolderSearchesTheWorkingDirectory)
     std::vector<os::DirectoryEntry> entries;
     ASSERT_TRUE(os::findFiles("*.ini", entries));
     EXPECT_EQ(names(entries), (std::vector<std::string>{"StandAlone.ini"}));
+}
+
+TEST(Files, ReplaceFileContentsPutsTheNewBytesInPlaceWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* old;       // nullptr: no file before
+        const char* temporary; // a leftover of a killed save, or nullptr
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"a new file", nullptr, nullptr, "[Options]\nShooters = 2\n"},
+        {"an old file", "old content, longer than the new", nullptr, "new"},
+        {"a stale temporary file", "old", "torn half of an earlier sa", "whole"},
+        {"nothing", "old", nullptr, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ScratchDirectory scratch;
+        if (c.old != nullptr)
+            writeTextFile("Options.ini", c.old);
+        if (c.temporary != nullptr)
+            writeTextFile(os::temporaryPathFor("Options.ini"), c.temporary);
+        EXPECT_TRUE(os::replaceFileContents("Options.ini", c.bytes, std::strlen(c.bytes))) << c.name;
+        EXPECT_EQ(readTextFile("Options.ini"), c.bytes) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("Options.ini.tmp")) << c.name;
+    }
+}
+
+TEST(Files, ReplaceFileContentsThatFailsLeavesTheOldState)
+{
+    ScratchDirectory scratch;
+    std::filesystem::create_directories("folder/inside");
+    writeTextFile("kept.ini", "old");
+    std::filesystem::create_directory("kept.ini.tmp");
+
+    EXPECT_FALSE(os::replaceFileContents("folder", "x", 1)) << "a folder in the file's place";
+    EXPECT_TRUE(std::filesystem::is_directory("folder/inside"));
+    EXPECT_FALSE(std::filesystem::exists("folder.tmp"));
+    EXPECT_FALSE(os::replaceFileContents("missing/Options.ini", "x", 1)) << "no folder for the file";
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+    EXPECT_FALSE(os::replaceFileContents("kept.ini", "x", 1)) << "no temporary file can be made";
+    EXPECT_EQ(readTextFile("kept.ini"), "old");
+    EXPECT_FALSE(os::replaceFileContents("", "x", 1));
+}
+
+#if !defined(_WIN32)
+TEST(Files, ReplaceFileContentsKeepsThePermissionsOfTheOldFile)
+{
+    ScratchDirectory scratch;
+    writeTextFile("Options.ini", "old");
+    namespace fs = std::filesystem;
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions("Options.ini", mode);
+    ASSERT_TRUE(os::replaceFileContents("Options.ini", "new", 3));
+    EXPECT_EQ(fs::status("Options.ini").permissions(), mode);
+}
+#endif
+
+TEST(Files, MoveFileReplacingTakesTheOldNameInOneStep)
+{
+    ScratchDirectory scratch;
+    writeTextFile("Options.ini", "damaged");
+    writeTextFile("Options.ini.bad", "older");
+    std::filesystem::create_directory("folder");
+
+    EXPECT_TRUE(os::moveFileReplacing("Options.ini", "Options.ini.bad"));
+    EXPECT_EQ(readTextFile("Options.ini.bad"), "damaged");
+    EXPECT_FALSE(std::filesystem::exists("Options.ini"));
+    EXPECT_FALSE(os::moveFileReplacing("Options.ini", "Options.ini.bad")) << "nothing to move";
+    EXPECT_FALSE(os::moveFileReplacing("Options.ini.bad", "folder")) << "a folder is not replaced";
+    EXPECT_FALSE(os::moveFileReplacing("folder", "moved")) << "a folder is not moved";
+    EXPECT_EQ(readTextFile("Options.ini.bad"), "damaged");
+    EXPECT_TRUE(std::filesystem::is_directory("folder"));
 }

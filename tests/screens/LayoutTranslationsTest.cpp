@@ -1,14 +1,16 @@
 // test-deps: drawdrill_screens drawdrill_app
 // The installed menu texts: every translation file parses into its own
 // language, every language translates every text the five layouts show
-// (and "No Time", which the result screens set), no file keeps a text the
-// layouts no longer have, the font the GUI picks for a language has a glyph
-// for every character of its translations, and every caption fits its
-// button or panel at its point size.
+// (and the texts the result screens set: "No Time", "Miss", "False start"),
+// no file keeps a text the layouts no longer have, the font the GUI picks for
+// a language has a glyph for every character of its translations, and every
+// caption fits its button or panel at its point size.
 
 #include "config/GlobalSettings.h"
 #include "config/INIReader.h"
+#include "drill/GameBase.h"
 #include "gui/GUIFont.h"
+#include "screens/MenuScreen.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
 
@@ -49,7 +51,8 @@ const std::vector<std::string> layouts = {"MainMenu", "OptionsMenu", "TargetMenu
                                           "PracticeResultsMenu"};
 
 // Where a translation is rightly the English word itself.
-const std::set<std::pair<std::string, std::string>> sameWord = {{"French", "Options"}, {"French", "Menu"}};
+const std::set<std::pair<std::string, std::string>> sameWord = {
+    {"French", "Options"}, {"French", "Menu"}, {"Spanish", "No"}};
 
 // One text a layout shows, with what decides whether it fits.
 struct ShownText
@@ -151,7 +154,9 @@ bool hasLetter(const std::string& text)
 // The texts that go through translation: letters, not starting with a digit.
 std::set<std::string> translatedSources()
 {
-    std::set<std::string> sources = {"No Time"};
+    std::set<std::string> sources = {formatResultTime(GameBase::NoTime),
+                                     formatPracticeEntry(GameBase::MissTime),
+                                     formatPracticeEntry(GameBase::FalseStartTime)};
     for (const ShownText& s : shownTexts())
         if (hasLetter(s.text) && !(s.text[0] >= '0' && s.text[0] <= '9'))
             sources.insert(s.text);

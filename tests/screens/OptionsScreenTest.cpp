@@ -104,7 +104,7 @@ TEST_F(OptionsScreenTest, TheStepButtonsCountWithinTheFieldsBoundsAndApplyNothin
     EXPECT_FALSE(fs::exists(folder() / "Options" / "Options.ini")) << "stepping saves nothing";
 }
 
-TEST_F(OptionsScreenTest, ApplyTakesTheLeadingNumberOfEachField)
+TEST_F(OptionsScreenTest, ApplyTakesEachFieldsValueAndTheFieldsRefuseWhatIsNoNumber)
 {
     struct Case
     {
@@ -115,8 +115,9 @@ TEST_F(OptionsScreenTest, ApplyTakesTheLeadingNumberOfEachField)
     };
     const Case cases[] = {
         {"3", "0.25", 3, 0.25f},
-        {"4xyz", "0.3abc", 4, 0.3f}, // trailing characters ignored
-        {" 2", "1", 2, 1.0f},
+        {"4xyz", "0.3abc", 3, 0.25f}, // refused by the fields: the last values stay
+        {"2", ".5", 2, 0.5f},
+        {"6", "1.5", 2, 0.5f}, // outside the fields' bounds: refused, never clamped
     };
     for (const Case& c : cases)
     {
@@ -131,7 +132,7 @@ TEST_F(OptionsScreenTest, ApplyTakesTheLeadingNumberOfEachField)
         EXPECT_EQ(saved->Shooters, c.expectedShooters);
         EXPECT_NEAR(saved->DelayOffset, c.expectedDelay, 1e-5f);
     }
-    EXPECT_EQ(traceCount("options saved"), 3u);
+    EXPECT_EQ(traceCount("options saved"), 4u);
 }
 
 TEST_F(OptionsScreenTest, ApplyKeepsThePreviousValueOfAFieldThatIsNotANumber)
@@ -141,12 +142,12 @@ TEST_F(OptionsScreenTest, ApplyKeepsThePreviousValueOfAFieldThatIsNotANumber)
     screen().apply();
     ASSERT_EQ(drill().shooterCount(), 2);
 
-    // A click into one field clamps the other, which would turn an empty
-    // shooter count into 1; so the shooter count is emptied last.
+    // A field the operator empties and leaves refuses the empty entry at
+    // once; one still being edited reaches apply() empty.
     retype(delayX, delayY, "");
     retype(shootersX, shootersY, "");
     ASSERT_EQ(text("Shooters"), "") << "the operator emptied the field";
-    ASSERT_EQ(text("DelayOffset"), "");
+    ASSERT_EQ(text("DelayOffset"), "0.200") << "left empty, the field took its last value back";
     screen().apply();
 
     EXPECT_EQ(drill().shooterCount(), 2);
@@ -157,7 +158,7 @@ TEST_F(OptionsScreenTest, ApplyKeepsThePreviousValueOfAFieldThatIsNotANumber)
     EXPECT_EQ(text("Shooters"), "2");
     EXPECT_EQ(text("DelayOffset"), "0.200");
     EXPECT_EQ(logCount("invalid stoi argument"), 1u) << logText();
-    EXPECT_EQ(logCount("invalid stof argument"), 1u) << logText();
+    EXPECT_EQ(logCount("invalid stof argument"), 0u) << logText();
 }
 
 TEST_F(OptionsScreenTest, ApplyKeepsTheShooterCountWithinTheFiveTargets)

@@ -191,3 +191,77 @@ TEST_F(GermanResultScreenTest, NoTimeIsShownInTheRangesLanguage)
     }
     EXPECT_EQ(traceCount("results - - - - -"), 2u) << "the trace keeps its own notation";
 }
+
+TEST_F(ResultScreenTest, TheFastestFairTimeAndEachFalseStartAreMarked)
+{
+    drill().optionsScreen()->getRoot()->setText("Shooters", "3");
+    click("Start");
+    drill().titleScreen()->update();
+    drill().update(16.0f);
+    ASSERT_EQ(drill().phase(), Phase::Waiting);
+    // Shooter 3 fires at the turned-away target.
+    const engine::FloatRect third = drill().targets()[2]->destination;
+    drill().mouseDown(static_cast<int>(third.x + third.width / 2), static_cast<int>(third.y + 20.0f));
+    drill().setStartCountdown(0.001f);
+    drill().update(16.0f);
+    drill().update(16.0f);
+    for (int i = 0; i < 3; ++i)
+        drill().targets()[i]->draw(10.0f);
+    ASSERT_TRUE(hit(0));
+    // Shooter 3 hits fairly after the false start.
+    const int x = static_cast<int>(third.x + third.width / 2);
+    for (int y = static_cast<int>(third.y) + 1;
+         y < third.y + third.height && drill().shooterTimes()[2] < 0.0f; y += 3)
+        drill().mouseDown(x, y);
+    ASSERT_GE(drill().shooterTimes()[2], 0.0f) << "no shot down the middle of target 3 hit";
+    drill().resultScreen()->show();
+
+    const auto& root = drill().resultScreen()->getRoot();
+    auto shown = [&](const char* prefix, int i) { return !control(root, numbered(prefix, i))->isHidden(); };
+    // Shooter 1's time is the fastest of those who started fairly; shooter
+    // 3's own (later still) shows beside its false start.
+    EXPECT_TRUE(shown("Fastest", 1));
+    EXPECT_FALSE(shown("FalseStart", 1));
+    EXPECT_FALSE(shown("Fastest", 2));
+    EXPECT_FALSE(shown("FalseStart", 2));
+    EXPECT_TRUE(shown("FalseStart", 3));
+    EXPECT_FALSE(shown("Fastest", 3));
+    EXPECT_NE(resultRoot().getText("Time3"), "No Time");
+    for (int i = 4; i <= 5; ++i)
+        EXPECT_FALSE(shown("Fastest", i) || shown("FalseStart", i)) << i;
+    EXPECT_EQ(traceCount("marked 1 fastest"), 1u);
+    EXPECT_EQ(traceCount("marked 3 false start"), 1u);
+
+    // Alone on the range nobody is the fastest.
+    drill().setShooterCount(1);
+    drill().resultScreen()->show();
+    EXPECT_FALSE(shown("Fastest", 1));
+}
+
+TEST_F(ResultScreenTest, PracticeShowsMissesAndTheBestAverageAndCount)
+{
+    startShooting(1, true);
+    ASSERT_TRUE(hit(0));
+    const float t = drill().practiceTimes()[0];
+    // The next round runs out without a hit.
+    drill().keyDown(27);
+    drill().resetRound();
+    drill().armTargets();
+    drill().update(16.0f);
+    drill().setStartCountdown(0.001f);
+    drill().update(16.0f);
+    for (int i = 0; i < 40 && drill().phase() == Phase::Shooting; ++i)
+    {
+        drill().update(250.0f);
+        drill().render(250.0f);
+    }
+    ASSERT_EQ(drill().phase(), Phase::Results);
+
+    EXPECT_EQ(practiceRoot().getText("Time1"), "Miss");
+    EXPECT_EQ(practiceRoot().getText("Time2"), formatResultTime(t));
+    EXPECT_EQ(practiceRoot().getText("BestValue"), formatResultTime(t));
+    EXPECT_EQ(practiceRoot().getText("AverageValue"), formatResultTime(t));
+    EXPECT_EQ(practiceRoot().getText("CountValue"), "1");
+    EXPECT_EQ(traceCount("results miss " + formatResultTime(t) + " - - -"), 1u);
+    EXPECT_EQ(formatPracticeEntry(GameBase::FalseStartTime), "False start");
+}

@@ -1,16 +1,16 @@
 // test-deps: drawdrill_screens drawdrill_app
-// The target placement screen on the real round controller: show lays out
-// one target and remembers the placement, the arrow keys step with the
-// modifier keys as the window system reports them (set through SDL's key
-// state), the scale stays within 0.1 and 2.0, and Apply and Cancel keep or
-// restore.
+// The target placement screen on the real round controller: show turns every
+// lane's target to face the operator and remembers the placement, the arrow
+// keys step with the modifier state recorded with the key press, the wheel
+// and a drag change scale and position, the targets stay wholly on the
+// canvas, the percentage follows the scale, and Apply, Reset and Cancel keep,
+// reset or restore, leaving the targets at rest.
 
 #include "screens/TargetScreen.h"
 #include "drill/Target.h"
+#include "framework/PlatformKeys.h"
 #include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,6 +21,7 @@ namespace
 {
 
 const int vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
+const std::uint32_t none = 0, ctrl = engine::KEY_PARAM_CONTROL, shift = engine::KEY_PARAM_SHIFT;
 
 float floatFromBits(std::uint32_t bits)
 {
@@ -34,32 +35,42 @@ float floatFromBits(std::uint32_t bits)
 class TargetScreenTest : public ScreenTest
 {
 protected:
-    void TearDown() override
-    {
-        SDL_SetModState(KMOD_NONE);
-        ScreenTest::TearDown();
-    }
-
     TargetScreen& screen() { return *drill().targetScreen(); }
+
+    // Every target in use, wholly on the 1280 x 720 canvas.
+    void expectOnCanvas(const std::string& what)
+    {
+        for (int i = 0; i < drill().targetsInUse(); ++i)
+        {
+            const engine::FloatRect& r = drill().targets()[static_cast<size_t>(i)]->destination;
+            EXPECT_GE(r.x, 0.0f) << what << " target " << i;
+            EXPECT_GE(r.y, 0.0f) << what << " target " << i;
+            EXPECT_LE(r.right(), 1280.0f) << what << " target " << i;
+            EXPECT_LE(r.bottom(), 720.0f) << what << " target " << i;
+        }
+    }
 };
 
-TEST_F(TargetScreenTest, ShowPlacesOneTargetAndShowsTheScaleInPercent)
+TEST_F(TargetScreenTest, ShowTurnsEveryLaneToFaceTheOperatorAndShowsTheScaleInPercent)
 {
     drill().setShooterCount(3);
-    drill().setLayoutPending(false);
     setCursorVisible(false);
     screen().show();
-    EXPECT_EQ(drill().shooterCount(), 1);
-    EXPECT_TRUE(drill().layoutPending());
+    EXPECT_EQ(drill().shooterCount(), 3) << "every lane is placed, not a single target";
+    EXPECT_EQ(drill().targetsInUse(), 3);
+    for (const auto& target : drill().targets())
+        EXPECT_EQ(target->currentAction, "TurnOn");
     EXPECT_EQ(currentRoot(), screen().getRoot());
     EXPECT_TRUE(cursorVisible());
     EXPECT_FLOAT_EQ(drill().targetScale(), 0.5633803f) << "the default scale";
     EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "56");
+    EXPECT_FLOAT_EQ(drill().targets()[2]->destination.x, 1280.0f / 3.0f * 2.5f - 0.5633803f * 142.0f);
 
     // Truncated toward zero from the float product; a scale from a broken
-    // Options.ini still gives a number.
+    // Options.ini is brought onto the canvas first.
+    drill().setShooterCount(1);
     const std::pair<float, const char*> cases[] = {
-        {0.57f, "57"}, {0.999f, "99"}, {2.0f, "200"}, {0.1f, "10"}, {1e30f, "2147483647"}};
+        {0.57f, "57"}, {0.999f, "99"}, {0.1f, "10"}, {0.01f, "10"}, {1e30f, "118"}};
     for (const auto& c : cases)
     {
         drill().setTargetScale(c.first);
@@ -68,93 +79,121 @@ TEST_F(TargetScreenTest, ShowPlacesOneTargetAndShowsTheScaleInPercent)
     }
 }
 
-TEST_F(TargetScreenTest, ArrowKeysStepWithTheModifiersHeldAtThatMoment)
+TEST_F(TargetScreenTest, ArrowKeysStepWithTheModifiersRecordedAtThePress)
 {
     struct Case
     {
-        SDL_Keymod modifiers;
+        std::uint32_t modifiers;
         int key;
         float positionChange;
         float scaleStep;
     };
     const float ctrlScale = floatFromBits(0x3D4CCCCCu);
     const Case cases[] = {
-        {KMOD_NONE, vkUp, -1.0f, 0.0f},
-        {KMOD_LCTRL, vkUp, -5.0f, 0.0f},
-        {KMOD_LSHIFT, vkUp, -20.0f, 0.0f},
-        {SDL_Keymod(KMOD_RCTRL | KMOD_RSHIFT), vkUp, -100.0f, 0.0f},
-        {KMOD_NONE, vkDown, 1.0f, 0.0f},
-        {SDL_Keymod(KMOD_LCTRL | KMOD_LSHIFT), vkDown, 100.0f, 0.0f},
-        {KMOD_NONE, vkLeft, 0.0f, 0.01f},
-        {KMOD_LCTRL, vkLeft, 0.0f, ctrlScale},
-        {KMOD_LSHIFT, vkRight, 0.0f, -0.01f * 20.0f},
-        {SDL_Keymod(KMOD_LCTRL | KMOD_LSHIFT), vkRight, 0.0f, -(ctrlScale * 20.0f)},
-        {KMOD_NONE, 'A', 0.0f, 0.0f},            // other keys go to the layer only
-        {KMOD_NONE, 0x8000 | vkUp, -1.0f, 0.0f}, // only the low 15 bits count
+        {none, vkUp, -1.0f, 0.0f},
+        {ctrl, vkUp, -5.0f, 0.0f},
+        {shift, vkUp, -20.0f, 0.0f},
+        {ctrl | shift, vkUp, -100.0f, 0.0f},
+        {none, vkDown, 1.0f, 0.0f},
+        {ctrl | shift, vkDown, 100.0f, 0.0f},
+        {none, vkLeft, 0.0f, 0.01f},
+        {ctrl, vkLeft, 0.0f, ctrlScale},
+        {shift, vkRight, 0.0f, -0.01f * 20.0f},
+        {ctrl | shift, vkRight, 0.0f, -(ctrlScale * 20.0f)},
+        {none, 'A', 0.0f, 0.0f},            // other keys go to the layer only
+        {none, 0x8000 | vkUp, -1.0f, 0.0f}, // only the low 15 bits count
     };
     EXPECT_EQ(ctrlScale * 20.0f, 0.99999994f);
+    drill().setShooterCount(1);
+    screen().show();
     for (const Case& c : cases)
     {
         SCOPED_TRACE("key " + std::to_string(c.key) + " modifiers " + std::to_string(c.modifiers));
-        drill().setTargetPosition(500.0f);
-        drill().setTargetScale(1.5f);
-        SDL_SetModState(c.modifiers);
-        const bool handled = screen().keyDown(c.key);
+        // Moves start small and high, scale steps large and low, so no
+        // step meets an edge of the canvas.
+        const float position = c.scaleStep == 0.0f ? 600.0f : 720.0f;
+        const float scale = c.scaleStep == 0.0f ? 0.5f : 1.1f;
+        drill().setTargetPosition(position);
+        drill().setTargetScale(scale);
+        const bool handled = screen().keyDown(c.key, c.modifiers);
         EXPECT_FALSE(handled) << "nothing on this screen takes keys, and Left and Right are never passed on";
-        EXPECT_EQ(drill().targetPosition(), 500.0f + c.positionChange);
-        EXPECT_EQ(drill().targetScale(), 1.5f + c.scaleStep);
+        EXPECT_EQ(drill().targetPosition(), position + c.positionChange);
+        EXPECT_EQ(drill().targetScale(), scale + c.scaleStep);
     }
 }
 
-TEST_F(TargetScreenTest, TheScaleStopsAtTwoAndAtATenth)
+TEST_F(TargetScreenTest, TheTargetsStayWhollyOnTheCanvasAtEveryShooterCount)
 {
-    struct Case
+    for (int shooters = 1; shooters <= 5; ++shooters)
     {
-        float start;
-        int key;
-        float expected;
-    };
-    const Case cases[] = {
-        {1.995f, vkLeft, 2.0f},
-        {2.0f, vkLeft, 2.0f},
-        {0.105f, vkRight, 0.1f},
-        {0.1f, vkRight, 0.1f},
-    };
-    SDL_SetModState(KMOD_NONE);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.start);
-        drill().setTargetScale(c.start);
-        screen().keyDown(c.key);
-        EXPECT_EQ(drill().targetScale(), c.expected);
+        const std::string what = std::to_string(shooters) + " shooters";
+        drill().setShooterCount(shooters);
+        drill().setTargetPosition(700.0f);
+        drill().setTargetScale(0.5633803f);
+        screen().show();
+        for (int i = 0; i < 5; ++i)
+            screen().keyDown(vkLeft, ctrl | shift);
+        expectOnCanvas(what + ", grown");
+        EXPECT_FLOAT_EQ(drill().targetScale(), TargetScreen::largestScaleOnCanvas(shooters)) << what;
+        if (shooters <= 3) // their height, not their width, meets the canvas first
+        {
+            EXPECT_FLOAT_EQ(drill().targets()[0]->destination.y, 0.0f) << what << ": grown to the top edge";
+        }
+        for (int i = 0; i < 10; ++i)
+            screen().keyDown(vkRight, ctrl | shift);
+        EXPECT_FLOAT_EQ(drill().targetScale(), 0.1f) << what;
+        for (int i = 0; i < 10; ++i)
+            screen().keyDown(vkUp, ctrl | shift);
+        expectOnCanvas(what + ", moved up");
+        EXPECT_FLOAT_EQ(drill().targets()[0]->destination.y, 0.0f) << what;
+        for (int i = 0; i < 10; ++i)
+            screen().keyDown(vkDown, ctrl | shift);
+        expectOnCanvas(what + ", moved down");
+        EXPECT_EQ(drill().targetPosition(), 720.0f) << what;
     }
+    // Five lanes are narrower than the canvas is high.
+    EXPECT_FLOAT_EQ(TargetScreen::largestScaleOnCanvas(5), 256.0f / 284.0f);
+    EXPECT_FLOAT_EQ(TargetScreen::largestScaleOnCanvas(1), 720.0f / 610.0f);
 }
 
-TEST_F(TargetScreenTest, TheArrowKeysMoveTheTargetOnTheCanvas)
+TEST_F(TargetScreenTest, TheWheelScalesADragMovesAndThePercentageFollows)
 {
+    drill().setShooterCount(2);
+    drill().setTargetPosition(700.0f);
+    drill().setTargetScale(0.5f);
     screen().show();
-    drill().setPracticeMode(false);
-    drill().layoutTargets();
-    const engine::FloatRect before = drill().targets()[0]->destination;
-    SDL_SetModState(KMOD_LCTRL);
-    screen().keyDown(vkUp);
-    screen().keyDown(vkLeft);
-    const engine::FloatRect after = drill().targets()[0]->destination;
-    EXPECT_EQ(after.bottom(), before.bottom() - 5.0f);
-    EXPECT_GT(after.height, before.height);
-    EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "56") << "the percentage follows only show()";
+    screen().wheel(5);
+    EXPECT_FLOAT_EQ(drill().targetScale(), 0.55f);
+    EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "55");
+    screen().wheel(-20);
+    EXPECT_FLOAT_EQ(drill().targetScale(), 0.35f);
+    EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "35");
+    screen().keyDown(vkLeft, shift);
+    EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "55");
+
+    screen().dragTo(100.0f);
+    EXPECT_EQ(drill().targetPosition(), 700.0f) << "a move without a press drags nothing";
+    screen().beginDrag(400.0f);
+    screen().dragTo(350.0f);
+    EXPECT_EQ(drill().targetPosition(), 650.0f);
+    EXPECT_EQ(drill().targets()[1]->destination.bottom(), 650.0f);
+    screen().dragTo(0.0f);
+    expectOnCanvas("dragged to the top");
+    screen().endDrag();
+    const float position = drill().targetPosition();
+    screen().dragTo(500.0f);
+    EXPECT_EQ(drill().targetPosition(), position) << "the drag ended with the release";
 }
 
-TEST_F(TargetScreenTest, CancelRestoresPlacementAndShooterCount)
+TEST_F(TargetScreenTest, CancelRestoresPlacementAndShooterCountAndRestsTheTargets)
 {
     drill().setShooterCount(3);
     drill().setTargetPosition(650.0f);
     drill().setTargetScale(0.5f);
     drill().setScreenState(ScreenState::TargetMenu);
     screen().show();
-    SDL_SetModState(KMOD_LSHIFT);
-    screen().keyDown(vkUp);
-    screen().keyDown(vkLeft);
+    screen().keyDown(vkUp, shift);
+    screen().keyDown(vkLeft, shift);
     ASSERT_NE(drill().targetPosition(), 650.0f);
 
     post("Cancel", Pressed);
@@ -169,7 +208,50 @@ TEST_F(TargetScreenTest, CancelRestoresPlacementAndShooterCount)
     EXPECT_EQ(drill().targetScale(), 0.5f);
     EXPECT_EQ(drill().shooterCount(), 3);
     EXPECT_TRUE(drill().layoutPending());
+    for (const auto& target : drill().targets())
+        EXPECT_EQ(target->currentAction, "Off") << "targets at rest after leaving";
     EXPECT_FALSE(fs::exists(folder() / "Options" / "Options.ini")) << "Cancel saves nothing";
+}
+
+TEST_F(TargetScreenTest, ResetBringsBackTheDefaultPlacement)
+{
+    drill().setShooterCount(2);
+    drill().setTargetPosition(500.0f);
+    drill().setTargetScale(0.9f);
+    screen().show();
+    click("Reset");
+    screen().update();
+    EXPECT_EQ(drill().targetPosition(), 700.0f);
+    EXPECT_FLOAT_EQ(drill().targetScale(), 0.5633803f);
+    EXPECT_EQ(screen().getRoot()->getText("TargetScale"), "56");
+    EXPECT_EQ(currentRoot(), screen().getRoot()) << "Reset stays on the screen";
+    EXPECT_EQ(traceCount("options saved"), 0u) << "Reset saves nothing by itself";
+}
+
+TEST_F(TargetScreenTest, EnterAppliesAndEscapeCancels)
+{
+    struct Case
+    {
+        int key;
+        float position;
+        size_t saves;
+    };
+    const Case cases[] = {{13, 695.0f, 1u}, {27, 700.0f, 0u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const size_t before = traceCount("options saved");
+        drill().setTargetPosition(700.0f);
+        drill().setScreenState(ScreenState::TargetMenu);
+        screen().show();
+        screen().keyDown(vkUp, ctrl);
+        EXPECT_TRUE(screen().keyDown(c.key, none));
+        screen().update();
+        EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+        EXPECT_EQ(drill().targetPosition(), c.position);
+        EXPECT_EQ(traceCount("options saved") - before, c.saves);
+        EXPECT_EQ(drill().targets()[0]->currentAction, "Off");
+    }
 }
 
 TEST_F(TargetScreenTest, ApplyKeepsAndSavesThePlacementAndRestoresTheShooterCount)
@@ -179,9 +261,8 @@ TEST_F(TargetScreenTest, ApplyKeepsAndSavesThePlacementAndRestoresTheShooterCoun
     drill().setTargetScale(0.5f);
     drill().setScreenState(ScreenState::TargetMenu);
     screen().show();
-    SDL_SetModState(KMOD_LCTRL);
-    screen().keyDown(vkDown);
-    screen().keyDown(vkRight);
+    screen().keyDown(vkDown, ctrl);
+    screen().keyDown(vkRight, ctrl);
     const float scale = drill().targetScale();
 
     click("Apply");
@@ -190,9 +271,29 @@ TEST_F(TargetScreenTest, ApplyKeepsAndSavesThePlacementAndRestoresTheShooterCoun
     EXPECT_EQ(currentRoot(), drill().titleScreen()->getRoot());
     EXPECT_EQ(drill().targetPosition(), 705.0f);
     EXPECT_EQ(drill().targetScale(), scale);
-    EXPECT_EQ(drill().shooterCount(), 4) << "the operator's count comes back with the new placement";
+    EXPECT_EQ(drill().shooterCount(), 4);
+    for (const auto& target : drill().targets())
+        EXPECT_EQ(target->currentAction, "Off") << "targets at rest after leaving";
     auto saved = reloadedOptions();
     EXPECT_NEAR(saved->TargetPosition, 705.0f, 1e-3f);
     EXPECT_NEAR(saved->TargetScale, scale, 1e-5f);
     EXPECT_EQ(traceCount("options saved"), 1u);
+}
+
+TEST_F(TargetScreenTest, ApplyThatCannotSaveIsTracedAsFailedAndKeepsThePlacement)
+{
+    // A folder where the file should be: it cannot be replaced.
+    fs::create_directories(folder() / "Options" / "Options.ini" / "inside");
+    drill().setTargetPosition(700.0f);
+    drill().setScreenState(ScreenState::TargetMenu);
+    screen().show();
+    drill().setTargetPosition(703.0f);
+
+    click("Apply");
+    screen().update();
+    EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+    EXPECT_EQ(drill().targetPosition(), 703.0f) << "the placement holds for the run";
+    EXPECT_EQ(traceCount("options save failed"), 1u);
+    EXPECT_EQ(traceCount("options saved"), 0u);
+    EXPECT_NE(logText().find("Error: Unable to write camera settings file."), std::string::npos) << logText();
 }

@@ -4,6 +4,7 @@
 // holds, how messages reach their handlers, and what each title button does.
 
 #include "screens/TitleScreen.h"
+#include "os/Clock.h"
 #include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/ResultScreen.h"
@@ -159,7 +160,7 @@ TEST_F(TitleScreenTest, OptionsAndTargetMakeTheirScreenCurrent)
     drill().titleScreen()->update();
     EXPECT_EQ(drill().screenState(), ScreenState::TargetMenu);
     EXPECT_EQ(currentRoot(), drill().targetScreen()->getRoot());
-    EXPECT_EQ(drill().shooterCount(), 1) << "one target is placed";
+    EXPECT_EQ(drill().shooterCount(), 3) << "every lane is placed";
 }
 
 TEST_F(TitleScreenTest, TwoReleasesInOneFrameAreBothHandledInOrder)
@@ -192,4 +193,50 @@ TEST_F(TitleScreenTest, BackAsksTheProgramToEnd)
     drill().titleScreen()->update();
     EXPECT_TRUE(quitRequested());
     EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
+}
+
+TEST_F(TitleScreenTest, ExitShotByTheCameraAsksFirstAndTheMouseDoesNot)
+{
+    const auto& root = drill().titleScreen()->getRoot();
+    GUIElement* question = control(root, "QuitDialog");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->isHidden()) << "the question stands only after a shot";
+    auto centre = [&](const char* name, int& x, int& y)
+    {
+        const engine::FloatRect b = control(root, name)->getBounds();
+        x = static_cast<int>(b.x + b.width / 2);
+        y = static_cast<int>(b.y + b.height / 2);
+    };
+    auto shoot = [&](const char* name)
+    {
+        int x = 0, y = 0;
+        centre(name, x, y);
+        CameraShot shot;
+        shot.x = static_cast<float>(x);
+        shot.y = static_cast<float>(y);
+        os::queryPerformanceCounter(shot.time);
+        drill().onCameraShot(shot);
+        drill().update(16.0f);
+    };
+
+    shoot("Back");
+    EXPECT_FALSE(quitRequested());
+    EXPECT_FALSE(question->isHidden());
+    EXPECT_EQ(traceCount("confirm exit"), 1u);
+    shoot("QuitNo");
+    EXPECT_TRUE(question->isHidden());
+    EXPECT_FALSE(quitRequested());
+    shoot("Back");
+    shoot("QuitYes");
+    EXPECT_TRUE(quitRequested());
+
+    // The operator's mouse ends the program at once.
+    setQuitRequested(false);
+    int x = 0, y = 0;
+    centre("Back", x, y);
+    drill().mouseDown(x, y);
+    drill().mouseUp(x, y);
+    drill().update(16.0f);
+    EXPECT_TRUE(quitRequested());
+    EXPECT_EQ(traceCount("confirm exit"), 2u);
 }

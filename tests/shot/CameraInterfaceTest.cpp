@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -233,6 +234,92 @@ TEST_F(ShotRing, IndicesOutsideTheRingNeverAddressAnEntry)
     ASSERT_TRUE(camera->readShot(&shot));
     EXPECT_EQ(shot.x, 42);
     EXPECT_EQ(shot.y, 43);
+}
+
+TEST_F(ShotRing, ABlockCutShortByAnotherProcessIsGrownBackAndReadOn)
+{
+    std::shared_ptr<CameraInterface> camera = CameraInterface::create(name);
+    ASSERT_TRUE(camera);
+    camera->setGameActive(true);
+    std::unique_ptr<os::ChildProcess> writer = camsim({"--quiet", "1,2"});
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->wait(10000), 0);
+
+    std::unique_ptr<os::ChildProcess> cut =
+        os::ChildProcess::start({"/usr/bin/truncate", "-s", "0", "/dev/shm" + name});
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->wait(10000), 0);
+    EXPECT_EQ(camera->writeIndex(), -1) << "a block cut short is not touched outside a drain";
+    EXPECT_FALSE(camera->isGameActive());
+
+    // Reading now would fault; the check before the drain grows it back.
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::Regrown);
+    CameraShot shot;
+    EXPECT_FALSE(camera->readShot(&shot)) << "the shot went with the block's contents";
+    EXPECT_TRUE(camera->isGameActive()) << "a running game marks the regrown block again";
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+
+    writer = camsim({"--quiet", "--wait-active", "--timeout", "10000", "5,6"});
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->wait(10000), 0);
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+    ASSERT_TRUE(camera->readShot(&shot));
+    EXPECT_EQ(shot.x, 5);
+    EXPECT_EQ(shot.y, 6);
+
+    // Cut short after the check, in the middle of a drain: the read finds
+    // nothing instead of faulting, and the next check mends the block.
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+    cut = os::ChildProcess::start({"/usr/bin/truncate", "-s", "0", "/dev/shm" + name});
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->wait(10000), 0);
+    EXPECT_FALSE(camera->readShot(&shot));
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::Regrown);
+    writer = camsim({"--quiet", "--wait-active", "--timeout", "10000", "9,10"});
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->wait(10000), 0);
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+    ASSERT_TRUE(camera->readShot(&shot)) << "the block was not mapped again after the fault";
+    EXPECT_EQ(shot.x, 9);
+}
+
+TEST_F(ShotRing, ABlockMadeAnewByARestartedCameraIsReadWithoutARestart)
+{
+    std::shared_ptr<CameraInterface> camera = CameraInterface::create(name);
+    ASSERT_TRUE(camera);
+    camera->setGameActive(true);
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+
+    // The old camera process removes the name; the new one makes a block of
+    // its own under it and writes a shot there.
+    ASSERT_TRUE(os::SharedMemory::remove(name));
+    std::unique_ptr<os::ChildProcess> writer = camsim({"--quiet", "7,8"});
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->wait(10000), 0);
+
+    // The name is looked at every NAME_CHECK_INTERVAL_MS, so a few drains
+    // may pass before the new block is found.
+    CameraInterface::BlockRepair repair = CameraInterface::BlockRepair::None;
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(4 * CameraInterface::NAME_CHECK_INTERVAL_MS);
+    while (repair == CameraInterface::BlockRepair::None && std::chrono::steady_clock::now() < deadline)
+    {
+        repair = camera->checkBlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(repair, CameraInterface::BlockRepair::Reopened);
+    CameraShot shot;
+    ASSERT_TRUE(camera->readShot(&shot)) << "the shot in the new block was not read";
+    EXPECT_EQ(shot.x, 7);
+    EXPECT_EQ(shot.y, 8);
+    EXPECT_EQ(camera->checkBlock(), CameraInterface::BlockRepair::None);
+
+    std::unique_ptr<os::ChildProcess> status = camsim({"--quiet", "--status"});
+    ASSERT_TRUE(status);
+    std::string line;
+    ASSERT_TRUE(status->readLine(line, 10000));
+    EXPECT_EQ(line, "readIndex=1 writeIndex=1 gameActive=1") << "the new camera sees the game running";
+    ASSERT_EQ(status->wait(10000), 0);
 }
 
 TEST_F(ShotRing, MissingOutputsReadNothing)

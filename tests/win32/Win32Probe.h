@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace win32test
 {
@@ -60,5 +63,80 @@ inline bool readBytes(const std::wstring& path, std::string& bytes)
     CloseHandle(file);
     return true;
 }
+
+// What the probe writes about a start: "name=value" lines ending in "end".
+// Waits (up to ten seconds) for a report the probe writes; its last line is "end".
+inline bool waitForReport(const std::wstring& path, std::string& text)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        if (readBytes(path, text) && text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+inline std::vector<std::string> argumentsOf(const std::string& report)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < report.size())
+    {
+        size_t end = report.find('\n', start);
+        std::string line = report.substr(start, end - start);
+        if (line.compare(0, 4, "arg=") == 0)
+            found.push_back(line.substr(4));
+        start = end + 1;
+    }
+    return found;
+}
+
+inline std::string field(const std::string& report, const std::string& name)
+{
+    size_t at = report.find(name + "=");
+    if (at == std::string::npos)
+        return "<missing>";
+    size_t end = report.find('\n', at);
+    return report.substr(at + name.size() + 1, end - at - name.size() - 1);
+}
+
+// A fresh folder under the temporary folder, removed with everything in it.
+struct TempFolder
+{
+    std::string path; // UTF-8, with a trailing backslash
+    explicit TempFolder(const std::string& stem = "drawdrill")
+    {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        const std::wstring folder = std::wstring(base) + wide(unique(stem));
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const int size = WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        path.resize(static_cast<size_t>(size - 1));
+        WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, &path[0], size, nullptr, nullptr);
+        path += "\\";
+    }
+    ~TempFolder() { removeAll(wide(path)); }
+    static void removeAll(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE)
+        {
+            do
+            {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    removeAll(folder + name + L"\\");
+                else
+                    DeleteFileW((folder + name).c_str());
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+};
 
 } // namespace win32test

@@ -17,75 +17,13 @@
 namespace
 {
 
+using win32test::argumentsOf;
+using win32test::field;
 using win32test::probePath;
+using win32test::TempFolder;
 using win32test::unique;
+using win32test::waitForReport;
 using win32test::wide;
-
-// Waits for a file the detached probe writes; its last line is "end".
-bool waitForReport(const std::wstring& path, std::string& text)
-{
-    for (int i = 0; i < 1000; ++i)
-    {
-        if (win32test::readBytes(path, text) && text.size() >= 4 &&
-            text.compare(text.size() - 4, 4, "end\n") == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-std::vector<std::string> argumentsOf(const std::string& report)
-{
-    std::vector<std::string> found;
-    size_t start = 0;
-    while (start < report.size())
-    {
-        size_t end = report.find('\n', start);
-        std::string line = report.substr(start, end - start);
-        if (line.compare(0, 4, "arg=") == 0)
-            found.push_back(line.substr(4));
-        start = end + 1;
-    }
-    return found;
-}
-
-std::string field(const std::string& report, const std::string& name)
-{
-    size_t at = report.find(name + "=");
-    if (at == std::string::npos)
-        return "<missing>";
-    size_t end = report.find('\n', at);
-    return report.substr(at + name.size() + 1, end - at - name.size() - 1);
-}
-
-struct TempFolder
-{
-    std::string path;
-    TempFolder()
-    {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        std::wstring folder = std::wstring(base) + wide(unique("drawdrill-process"));
-        CreateDirectoryW(folder.c_str(), nullptr);
-        int size = WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        path.resize(static_cast<size_t>(size - 1));
-        WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, &path[0], size, nullptr, nullptr);
-        path += "\\";
-    }
-    ~TempFolder()
-    {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((wide(path) + L"*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE)
-        {
-            do
-                DeleteFileW((wide(path) + found.cFileName).c_str());
-            while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(wide(path).c_str());
-    }
-};
 
 TEST(DetachedStart, TheProgramGetsEveryArgumentBackWhole)
 {

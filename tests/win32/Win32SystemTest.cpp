@@ -1,8 +1,9 @@
 // test-deps: drawdrill_os
 // The Windows kernel and user services behind the os layer, each checked
 // against the system's own answer: the performance counter, the screen-saver
-// switch and the debugger output the engine's reports go to.
+// switch, the displays and the debugger output the engine's reports go to.
 #include "os/Clock.h"
+#include "os/Monitors.h"
 #include "os/Process.h"
 #include "os/ScreenSaver.h"
 #include "tests/win32/Win32Probe.h"
@@ -71,6 +72,51 @@ TEST(ScreenSaver, TheSwitchIsTheSystemsAndComesBack)
         ASSERT_TRUE(os::getScreenSaverActive(&ours, &error));
         EXPECT_EQ(ours, wanted);
     }
+}
+
+BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+    {
+        os::MonitorInfo found;
+        found.x = info.rcMonitor.left;
+        found.y = info.rcMonitor.top;
+        found.width = info.rcMonitor.right - info.rcMonitor.left;
+        found.height = info.rcMonitor.bottom - info.rcMonitor.top;
+        found.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+        reinterpret_cast<std::vector<os::MonitorInfo>*>(list)->push_back(found);
+    }
+    return TRUE;
+}
+
+TEST(Displays, TheListIsTheDesktopsMonitorsWithOnePrimary)
+{
+    std::vector<os::MonitorInfo> ours;
+    ASSERT_TRUE(os::listMonitors(ours));
+    // The same desktop asked through the other API, the monitor handles.
+    std::vector<os::MonitorInfo> system;
+    EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&system));
+    ASSERT_EQ(ours.size(), system.size());
+    int primaries = 0;
+    for (const os::MonitorInfo& monitor : ours)
+    {
+        bool matched = false;
+        for (const os::MonitorInfo& other : system)
+            matched =
+                matched || (monitor.x == other.x && monitor.y == other.y && monitor.width == other.width &&
+                            monitor.height == other.height && monitor.primary == other.primary);
+        EXPECT_TRUE(matched) << monitor.x << "," << monitor.y << " " << monitor.width << "x"
+                             << monitor.height;
+        primaries += monitor.primary ? 1 : 0;
+    }
+    EXPECT_EQ(primaries, 1);
+
+    int width = 0, height = 0;
+    ASSERT_TRUE(os::primaryMonitorSize(width, height));
+    EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
 }
 
 // Runs the probe under the debugger API and collects what it writes to the

@@ -1,14 +1,12 @@
 // camsim: plays the camera process's side of the shot ring, so the drill can
 // be driven without a camera (by operators checking a range set-up, and by
 // tests). It writes shots given as window-client coordinates, stamping each
-// with the same monotonic counter the program reads, and keeps every rule a
-// camera must keep: the entry first, writeIndex last, never more than 15
-// unread shots (it waits while the ring is full), readIndex never touched
-// except by --reset.
+// with the same monotonic counter the program reads, through the same ring
+// writer as the camera process (shot/ShotWriter), so it keeps every rule a
+// camera must keep.
 
 #include "os/Clock.h"
-#include "os/SharedMemory.h"
-#include "shot/ShotRing.h"
+#include "shot/ShotWriter.h"
 
 #include <cerrno>
 #include <chrono>
@@ -41,6 +39,9 @@ const char* const USAGE =
     "  --reset          set writeIndex and readIndex to 0 first, as a camera may\n"
     "                   when it starts\n"
     "  --aux N          the spare word written with every shot (default 0)\n"
+    "  --stamp-offset MS  stamp every shot MS milliseconds off the counter's\n"
+    "                   reading (negative: earlier), as a camera with a wrong\n"
+    "                   clock or a late frame would\n"
     "  --wait-active    wait until a game marks the ring active before writing\n"
     "  --wait-drained   after the last shot, wait until the game has read them all\n"
     "  --timeout MS     give up any wait after MS milliseconds (default: wait for ever)\n"
@@ -66,6 +67,7 @@ struct Settings
     bool readStdin = false;
     bool reset = false;
     uint32_t aux = 0;
+    long stampOffsetMs = 0;
     bool waitActive = false;
     bool waitDrained = false;
     long long timeoutMs = -1;
@@ -182,6 +184,15 @@ int parseArguments(int argc, char** argv, Settings* settings)
         }
         else if (argument == "--status")
             settings->status = true;
+        else if (argument == "--stamp-offset")
+        {
+            if (!value(&text) || !parseNumber(text, &number))
+            {
+                std::fprintf(stderr, "camsim: --stamp-offset needs a number of milliseconds\n");
+                return 1;
+            }
+            settings->stampOffsetMs = number;
+        }
         else if (argument == "--quiet")
             settings->quiet = true;
         else if (!argument.empty() && argument[0] == '-' && argument.size() > 1 &&
@@ -222,7 +233,7 @@ template <typename Ready> bool waitUntil(long long timeoutMs, Ready ready)
 class Writer
 {
 public:
-    Writer(shot::ShotRingBlock* block, const Settings& settings) : block_(block), settings_(settings) {}
+    Writer(shot::ShotWriter& ring, const Settings& settings) : ring_(ring), settings_(settings) {}
 
     // 0 when written, 3 when the ring stayed full past the timeout.
     int write(const Shot& shot)
@@ -232,23 +243,17 @@ public:
         // The moment the shot is "seen"; a full ring delays its delivery, not its time.
         int64_t stamp = 0;
         os::queryPerformanceCounter(stamp);
+        int64_t frequency = 0;
+        if (settings_.stampOffsetMs != 0 && os::queryPerformanceFrequency(frequency))
+            stamp += static_cast<int64_t>(settings_.stampOffsetMs) * (frequency / 1000);
 
-        // writeIndex is ours, but the game resets it at start-up; read it fresh.
-        int32_t index = shot::loadAcquire(block_->writeIndex);
-        if (!shot::isRingIndex(index))
-            index = 0;
-        int32_t next = shot::nextRingIndex(index);
-        if (!waitUntil(settings_.timeoutMs, [&]() { return shot::loadAcquire(block_->readIndex) != next; }))
+        int index = 0;
+        if (ring_.write(shot.x, shot.y, settings_.aux, stamp, settings_.timeoutMs, &index) !=
+            shot::ShotWriter::Result::Written)
         {
             std::fprintf(stderr, "camsim: the ring stayed full (15 unread shots)\n");
             return 3;
         }
-
-        shot::storeEntry(block_->shotX[index], shot.x);
-        shot::storeEntry(block_->shotY[index], shot.y);
-        shot::storeEntry(block_->shotAux[index], settings_.aux);
-        shot::storeEntry(block_->shotTime[index], stamp);
-        shot::storeRelease(block_->writeIndex, next);
 
         ++written_;
         if (!settings_.quiet)
@@ -261,7 +266,7 @@ public:
     }
 
 private:
-    shot::ShotRingBlock* block_;
+    shot::ShotWriter& ring_;
     const Settings& settings_;
     int written_ = 0;
 };
@@ -277,29 +282,25 @@ int main(int argc, char** argv)
     if (settings.name.empty())
         settings.name = shot::ringName();
 
-    std::unique_ptr<os::SharedMemory> memory =
-        os::SharedMemory::openOrCreate(settings.name, shot::RING_BYTES);
-    if (!memory)
+    std::unique_ptr<shot::ShotWriter> ring = shot::ShotWriter::open(settings.name);
+    if (!ring)
     {
         std::fprintf(stderr, "camsim: cannot open or create the shared memory block %s: %s\n",
                      settings.name.c_str(), std::strerror(errno));
         return 2;
     }
-    auto* block = static_cast<shot::ShotRingBlock*>(memory->data());
+    ring->setNotice([](const std::string& message)
+                    { std::fprintf(stderr, "camsim: %s\n", message.c_str()); });
 
     if (settings.reset)
-    {
-        shot::storeRelease(block->writeIndex, 0);
-        shot::storeRelease(block->readIndex, 0);
-    }
-    if (settings.waitActive &&
-        !waitUntil(settings.timeoutMs, [&]() { return shot::loadAcquire(block->gameActive) != 0; }))
+        ring->resetIndices();
+    if (settings.waitActive && !waitUntil(settings.timeoutMs, [&]() { return ring->gameActive(); }))
     {
         std::fprintf(stderr, "camsim: no game marked the ring active\n");
         return 3;
     }
 
-    Writer writer(block, settings);
+    Writer writer(*ring, settings);
     for (const Shot& shot : settings.shots)
     {
         int result = writer.write(shot);
@@ -332,17 +333,15 @@ int main(int argc, char** argv)
     }
 
     if (settings.waitDrained &&
-        !waitUntil(settings.timeoutMs, [&]()
-                   { return shot::loadAcquire(block->readIndex) == shot::loadAcquire(block->writeIndex); }))
+        !waitUntil(settings.timeoutMs, [&]() { return ring->readIndex() == ring->writeIndex(); }))
     {
         std::fprintf(stderr, "camsim: the game did not read every shot\n");
         return 3;
     }
     if (settings.status)
     {
-        std::printf("readIndex=%d writeIndex=%d gameActive=%d\n", shot::loadAcquire(block->readIndex),
-                    shot::loadAcquire(block->writeIndex),
-                    static_cast<int>(shot::loadAcquire(block->gameActive)));
+        std::printf("readIndex=%d writeIndex=%d gameActive=%d\n", ring->readIndex(), ring->writeIndex(),
+                    ring->gameActive() ? 1 : 0);
         std::fflush(stdout);
     }
     return 0;

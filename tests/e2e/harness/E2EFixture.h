@@ -64,10 +64,20 @@ protected:
         ASSERT_EQ(program->wait(StepTimeoutMs), 0) << "the program did not end with status 0 after Back";
     }
 
+    // The result layout where its screen last placed it.
+    Layout placedLayout(const std::string& file, const std::string& layerName)
+    {
+        Layout layout(installation.programDir(), file);
+        float dx = 0.0f, dy = 0.0f;
+        program->panelOffset(layerName, &dx, &dy);
+        layout.moveBy(dx, dy);
+        return layout;
+    }
+
     // From the result screen: "Exit" to the title screen, then "Back".
     void exitResultsAndQuit()
     {
-        const Layout results(installation.programDir(), "ResultsMenu.xml");
+        const Layout results = placedLayout("ResultsMenu.xml", "ResultsMenu");
         const size_t before = program->trace().size();
         ASSERT_TRUE(program->clickCentre(results.control("Exit")));
         ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, before), 0);

@@ -826,6 +826,30 @@ bool Layout::find(const std::string& name, Rect* rect) const
     return false;
 }
 
+void Layout::moveBy(float dx, float dy)
+{
+    for (Entry& entry : entries_)
+    {
+        entry.rect.x += dx;
+        entry.rect.y += dy;
+    }
+}
+
+void Program::panelOffset(const std::string& layerName, float* dx, float* dy) const
+{
+    *dx = 0.0f;
+    *dy = 0.0f;
+    for (const TraceLine& line : trace())
+    {
+        const std::vector<std::string> w = words(line.event);
+        if (w.size() == 4 && w[0] == "panel" && w[1] == layerName)
+        {
+            *dx = std::strtof(w[2].c_str(), nullptr);
+            *dy = std::strtof(w[3].c_str(), nullptr);
+        }
+    }
+}
+
 Rect Layout::control(const std::string& name) const
 {
     Rect rect;

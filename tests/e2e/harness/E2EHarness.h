@@ -152,6 +152,10 @@ public:
     int waitForTrace(const std::string& prefix, int timeoutMs, size_t from = 0);
     // The first line at index >= from starting with prefix, -1 if none.
     int findTrace(const std::string& prefix, size_t from = 0) const;
+    // How far the result screen of the layer named (for example
+    // "ResultsMenu") last moved its panel from the layout file's place, from
+    // its latest "panel" trace line; (0, 0) before any.
+    void panelOffset(const std::string& layerName, float* dx, float* dy) const;
 
     // Finds the program's window (bounded wait) and its client geometry.
     bool findWindow(int timeoutMs = 20000);
@@ -217,6 +221,8 @@ public:
     bool find(const std::string& name, Rect* rect) const;
     // Same, failing the test with a message when missing.
     Rect control(const std::string& name) const;
+    // Every control moved, as a screen moves its whole layer.
+    void moveBy(float dx, float dy);
 
 private:
     struct Entry

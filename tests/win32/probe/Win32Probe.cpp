@@ -10,6 +10,9 @@
 //   win32_probe hold-ring <name>        creates the ring, marks it, waits for stdin to close
 //   win32_probe engine-warning <text>
 //
+// Copied under another name (Updater.exe, Menu.exe) it records how it was
+// started instead: started.txt beside itself, in the form of report.
+//
 // Exit status: 0 done, 1 bad arguments, 2 the ring could not be opened.
 
 #include "framework/Logger.h"
@@ -94,6 +97,31 @@ int report(const std::vector<std::wstring>& args)
     return written == text.size() ? 0 : 1;
 }
 
+// The report lines of a start; the arguments from first on.
+std::string startReport(const std::vector<std::wstring>& args, size_t first)
+{
+    std::string text;
+    wchar_t directory[MAX_PATH * 4];
+    DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
+    text += "cwd=" + utf8(std::wstring(directory, length)) + "\n";
+    text += std::string("console=") + (GetConsoleWindow() != nullptr ? "yes" : "no") + "\n";
+    for (size_t i = first; i < args.size(); ++i)
+        text += "arg=" + utf8(args[i]) + "\n";
+    return text;
+}
+
+bool writeWhole(const std::wstring& path, const std::string& text)
+{
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return written == text.size();
+}
+
 int writeRing(const std::vector<std::wstring>& args)
 {
     if (args.size() != 7)
@@ -165,6 +193,17 @@ int main()
         return 1;
     std::vector<std::wstring> args(split, split + count);
     LocalFree(split);
+    wchar_t self[MAX_PATH * 4];
+    const DWORD selfLength = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    const std::wstring own(self, selfLength);
+    const size_t slash = own.find_last_of(L"\\/");
+    const std::wstring name = own.substr(slash + 1);
+    if (CompareStringOrdinal(name.c_str(), -1, L"win32_probe.exe", -1, TRUE) != CSTR_EQUAL)
+    {
+        const std::string text = "program=" + utf8(name) + "\n" + startReport(args, 1) + "end\n";
+        return writeWhole(own.substr(0, slash + 1) + L"started.txt", text) ? 0 : 1;
+    }
+
     if (args.size() < 2)
         return 1;
 

@@ -1,0 +1,112 @@
+#include "screens/PanelPlacement.h"
+
+#include "gui/GUILayer.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace panelplacement
+{
+namespace
+{
+
+constexpr float CanvasWidth = 1280.0f;
+constexpr float CanvasHeight = 720.0f;
+// Room left between a panel and what it keeps clear of.
+constexpr float Gap = 2.0f;
+
+float overlapArea(const engine::FloatRect& a, const engine::FloatRect& b)
+{
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return (w > 0.0f && h > 0.0f) ? w * h : 0.0f;
+}
+
+} // namespace
+
+bool overlaps(const engine::FloatRect& a, const engine::FloatRect& b)
+{
+    return overlapArea(a, b) > 0.0f;
+}
+
+engine::Vector2 place(const engine::FloatRect& design, const std::vector<engine::FloatRect>& keepClear)
+{
+    // Candidate edges: where the panel stands now, the canvas edges, and
+    // either side of every area; the clear place nearest the design wins.
+    std::vector<float> xs{design.x, 0.0f, std::floor(CanvasWidth - design.width)};
+    std::vector<float> ys{design.y, 0.0f, std::floor(CanvasHeight - design.height)};
+    for (const engine::FloatRect& r : keepClear)
+    {
+        // Whole pixels, rounded away from the area, so the layout file can
+        // carry the offset as an integer.
+        xs.push_back(std::ceil(r.x + r.width + Gap));
+        xs.push_back(std::floor(r.x - design.width - Gap));
+        ys.push_back(std::ceil(r.y + r.height + Gap));
+        ys.push_back(std::floor(r.y - design.height - Gap));
+    }
+    engine::Vector2 best(0.0f, 0.0f);
+    float bestCover = std::numeric_limits<float>::max();
+    float bestDistance = std::numeric_limits<float>::max();
+    for (float x : xs)
+    {
+        if (x < 0.0f || x + design.width > CanvasWidth)
+            continue;
+        for (float y : ys)
+        {
+            if (y < 0.0f || y + design.height > CanvasHeight)
+                continue;
+            const engine::FloatRect at(x, y, design.width, design.height);
+            float cover = 0.0f;
+            for (const engine::FloatRect& r : keepClear)
+                cover += overlapArea(at, r);
+            const float distance = std::abs(x - design.x) + std::abs(y - design.y);
+            if (cover < bestCover || (cover == bestCover && distance < bestDistance))
+            {
+                bestCover = cover;
+                bestDistance = distance;
+                best = engine::Vector2(x - design.x, y - design.y);
+            }
+        }
+    }
+    return best;
+}
+
+std::string moveLayout(const std::string& layoutText, const engine::Vector2& offset)
+{
+    tinyxml2::XMLDocument document;
+    if (document.Parse(layoutText.data(), layoutText.size()) != tinyxml2::XML_SUCCESS ||
+        document.RootElement() == nullptr)
+        return std::string();
+    tinyxml2::XMLElement* root = document.RootElement();
+    // The layer reads X and Y before its controls, so they must come first.
+    tinyxml2::XMLElement* y = document.NewElement("Y");
+    y->SetText(static_cast<int>(std::lround(offset.y)));
+    root->InsertFirstChild(y);
+    tinyxml2::XMLElement* x = document.NewElement("X");
+    x->SetText(static_cast<int>(std::lround(offset.x)));
+    root->InsertFirstChild(x);
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return printer.CStr();
+}
+
+engine::FloatRect extent(const GUILayer& layer)
+{
+    float left = CanvasWidth, top = CanvasHeight, right = 0.0f, bottom = 0.0f;
+    for (size_t i = 0; i < layer.getChildCount(); ++i)
+    {
+        const engine::FloatRect& b = layer.getChild(i)->getBounds();
+        left = std::min(left, b.x);
+        top = std::min(top, b.y);
+        right = std::max(right, b.x + b.width);
+        bottom = std::max(bottom, b.y + b.height);
+    }
+    if (right <= left || bottom <= top)
+        return engine::FloatRect(0.0f, 0.0f, 0.0f, 0.0f);
+    return engine::FloatRect(left, top, right - left, bottom - top);
+}
+
+} // namespace panelplacement

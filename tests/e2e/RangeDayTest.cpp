@@ -1,0 +1,529 @@
+// A day on a live lane, through the real program: result panels that leave
+// the times, the targets' aim areas and the shot marks in sight, false
+// starts shown and recorded, camera stamps that cannot be true dropped, the
+// results file read back after rounds, a kill and an unwritable folder,
+// shots that press no button by accident, and targets back at rest in the
+// menus.
+
+#include "tests/e2e/harness/E2EFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace e2e
+{
+namespace
+{
+
+constexpr float DefaultScale = 0.5633803f;
+
+// A point that scores on target i of n (window pixels: the TestMode window
+// is the canvas).
+void scoringPoint(int i, int n, float scale, int* x, int* y)
+{
+    const float height = scale * 610.0f;
+    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * 1280.0f / static_cast<float>(n));
+    *y = static_cast<int>(700.0f - height + 0.2f * height);
+}
+
+std::string at(int x, int y, int delayMs = 0)
+{
+    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(delayMs);
+}
+
+std::string at(const Rect& r)
+{
+    return at(static_cast<int>(r.centreX()), static_cast<int>(r.centreY()));
+}
+
+// Pixels of the rectangle that are strongly red (the false-start mark, the
+// core of a shot mark).
+int countRed(const Image& image, int x, int y, int w, int h)
+{
+    const std::vector<uint8_t> pixels = image.crop(x, y, w, h);
+    int n = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        n += (pixels[i] >= 180 && pixels[i + 1] < 110 && pixels[i + 2] < 110) ? 1 : 0;
+    return n;
+}
+
+// The rows of the day's results file, fields split at commas; each line
+// must end in CRLF.
+std::vector<std::vector<std::string>> resultRows(const Installation& installation)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::string folder = installation.programPath("Results");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().string());
+    EXPECT_EQ(files.size(), 1u) << "one file for the day in " << folder;
+    if (files.size() != 1)
+        return rows;
+    const std::string text = installation.read(files[0]);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line cut short: " << text.substr(start);
+        if (end == std::string::npos)
+            break;
+        std::vector<std::string> fields;
+        std::stringstream line(text.substr(start, end - start) + ",");
+        for (std::string field; std::getline(line, field, ',');)
+            fields.push_back(field);
+        EXPECT_EQ(fields.size(), 11u) << text.substr(start, end - start);
+        rows.push_back(fields);
+        start = end + 2;
+    }
+    return rows;
+}
+
+class RangeDayTest : public ProgramTest
+{
+protected:
+    // "Start" on the title screen; the index of the "phase Waiting" line.
+    int start()
+    {
+        const Layout title(installation.programDir(), "MainMenu.xml");
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(title.control("Start")));
+        return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
+    }
+
+    int waitShooting(int from)
+    {
+        return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, static_cast<size_t>(from));
+    }
+
+    // Escape, then the result screen's line; its index.
+    int escapeToResults(int from)
+    {
+        EXPECT_TRUE(program->key("Escape"));
+        return program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(from));
+    }
+
+    // The button of the result screen where the screen placed it.
+    Rect resultButton(const std::string& name)
+    {
+        return placedLayout("ResultsMenu.xml", "ResultsMenu").control(name);
+    }
+
+    // Clicks the result screen's "Restart"; the index of the new "phase
+    // Waiting" line.
+    int restart()
+    {
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(resultButton("Restart")));
+        return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
+    }
+
+    int logCount(const std::string& text)
+    {
+        const std::string log = installation.read(installation.programPath("Log.html"));
+        int n = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
+{
+    // Five shooters at full size: the aim areas span the canvas and the
+    // times stand at its top, so the panel belongs below the targets.
+    const float scale = 1.0f;
+    installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f, 700.0f, scale);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    std::vector<std::pair<int, int>> hits;
+    std::vector<std::string> shots;
+    for (int i : {0, 2, 4})
+    {
+        int x = 0, y = 0;
+        scoringPoint(i, 5, scale, &x, &y);
+        hits.push_back({x, y});
+        shots.push_back(at(x, y, i == 0 ? 400 : 150));
+    }
+    ASSERT_EQ(program->camsim(shots).status, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(program->waitForTrace("shot camera " + std::to_string(hits[i].first) + " " +
+                                            std::to_string(hits[i].second) + " hit",
+                                        StepTimeoutMs, static_cast<size_t>(shooting)),
+                  0);
+    // Shooting, the unhit targets 2 and 4 facing, the marks drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const Image during = program->screenshot();
+    ASSERT_FALSE(during.empty());
+    const int results = escapeToResults(shooting);
+    ASSERT_GE(results, 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image after = program->screenshot();
+    ASSERT_FALSE(after.empty());
+    after.writePpm(installation.path("results.ppm"));
+
+    float dx = 0.0f, dy = 0.0f;
+    program->panelOffset("ResultsMenu", &dx, &dy);
+    EXPECT_GT(dy, 0.0f) << "the panel stayed over the aim areas";
+    // The three times above the targets are drawn in white.
+    const int timeY = static_cast<int>(std::max(700.0f - 630.0f * scale, 20.0f));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(after.countBright(hits[i].first - 55, timeY - 22, 110, 44, 230), 40)
+            << "the time above target " << (i * 2 + 1) << " is not in sight";
+    // The aim areas of the targets nobody hit look as they did while
+    // shooting: nothing lies over them.
+    for (int i : {1, 3})
+    {
+        const int cx = static_cast<int>((i + 0.5f) * 256.0f);
+        const int top = static_cast<int>(700.0f - 610.0f * scale) + 10;
+        EXPECT_EQ(during.crop(cx - 50, top, 100, 220), after.crop(cx - 50, top, 100, 220))
+            << "the aim area of target " << i + 1 << " is covered";
+    }
+    // Each mark still shows its red core.
+    for (const auto& hit : hits)
+        EXPECT_GE(countRed(after, hit.first - 2, hit.second - 2, 4, 4), 4)
+            << "the mark at " << hit.first << "," << hit.second << " is covered";
+
+    // The moved panel's buttons work where it put them.
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+}
+
+TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
+{
+    installation.writeOptions(2, false, 0.0f, 2.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int waiting = start();
+    ASSERT_GE(waiting, 0);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    scoringPoint(0, 2, DefaultScale, &x1, &y1);
+    scoringPoint(1, 2, DefaultScale, &x2, &y2);
+    // Shooter 1 fires at the turned-away target.
+    ASSERT_EQ(program->camsim({at(x1, y1, 800)}).status, 0);
+    ASSERT_GE(program->waitForTrace("false start 1", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
+    const int shooting = waitShooting(waiting);
+    ASSERT_GE(shooting, 0);
+    // Shooter 2's camera frame is stamped before the turn; shooter 1 then
+    // hits fairly.
+    ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
+    ASSERT_GE(program->waitForTrace("false start 2", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
+    ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    EXPECT_LT(program->findTrace("time 2 ", static_cast<size_t>(shooting)), 0) << "the early shot got a time";
+
+    const int results = escapeToResults(shooting);
+    ASSERT_GE(results, 0);
+    const std::vector<std::string> texts = words(program->trace()[results].event);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_NE(texts[1], "-") << "shooter 1's fair time";
+    EXPECT_EQ(texts[2], "-") << "shooter 2 has no time";
+    EXPECT_GE(program->findTrace("marked 1 false start", static_cast<size_t>(results)), 0);
+    EXPECT_GE(program->findTrace("marked 2 false start", static_cast<size_t>(results)), 0);
+    EXPECT_LT(program->findTrace("marked 1 fastest", static_cast<size_t>(results)), 0);
+
+    // On the screen: the red mark under both columns, none under the third.
+    ASSERT_TRUE(program->settleFrames());
+    const Image image = program->screenshot();
+    ASSERT_FALSE(image.empty());
+    image.writePpm(installation.path("false-starts.ppm"));
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
+    for (int i = 1; i <= 3; ++i)
+    {
+        const Rect mark = layout.control("FalseStart" + std::to_string(i));
+        const int red =
+            countRed(image, static_cast<int>(mark.x) - 80, static_cast<int>(mark.y) - 14, 160, 28);
+        if (i <= 2)
+            EXPECT_GT(red, 40) << "no false start shown for shooter " << i;
+        else
+            EXPECT_EQ(red, 0) << "a false start shown in an unused column";
+    }
+
+    // And in the record.
+    const auto rows = resultRows(installation);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][5], "false start");
+    EXPECT_EQ(rows[1][4], texts[1]) << "the fair time stands beside it";
+    EXPECT_EQ(rows[2][5], "false start");
+    EXPECT_EQ(rows[2][4], "");
+    EXPECT_NE(rows[2][9], "") << "the early camera stamp is kept";
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+}
+
+TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
+{
+    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    int x = 0, y = 0;
+    scoringPoint(0, 1, DefaultScale, &x, &y);
+    ASSERT_EQ(program->camsim({"--stamp-offset", "60000", at(x, y, 300), at(x, y, 50)}).status, 0);
+    ASSERT_GE(program->waitForTrace("dropped", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    ASSERT_EQ(program->camsim({at(x, y, 100)}).status, 0);
+    const int time = program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting));
+    ASSERT_GE(time, 0) << "a true shot after the dropped ones did not count";
+    const std::vector<TraceLine> trace = program->trace();
+    int dropped = 0, counted = 0;
+    for (size_t i = static_cast<size_t>(shooting); i < trace.size(); ++i)
+    {
+        dropped += trace[i].event.rfind("dropped ", 0) == 0 ? 1 : 0;
+        counted += trace[i].event.rfind("shot camera ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(counted, 1);
+    const double seconds = parseSeconds(words(trace[time].event).at(2)) / 1000.0;
+    EXPECT_LT(seconds, 8.0) << "an impossible time was recorded";
+
+    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(time)), 0);
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+    EXPECT_EQ(logCount("shot stamped in the future"), 1);
+}
+
+TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
+{
+    installation.writeOptions(2, false, 0.25f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    int x = 0, y = 0;
+    scoringPoint(1, 2, DefaultScale, &x, &y);
+    const CamsimResult shot = program->camsim({at(x, y, 400), at(40, 700, 100)});
+    ASSERT_EQ(shot.status, 0);
+    const int time = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
+    ASSERT_GE(time, 0);
+    ASSERT_GE(program->waitForTrace("shot camera 40 700 miss", StepTimeoutMs, static_cast<size_t>(shooting)),
+              0);
+    ASSERT_GE(escapeToResults(shooting), 0);
+
+    auto rows = resultRows(installation);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "Date time");
+    EXPECT_EQ(rows[1][5], "no shot");
+    EXPECT_EQ(rows[1][6], "1") << "the miss in lane 1";
+    EXPECT_EQ(rows[2][4], words(program->trace()[time].event).at(2));
+    EXPECT_EQ(rows[2][5], "hit");
+    EXPECT_EQ(rows[2][8], "0.250");
+    EXPECT_EQ(rows[2][9], std::to_string(shot.shots[0].time)) << "the camera's own stamp";
+    EXPECT_FALSE(rows[2][10].empty());
+    EXPECT_LT(std::stoll(rows[2][10]), shot.shots[0].time) << "the turn came before the shot";
+
+    // A second round, then a kill while the third waits.
+    ASSERT_GE(escapeToResults(restart()), 0);
+    ASSERT_GE(restart(), 0);
+    program->kill();
+    rows = resultRows(installation);
+    ASSERT_EQ(rows.size(), 5u) << "the rounds that ended before the kill";
+    EXPECT_EQ(rows[3][1], "2");
+    EXPECT_EQ(rows[4][1], "2");
+
+    // The next run appends below them, under the one header.
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_GE(escapeToResults(start()), 0);
+    rows = resultRows(installation);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[5][1], "1");
+    EXPECT_EQ(rows[0][0], "Date time");
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_NE(rows[i][0], "Date time") << "a second header at row " << i;
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+}
+
+TEST_F(RangeDayTest, AnUnwritableResultsFolderIsLoggedOnceAndTheDrillGoesOn)
+{
+    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
+    ASSERT_TRUE(installation.write(installation.programPath("Results"), "a file, not a folder"));
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_GE(escapeToResults(start()), 0);
+    const int shooting = waitShooting(restart());
+    ASSERT_GE(shooting, 0) << "the drill did not go on";
+    ASSERT_GE(escapeToResults(shooting), 0);
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+    EXPECT_EQ(logCount("Unable to write the round results"), 1);
+}
+
+TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
+{
+    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    int x = 0, y = 0;
+    scoringPoint(0, 1, DefaultScale, &x, &y);
+    // The double tap: its second shot lands on "Menu" just after the hit
+    // ended the round.
+    ASSERT_EQ(program->camsim({at(x, y, 400)}).status, 0);
+    const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
+    ASSERT_GE(results, 0);
+    const Rect menu = resultButton("Exit");
+    ASSERT_EQ(program->camsim({at(menu)}).status, 0);
+    ASSERT_GE(program->waitForTrace("ignored", StepTimeoutMs, static_cast<size_t>(results)), 0);
+    ASSERT_TRUE(program->settleFrames());
+    EXPECT_LT(program->findTrace("screen MainMenu", static_cast<size_t>(results)), 0)
+        << "the follow-up shot pressed Menu";
+
+    // A second later a shot is a click again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(program->camsim({at(menu)}).status, 0);
+    const int menuAt = program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(results));
+    ASSERT_GE(menuAt, 0);
+
+    // "Exit" shot on the title screen asks; "No" keeps the drill running,
+    // "Yes" ends it.
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
+    const int asked = program->waitForTrace("confirm exit", StepTimeoutMs, static_cast<size_t>(menuAt));
+    ASSERT_GE(asked, 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image question = program->screenshot();
+    ASSERT_FALSE(question.empty());
+    question.writePpm(installation.path("question.ppm"));
+    const Rect no = title.control("QuitNo");
+    EXPECT_GT(question.countBright(static_cast<int>(no.x), static_cast<int>(no.y), static_cast<int>(no.width),
+                                   static_cast<int>(no.height)),
+              200)
+        << "the question's buttons are not shown";
+    ASSERT_EQ(program->camsim({at(no)}).status, 0);
+    ASSERT_TRUE(program->settleFrames(4));
+    EXPECT_EQ(program->wait(500), -1000) << "No ended the program";
+    ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
+    ASSERT_GE(program->waitForTrace("confirm exit", StepTimeoutMs, static_cast<size_t>(asked) + 1), 0);
+    ASSERT_EQ(program->camsim({at(title.control("QuitYes"))}).status, 0);
+    EXPECT_EQ(program->wait(StepTimeoutMs), 0);
+}
+
+TEST_F(RangeDayTest, MenusShowTheTargetsAtRestAndARestartShowsNoOldMarks)
+{
+    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_TRUE(program->settleFrames());
+    const Image rest = program->screenshot();
+    ASSERT_FALSE(rest.empty());
+    // The band of the targets below the buttons, and a spot off the
+    // targets where a miss lands.
+    const int bandTop = 350, bandHeight = 350;
+    const int missX = 40, missY = 345;
+
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    int x = 0, y = 0;
+    scoringPoint(1, 3, DefaultScale, &x, &y);
+    ASSERT_EQ(program->camsim({at(x, y, 400), at(missX, missY, 100)}).status, 0);
+    ASSERT_GE(program->waitForTrace("shot camera " + std::to_string(missX), StepTimeoutMs,
+                                    static_cast<size_t>(shooting)),
+              0);
+    const int results = escapeToResults(shooting);
+    ASSERT_GE(results, 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image shown = program->screenshot();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_GE(countRed(shown, missX - 2, missY - 2, 4, 4), 4) << "the miss is not marked on the results";
+    ASSERT_NE(shown.crop(0, bandTop, 1280, bandHeight), rest.crop(0, bandTop, 1280, bandHeight));
+
+    // "Restart": the new round, targets facing, shows the last round's marks
+    // nowhere.
+    const int again = waitShooting(restart());
+    ASSERT_GE(again, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const Image next = program->screenshot();
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(countRed(next, missX - 2, missY - 2, 4, 4), 0) << "the last round's mark is back";
+
+    // Back in the menus the targets stand as they did before any round.
+    ASSERT_GE(escapeToResults(again), 0);
+    const size_t before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(resultButton("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, before), 0);
+    ASSERT_TRUE(program->settleFrames(3));
+    const Image menu = program->screenshot();
+    ASSERT_FALSE(menu.empty());
+    menu.writePpm(installation.path("menu.ppm"));
+    EXPECT_EQ(menu.crop(0, bandTop, 1280, bandHeight), rest.crop(0, bandTop, 1280, bandHeight))
+        << "the targets or marks of the round are still shown behind the menu";
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+// The new panels and the question read in the range's language: each
+// caption and mark is drawn (a missing glyph or text would leave its place
+// empty). The screenshots stay in the test's folder with DRAWDRILL_E2E_KEEP.
+class RangeDayLanguageTest : public RangeDayTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    int ink(const Image& image, const Layout& layout, const std::string& name, int halfWidth = 85)
+    {
+        const Rect r = layout.control(name);
+        return image.countBright(program->toWindowX(r.x) - halfWidth, program->toWindowY(r.y) - 16,
+                                 2 * halfWidth, 32, 150);
+    }
+};
+
+TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
+{
+    const std::string language = GetParam();
+    ASSERT_TRUE(installation.write(installation.path("Range/Settings/Settings.ini"),
+                                   "language = " + language + "\ndisableUpdates = true\n"));
+
+    // A normal round of three: shooter 1 hits, shooter 2 fires early.
+    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int shooting = waitShooting(start());
+    ASSERT_GE(shooting, 0);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    scoringPoint(0, 3, DefaultScale, &x1, &y1);
+    scoringPoint(1, 3, DefaultScale, &x2, &y2);
+    ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
+    ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
+    ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    ASSERT_GE(escapeToResults(shooting), 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image results = program->screenshot();
+    ASSERT_FALSE(results.empty());
+    results.writePpm(installation.path("results-" + language + ".ppm"));
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
+    for (const char* name : {"Label1", "Label2", "Label3", "Time1", "Time2", "Time3"})
+        EXPECT_GT(ink(results, layout, name), 4) << name;
+    EXPECT_GT(countRed(results, program->toWindowX(layout.control("FalseStart2").x) - 85,
+                       program->toWindowY(layout.control("FalseStart2").y) - 14, 170, 28),
+              2)
+        << "no false start shown";
+
+    // The title screen's question, shot at "Exit".
+    const Layout title(installation.programDir(), "MainMenu.xml");
+    const size_t beforeMenu = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeMenu), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // past the click guard
+    ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
+    ASSERT_GE(program->waitForTrace("confirm exit", StepTimeoutMs, beforeMenu), 0);
+    ASSERT_TRUE(program->settleFrames());
+    const Image question = program->screenshot();
+    question.writePpm(installation.path("question-" + language + ".ppm"));
+    EXPECT_GT(ink(question, title, "QuitQuestion", 200), 10);
+    ASSERT_EQ(program->camsim({at(title.control("QuitYes"))}).status, 0);
+    ASSERT_EQ(program->wait(StepTimeoutMs), 0);
+
+    // Practice: the list, a miss and the figures beside it.
+    installation.writeOptions(1, true, 0.0f, 0.0f, 30.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int practice = waitShooting(start());
+    ASSERT_GE(practice, 0);
+    ASSERT_GE(program->waitForTrace("results miss", 8000 + StepTimeoutMs, static_cast<size_t>(practice)), 0)
+        << "a practice round that ran out did not show a miss";
+    ASSERT_TRUE(program->settleFrames());
+    const Image list = program->screenshot();
+    list.writePpm(installation.path("practice-" + language + ".ppm"));
+    const Layout practiceLayout = placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu");
+    for (const char* name : {"Time1", "BestCaption", "AverageCaption", "CountCaption", "CountValue"})
+        EXPECT_GT(ink(list, practiceLayout, name), 4) << name;
+    const size_t beforeExit = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(practiceLayout.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RangeDayLanguageTest,
+                         ::testing::Values("English", "German", "Russian", "Thai"));
+
+} // namespace
+} // namespace e2e
