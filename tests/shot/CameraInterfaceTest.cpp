@@ -1,5 +1,6 @@
 // test-deps: drawdrill_shot drawdrill_os
 #include "shot/CameraInterface.h"
+#include "shot/ShotRing.h"
 
 #include "os/Clock.h"
 #include "os/Process.h"
@@ -20,7 +21,7 @@
 namespace
 {
 
-const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim";
+const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim" + DRAWDRILL_EXE_SUFFIX;
 
 // Each test has a block of its own, so tests may run in parallel.
 struct ShotRing : ::testing::Test
@@ -351,12 +352,15 @@ TEST(ShotRingName, EnvironmentOverridesTheDefault)
     ASSERT_EQ(writer->wait(10000), 0);
     EXPECT_EQ(status, "readIndex=0 writeIndex=1 gameActive=0");
 
-    std::shared_ptr<CameraInterface> camera = CameraInterface::create("/" + name);
+    // The name as the program completes it: a slash in front where block
+    // names have one.
+    const std::string block = std::string(shot::DEFAULT_RING_NAME[0] == '/' ? "/" : "") + name;
+    std::shared_ptr<CameraInterface> camera = CameraInterface::create(block);
     ASSERT_TRUE(camera);
     CameraShot shot;
     ASSERT_TRUE(camera->readShot(&shot)) << "the simulator wrote into another block";
     EXPECT_EQ(shot.x, 5);
-    os::SharedMemory::remove("/" + name);
+    os::SharedMemory::remove(block);
 
     if (std::getenv("DRAWDRILL_SHM_NAME") == nullptr)
     {

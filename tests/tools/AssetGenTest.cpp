@@ -55,7 +55,7 @@ protected:
     {
         fs::create_directories(*base_ / run);
         auto tool = os::ChildProcess::start(
-            {std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen", (*base_ / run).string()});
+            {std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen" + DRAWDRILL_EXE_SUFFIX, (*base_ / run).string()});
         return tool ? tool->wait(120000) : -1;
     }
 

@@ -16,7 +16,7 @@
 namespace
 {
 
-const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim";
+const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim" + DRAWDRILL_EXE_SUFFIX;
 
 struct CamSim : ::testing::Test
 {
