@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <csignal>
+
 // The console's events stand for the POSIX stop signals: Ctrl+C and
 // Ctrl+Break for SIGINT, closing the console window, logging off and shutting
 // down for SIGTERM and SIGHUP. The system calls the handler on a thread of
@@ -10,6 +12,7 @@
 // frame loop's stop sequence (which ends the process) within the few seconds
 // the system allows. A program without a console (the drill on a range PC)
 // never gets these events; the window system's close takes that road.
+// SIGTERM exists in the C runtime only as raise(); it is caught as well.
 
 namespace os
 {
@@ -18,6 +21,15 @@ namespace
 {
 volatile LONG requested = 0;
 bool caught = false;
+using SignalHandler = void (*)(int);
+SignalHandler previousTerminate = SIG_DFL;
+
+void onTerminate(int)
+{
+    InterlockedExchange(&requested, 1);
+    // The C runtime resets the handler before calling it.
+    std::signal(SIGTERM, onTerminate);
+}
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
@@ -43,13 +55,22 @@ void catchStopSignals()
 {
     InterlockedExchange(&requested, 0);
     if (!caught)
-        caught = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != FALSE;
+    {
+        caught = true;
+        SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+        previousTerminate = std::signal(SIGTERM, onTerminate);
+        if (previousTerminate == SIG_ERR)
+            previousTerminate = SIG_DFL;
+    }
 }
 
 void restoreStopSignals()
 {
     if (caught)
+    {
         SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+        std::signal(SIGTERM, previousTerminate);
+    }
     caught = false;
     InterlockedExchange(&requested, 0);
 }

@@ -79,7 +79,7 @@ TEST(Log, AHeldPageIsWrittenWhenTheHoldEnds)
     logError("before the folder is set");
     EXPECT_EQ(readTextFile("Log.html"), "left by an earlier run");
     Log::holdPage(false);
-    EXPECT_EQ(withoutTimes(readTextFile("Log.html")),
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")),
               std::string(header) + started +
                   entry("<FONT COLOR=#FF0000>Error: ", "before the folder is set") + footer);
 }

@@ -236,6 +236,9 @@ TEST_F(ShotRing, IndicesOutsideTheRingNeverAddressAnEntry)
     EXPECT_EQ(shot.y, 43);
 }
 
+// A POSIX block can be cut short or replaced under its name while mapped; a
+// Windows mapping keeps its size and its name while any handle is open.
+#if !defined(_WIN32)
 TEST_F(ShotRing, ABlockCutShortByAnotherProcessIsGrownBackAndReadOn)
 {
     std::shared_ptr<CameraInterface> camera = CameraInterface::create(name);
@@ -321,6 +324,7 @@ TEST_F(ShotRing, ABlockMadeAnewByARestartedCameraIsReadWithoutARestart)
     EXPECT_EQ(line, "readIndex=1 writeIndex=1 gameActive=1") << "the new camera sees the game running";
     ASSERT_EQ(status->wait(10000), 0);
 }
+#endif
 
 TEST_F(ShotRing, MissingOutputsReadNothing)
 {
@@ -344,6 +348,12 @@ TEST(ShotRingName, EnvironmentOverridesTheDefault)
 {
     // Read in a child so this process's environment stays as it is.
     std::string name = "drawdrill-env-" + std::to_string(std::random_device()());
+    // The name as the program completes it: a slash in front where block
+    // names have one. The block is held open across the writer's run: a
+    // Windows mapping ends with its last handle.
+    const std::string block = std::string(shot::DEFAULT_RING_NAME[0] == '/' ? "/" : "") + name;
+    std::unique_ptr<os::SharedMemory> held = os::SharedMemory::openOrCreate(block, shot::RING_BYTES);
+    ASSERT_TRUE(held);
     std::unique_ptr<os::ChildProcess> writer =
         os::ChildProcess::start({CAMSIM, "--quiet", "--status", "5,6"}, {{"DRAWDRILL_SHM_NAME", name}});
     ASSERT_TRUE(writer);
@@ -352,9 +362,6 @@ TEST(ShotRingName, EnvironmentOverridesTheDefault)
     ASSERT_EQ(writer->wait(10000), 0);
     EXPECT_EQ(status, "readIndex=0 writeIndex=1 gameActive=0");
 
-    // The name as the program completes it: a slash in front where block
-    // names have one.
-    const std::string block = std::string(shot::DEFAULT_RING_NAME[0] == '/' ? "/" : "") + name;
     std::shared_ptr<CameraInterface> camera = CameraInterface::create(block);
     ASSERT_TRUE(camera);
     CameraShot shot;
