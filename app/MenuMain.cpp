@@ -78,7 +78,8 @@ void MenuMain::update(float elapsedMs)
 
 void MenuMain::render(float elapsedMs)
 {
-    clearBuffers(CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
+    // Stencil with depth: one fill of the packed buffer (see clearColorAndDepth).
+    clearBuffers(CLEAR_COLOR_DEPTH_STENCIL, engine::Vector4::zero(), 1.0f, 0);
     if (quitRequested())
     {
         traceEvent("quit");

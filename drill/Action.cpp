@@ -103,14 +103,9 @@ std::shared_ptr<Action> Action::create(const std::string& name)
     }
     action->animBytes_ = action->anim_->size();
 
-    try
-    {
-        action->scratch_.resize(action->frameBytes_);
-    }
-    catch (const std::bad_alloc&)
-    {
+    action->scratch_.reset(new (std::nothrow) std::uint8_t[action->frameBytes_]);
+    if (!action->scratch_)
         return nullptr;
-    }
     return action;
 }
 
@@ -121,9 +116,9 @@ bool Action::isCompressed(std::int32_t frame) const
     return frames_[static_cast<std::size_t>(frame)].compressed;
 }
 
-bool Action::readFrame(std::int32_t frame, std::uint8_t* destination)
+bool Action::readIntoSpare(std::int32_t frame)
 {
-    if (frame < 0 || frame >= count_ || destination == nullptr)
+    if (frame < 0 || frame >= count_)
         return false;
     const FrameEntry& entry = frames_[static_cast<std::size_t>(frame)];
     // The frame must lie inside the frame file as it was opened; a compressed
@@ -131,15 +126,41 @@ bool Action::readFrame(std::int32_t frame, std::uint8_t* destination)
     // scratch buffer.
     if (!entry.valid || std::int64_t(entry.offset) + entry.size > std::int64_t(animBytes_))
         return false;
-    if (entry.compressed)
+    if (entry.compressed && (entry.size > frameBytes_ || entry.size == 0))
+        return false;
+    if (spare_.size() != frameBytes_)
     {
-        if (entry.size > frameBytes_ || entry.size == 0)
+        try
+        {
+            spare_.resize(frameBytes_);
+        }
+        catch (const std::bad_alloc&)
+        {
             return false;
-        if (!anim_->seek(entry.offset) || !anim_->read(scratch_.data(), entry.size))
-            return false;
-        // Only a block that gives exactly one whole frame is taken, so a bad
-        // frame leaves the caller's previous picture intact.
-        return fastlz::decompressExact(scratch_.data(), entry.size, destination, frameBytes_);
+        }
     }
-    return anim_->seek(entry.offset) && anim_->read(destination, entry.size);
+    if (!entry.compressed)
+        return anim_->seek(entry.offset) && anim_->read(spare_.data(), entry.size);
+    if (!anim_->seek(entry.offset) || !anim_->read(scratch_.get(), entry.size))
+        return false;
+    // The decoder checks as it writes, so a bad block may leave part of a
+    // frame behind: only the spare buffer sees that, and only a block that
+    // gives exactly one whole frame is handed on.
+    return fastlz::decompressExact(scratch_.get(), entry.size, spare_.data(), frameBytes_);
+}
+
+bool Action::readFrame(std::int32_t frame, std::uint8_t* destination)
+{
+    if (destination == nullptr || !readIntoSpare(frame))
+        return false;
+    std::memcpy(destination, spare_.data(), frameBytes_);
+    return true;
+}
+
+bool Action::readFrame(std::int32_t frame, std::vector<std::uint8_t>& pixels)
+{
+    if (pixels.size() != frameBytes_ || !readIntoSpare(frame))
+        return false;
+    pixels.swap(spare_);
+    return true;
 }

@@ -31,6 +31,12 @@ public:
     // is then left as it was.
     bool readFrame(std::int32_t frame, std::uint8_t* destination);
 
+    // The same into a buffer of frameBytes() bytes, without a copy: the
+    // frame is decoded into a spare buffer of the Action's, which is swapped
+    // with `pixels` only when the whole frame arrived. On failure `pixels`
+    // is left as it was (and must hold frameBytes() bytes, else false).
+    bool readFrame(std::int32_t frame, std::vector<std::uint8_t>& pixels);
+
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     std::int32_t count() const { return count_; }
@@ -47,6 +53,10 @@ public:
 private:
     Action() = default;
 
+    // Reads frame `frame` into spare_, sized on first use; false when it
+    // could not be read whole.
+    bool readIntoSpare(std::int32_t frame);
+
     struct FrameEntry
     {
         std::uint32_t offset = 0;
@@ -61,6 +71,10 @@ private:
     std::int32_t height_ = 0;
     std::int32_t count_ = 0;
     std::size_t frameBytes_ = 0;
-    std::vector<std::uint8_t> scratch_;
+    // The stored bytes of one compressed frame (at most frameBytes_; left
+    // uninitialised, so only the part that frames use is ever touched).
+    std::unique_ptr<std::uint8_t[]> scratch_;
+    // Where frames are read to before they are handed over whole.
+    std::vector<std::uint8_t> spare_;
     std::vector<FrameEntry> frames_;
 };

@@ -132,14 +132,14 @@ void clearColorAndDepth()
 {
     if (engine::Game* game = engine::Game::current())
     {
-        game->clearBuffers(engine::Game::CLEAR_COLOR_DEPTH, engine::Vector4::zero(), 1.0f, 0);
+        game->clearBuffers(engine::Game::CLEAR_COLOR_DEPTH_STENCIL, engine::Vector4::zero(), 1.0f, 0);
     }
     else
     {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClearDepth(1.0);
         glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 }
 

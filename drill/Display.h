@@ -61,6 +61,10 @@ private:
 };
 
 // Every drawing of a frame starts by clearing colour to (0, 0, 0, 0) and
-// depth to 1 (stencil value 0) through the game's cached clear values; with
-// no game running (the drill driven by tests) straight through GL.
+// depth to 1 through the game's cached clear values; with no game running
+// (the drill driven by tests) straight through GL. The stencil is cleared to
+// 0 with them although nothing tests it: depth and stencil share one packed
+// buffer, and a software renderer clears the pair in one fill but has to
+// keep the stencil bits pixel by pixel when depth is cleared alone. The
+// picture is the same.
 void clearColorAndDepth();

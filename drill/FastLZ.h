@@ -18,19 +18,24 @@ int blockLevel(const uint8_t* input, size_t length);
 
 // Decodes one block of `length` bytes into `output`, writing at most
 // `capacity` bytes. Returns the number of bytes produced, or -1 when the block
-// is malformed or would not fit. The block is checked whole before the first
-// byte is written, so a refused block leaves the output as it was (a target
-// keeps its previous picture rather than showing half a frame). On success
-// the bytes of the output past the result may have been overwritten: the
-// copies run in fixed-size steps inside the capacity for speed.
+// is malformed or would not fit. The block is checked as it is decoded, in one
+// pass: every instruction is checked before it is carried out, so nothing is
+// ever read past the input or written past the capacity, but a refused block
+// may already have written part of the output, which the -1 marks invalid
+// (Action decodes into a spare buffer for that reason, so a target keeps its
+// previous picture). On success too the bytes of the output past the result
+// may have been overwritten: the copies run in fixed-size steps inside the
+// capacity for speed.
 long decompress(const uint8_t* input, size_t length, uint8_t* output, size_t capacity);
 
-// Decodes a block that must give exactly `size` bytes (a whole frame). False,
-// with the output untouched, for a malformed, shorter or longer block.
+// Decodes a block that must give exactly `size` bytes (a whole frame). False
+// for a malformed, shorter or longer block; the output is then invalid, as
+// above.
 bool decompressExact(const uint8_t* input, size_t length, uint8_t* output, size_t size);
 
 // Compresses `length` bytes at level 1 or 2 (any other level is taken as 1).
-// An empty input gives an empty block.
+// An empty input gives an empty block. Deterministic: the same input always
+// gives the same block.
 std::vector<uint8_t> compress(const uint8_t* input, size_t length, int level);
 
 // The largest block compress() can make from `length` bytes: every 32 bytes of

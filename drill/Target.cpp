@@ -72,6 +72,7 @@ bool Target::setAction(const std::string& name)
             batch_ = batch;
             textureWidth_ = info->Width;
             textureHeight_ = info->Height;
+            textureStale_ = true;
         }
         try
         {
@@ -82,7 +83,11 @@ bool Target::setAction(const std::string& name)
             pixels_.clear();
             return false;
         }
+        textureStale_ = true;
     }
+    // A new action decodes its first frame even if the number is the one
+    // the buffer holds.
+    bufferFrame_ = -1;
 
     startFrame_ = info->StartFrame;
     endFrame_ = info->EndFrame;
@@ -119,19 +124,30 @@ void Target::draw(float dt)
         std::int32_t frame = static_cast<std::int32_t>(std::trunc(exact));
         const std::shared_ptr<Action>& video = actions_->video();
         // Without a video, or with one whose frames are not this buffer's
-        // size, nothing is decoded and the target keeps its picture.
+        // size, nothing is decoded and the target keeps its picture. The
+        // animation runs at 30 frames a second and the drill draws several
+        // times as often, so a frame already in the buffer is neither
+        // decoded nor uploaded again; a frame that failed to read is tried
+        // again at the next draw, as the buffer still holds the one before.
         if (frame >= 0 && video && video->frameBytes() == pixels_.size())
         {
-            video->readFrame(frame, pixels_.data());
+            if (frame != bufferFrame_ && video->readFrame(frame, pixels_))
+            {
+                bufferFrame_ = frame;
+                textureStale_ = true;
+            }
             shownFrame_ = frame;
         }
     }
 
     if (batch_ == nullptr)
         return;
-    if (pixels_.size() ==
-        static_cast<std::size_t>(textureWidth_) * static_cast<std::size_t>(textureHeight_) * 4)
+    if (textureStale_ && pixels_.size() == static_cast<std::size_t>(textureWidth_) *
+                                               static_cast<std::size_t>(textureHeight_) * 4)
+    {
         batch_->batchSampler()->texture()->replacePixels(pixels_.data());
+        textureStale_ = false;
+    }
     batch_->beginBatch();
     batch_->drawSprite(destination.x, destination.y, destination.width, destination.height, 0.0f, 1.0f, 1.0f,
                        0.0f, engine::Vector4::one());

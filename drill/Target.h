@@ -40,7 +40,9 @@ public:
     bool setAction(const std::string& name);
 
     // Advances the animation by dt seconds (30 frames a second), decodes the
-    // frame now due into the buffer and draws it into the destination.
+    // frame now due into the buffer and draws it into the destination. The
+    // frame is decoded and uploaded only when it differs from the one the
+    // buffer holds or an action was set since.
     void draw(float dt);
 
     // A shot at canvas pixel (x, y) at timeMs (performance-counter
@@ -89,6 +91,11 @@ private:
     std::int32_t startFrame_ = 0;
     std::int32_t endFrame_ = 0;
     std::int32_t shownFrame_ = -1;
+    // The frame of the video the pixel buffer holds since the last action
+    // was set (-1 none), and whether the texture still lacks the buffer's
+    // content.
+    std::int32_t bufferFrame_ = -1;
+    bool textureStale_ = true;
     std::int32_t frameWidth_ = 0;
     std::int32_t frameHeight_ = 0;
     std::int32_t textureWidth_ = 0;

@@ -156,6 +156,13 @@ bool GlyphAtlas::addRect(int w, int h, int* rx, int* ry)
 
 // --- Faces and glyphs ----------------------------------------------------------------
 
+namespace
+{
+// The most font height (ascent - descent, in em) that one unit of size stands
+// for; see addFontMemory.
+constexpr float kMaxFaceHeightEm = 1.22f;
+} // namespace
+
 struct GlyphCache::Face
 {
     char name[64] = {};
@@ -163,6 +170,9 @@ struct GlyphCache::Face
     stbtt_fontinfo font{};
     int numGlyphs = 0;
     int ascent = 0, descent = 0, lineGap = 0;
+    // Font units that one unit of size scales to: ascent - descent, at most
+    // kMaxFaceHeightEm.
+    float height = 1.0f;
     float ascender = 0, descender = 0, lineHeight = 0;
     std::vector<CachedGlyph> glyphs;
     int lut[256];
@@ -299,6 +309,17 @@ int GlyphCache::addFontMemory(const std::string& name, std::vector<unsigned char
     face->ascender = face->ascent / height;
     face->descender = face->descent / height;
     face->lineHeight = (height + face->lineGap) / height;
+    // The size rule divides by ascent - descent, so that is the face's
+    // height at a given size. Latin, Cyrillic and Hangul faces span 1.15 to
+    // 1.22 em that way, but a face for a script with stacked marks (Thai
+    // reserves nearly 2 em for them) would draw its letters at little more
+    // than half the size of the others. Its glyphs are scaled as if it were
+    // 1.22 em high, so its letters match; the alignment keeps the face's own
+    // proportions, which puts its baseline where the others' is.
+    const float unitsPerEm = 1.0f / stbtt_ScaleForMappingEmToPixels(&face->font, 1.0f);
+    face->height = std::min(height, kMaxFaceHeightEm * unitsPerEm);
+    if (!(face->height > 0.0f))
+        face->height = height;
     face->glyphs.reserve(256);
     std::fill(std::begin(face->lut), std::end(face->lut), -1);
     _faces.push_back(std::move(face));
@@ -402,7 +423,7 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
     int index = codepoint <= 0x10FFFF ? stbtt_FindGlyphIndex(&face.font, static_cast<int>(codepoint)) : 0;
     if (index < 0 || index >= face.numGlyphs)
         index = 0;
-    float scale = (isize / 10.0f) / static_cast<float>(face.ascent - face.descent);
+    float scale = (isize / 10.0f) / face.height;
     int advance = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&face.font, index, &advance, &lsb);
     int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
@@ -510,7 +531,7 @@ float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* 
 {
     const TextState& st = state();
     const int16_t iblur = 0;
-    const float scale = (isize / 10.0f) / static_cast<float>(face.ascent - face.descent);
+    const float scale = (isize / 10.0f) / face.height;
     uint32_t utf8 = kUtf8Accept;
     uint32_t codepoint = 0;
     int previous = -1;

@@ -122,9 +122,10 @@ bool MenuScreen::onEnter()
 
 bool MenuScreen::onEscape()
 {
-    if (escapeButton_.empty())
-        return false;
-    return pressButton(findButton(escapeButton_));
+    for (const std::string& key : escapeButtons_)
+        if (const GUIButton* button = findButton(key))
+            return pressButton(button);
+    return false;
 }
 
 const GUIButton* MenuScreen::findButton(const std::string& key) const
@@ -133,7 +134,7 @@ const GUIButton* MenuScreen::findButton(const std::string& key) const
     walkElements(layer_.get(),
                  [&](GUIElement* element)
                  {
-                     if (element->getType() != "GUIButton" || element->isHidden() || !element->isEnabled())
+                     if (element->getType() != "GUIButton" || !element->isEnabled())
                          return false;
                      if (element->getName().find(key) == std::string::npos)
                          return false;

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GameBase;
 class GUIButton;
@@ -74,8 +75,8 @@ protected:
     // What Enter does: press the first enabled, visible button of the
     // layout, as a click on it would.
     virtual bool onEnter();
-    // What Escape does: press the button named by escapeButton_, if the
-    // screen has one.
+    // What Escape does: press the first shown button whose name holds one
+    // of escapeButtons_, tried in order; nothing when there is none.
     virtual bool onEscape();
     // Posts a press and a release under the button's name, with its click
     // sound, so its handler runs at the next update as after a click. False
@@ -95,9 +96,10 @@ protected:
     std::shared_ptr<GUIRoot> root_;
     std::shared_ptr<GUILayer> layer_;
     engine::FloatRect titleRect_;
-    // The handler key Escape presses: a result screen's "Exit" back to the
-    // title; empty on a screen Escape leaves alone.
-    std::string escapeButton_ = "Exit";
+    // The handler keys Escape looks for: a result screen's "Exit" back to
+    // the title, the "No" of a question on show, a "Cancel". The title
+    // screen's own quit button ("Back") is never among them.
+    std::vector<std::string> escapeButtons_ = {"Exit", "QuitNo", "Cancel"};
 
 private:
     void dispatch(const GUIMessage& message);

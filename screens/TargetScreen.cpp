@@ -59,7 +59,6 @@ std::shared_ptr<TargetScreen> TargetScreen::create(GameBase* owner)
         return nullptr;
 
     TargetScreen* self = screen.get();
-    screen->escapeButton_ = "Cancel";
     screen->addHandler("Apply", [self](const GUIMessage& m) { self->onApply(m); });
     screen->addHandler("Cancel", [self](const GUIMessage& m) { self->onCancel(m); });
     screen->addHandler("Reset", [self](const GUIMessage& m) { self->onReset(m); });

@@ -141,7 +141,15 @@ TEST_F(ActionFiles, MixedRawAndCompressedFramesReadBack)
         ASSERT_TRUE(action->readFrame(frame, out.data())) << "frame " << frame;
         EXPECT_TRUE(out == picture(W, H, frame)) << "frame " << frame << " read wrong pixels";
         EXPECT_EQ(action->isCompressed(frame), compressed[frame]) << frame;
+        // The same frame handed over in a buffer of its own.
+        Bytes handed(FrameBytes, 0);
+        ASSERT_TRUE(action->readFrame(frame, handed)) << "frame " << frame;
+        EXPECT_TRUE(handed == picture(W, H, frame)) << "frame " << frame << " handed over wrong pixels";
     }
+    // A buffer that is not one frame's size is refused and kept.
+    Bytes small(FrameBytes - 4, 0x21);
+    EXPECT_FALSE(action->readFrame(1, small));
+    EXPECT_EQ(small, Bytes(FrameBytes - 4, 0x21));
 }
 
 TEST_F(ActionFiles, FrameNumbersOutsideTheSequenceFail)
@@ -203,6 +211,8 @@ TEST_F(ActionFiles, BadFrameEntriesFailAloneAndLeaveThePicture)
         Bytes out(FrameBytes, 0x5A);
         EXPECT_FALSE(action->readFrame(frame, out.data())) << "frame " << frame;
         EXPECT_EQ(out, Bytes(FrameBytes, 0x5A)) << "frame " << frame << " overwrote the picture";
+        EXPECT_FALSE(action->readFrame(frame, out)) << "frame " << frame;
+        EXPECT_EQ(out, Bytes(FrameBytes, 0x5A)) << "frame " << frame << " replaced the picture";
     }
     Bytes out(FrameBytes);
     EXPECT_TRUE(action->readFrame(0, out.data()));

@@ -3,6 +3,7 @@
 #include "drill/Display.h"
 #include "framework/FrameBuffer.h"
 #include "framework/Game.h"
+#include "framework/Vector4.h"
 #include "os/ScreenSaver.h"
 #include "tests/support/RenderFixture.h"
 
@@ -115,6 +116,42 @@ TEST_F(FullHdWindow, AResizedWindowStillShowsTheWholeCanvas)
     EXPECT_EQ(display->windowHeight(), 1080);
     EXPECT_EQ(game.viewRect(), engine::FloatRect(0, 0, 1920, 1080));
     expectCanvasFillsWindow(*this, *ctx);
+}
+
+TEST_F(CanvasSizedWindow, TheFrameClearClearsColourDepthAndStencilOfTheCanvas)
+{
+    // With the game's cached clear values and straight through GL (no game).
+    for (bool withGame : {true, false})
+    {
+        std::unique_ptr<engine::Game> game(withGame ? new engine::Game() : nullptr);
+        auto display = Display::create(1280, 720);
+        ASSERT_TRUE(display);
+        display->bind();
+        // Something else in all three first, set the way the frame's clear
+        // sets them (the game keeps the clear values it last sent).
+        if (game)
+        {
+            game->clearBuffers(engine::Game::CLEAR_COLOR_DEPTH_STENCIL,
+                               engine::Vector4(0.2f, 0.4f, 0.6f, 1.0f), 0.25f, 7);
+        }
+        else
+        {
+            glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+            glClearDepth(0.25);
+            glClearStencil(7);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        clearColorAndDepth();
+        float depth = 0.0f;
+        GLubyte stencil = 99;
+        glReadPixels(100, 100, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        glReadPixels(100, 100, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+        const RGBA colour = ctx->pixel(100, 100, Display::CanvasHeight);
+        EXPECT_EQ(depth, 1.0f) << (withGame ? "game" : "no game");
+        EXPECT_EQ(stencil, 0) << (withGame ? "game" : "no game");
+        EXPECT_EQ(colour, (RGBA{0, 0, 0, 0})) << (withGame ? "game" : "no game");
+        display->present();
+    }
 }
 
 TEST_F(CanvasSizedWindow, ScreenSaverIsOffWhileTheDisplayLivesAndRestoredAfter)

@@ -29,6 +29,26 @@ long decode(const Bytes& block, Bytes& out)
     return fastlz::decompress(block.data(), block.size(), out.data(), out.size());
 }
 
+// Bytes after the capacity the decoder is given: it must never write them,
+// whatever it makes of the block. A refused block may leave anything inside
+// the capacity (the result marks it invalid).
+constexpr size_t kGuard = 64;
+constexpr uint8_t kGuardByte = 0xCD;
+
+long decodeGuarded(const Bytes& block, size_t capacity, Bytes& out)
+{
+    out.assign(capacity + kGuard, kGuardByte);
+    return fastlz::decompress(block.data(), block.size(), out.data(), capacity);
+}
+
+bool guardIntact(const Bytes& out, size_t capacity)
+{
+    for (size_t i = capacity; i < out.size(); ++i)
+        if (out[i] != kGuardByte)
+            return false;
+    return true;
+}
+
 class ReferenceVectors : public ::testing::TestWithParam<std::tuple<std::string, int>>
 {
 };
@@ -46,10 +66,22 @@ TEST_P(ReferenceVectors, DecodeByteForByte)
     ASSERT_EQ(decode(block, out), long(raw.size()));
     EXPECT_TRUE(out == raw) << name << " level " << level << " decoded to different bytes";
 
-    // One byte less room than the picture needs must be refused, untouched.
-    Bytes tight(raw.size() - 1, 0xAB);
-    EXPECT_EQ(decode(block, tight), -1);
-    EXPECT_EQ(tight, Bytes(raw.size() - 1, 0xAB));
+    // One byte less room than the picture needs must be refused without a
+    // byte written past that room.
+    Bytes tight;
+    EXPECT_EQ(decodeGuarded(block, raw.size() - 1, tight), -1);
+    EXPECT_TRUE(guardIntact(tight, raw.size() - 1))
+        << name << " level " << level << " wrote past the capacity";
+
+    // Our encoder, in the same format, stays within 5 % of the reference
+    // encoder's size and decodes back to the input.
+    Bytes ours = fastlz::compress(raw.data(), raw.size(), level);
+    EXPECT_LE(double(ours.size()), double(block.size()) * 1.05)
+        << name << " level " << level << ": " << ours.size() << " bytes against the reference's "
+        << block.size();
+    Bytes back(raw.size());
+    ASSERT_EQ(decode(ours, back), long(raw.size()));
+    EXPECT_TRUE(back == raw) << name << " level " << level << " did not round-trip";
 }
 
 INSTANTIATE_TEST_SUITE_P(FastLZ, ReferenceVectors,
@@ -154,7 +186,7 @@ TEST(FastLZ, LevelTwoFarMatchReachesBeyondEightKilobytes)
     EXPECT_EQ(out, raw);
 }
 
-TEST(FastLZ, MalformedBlocksAreRefusedAndLeaveTheOutputAlone)
+TEST(FastLZ, MalformedBlocksAreRefusedWithNothingWrittenPastTheCapacity)
 {
     struct Case
     {
@@ -179,9 +211,9 @@ TEST(FastLZ, MalformedBlocksAreRefusedAndLeaveTheOutputAlone)
     };
     for (const auto& c : cases)
     {
-        Bytes out(c.capacity, 0xCD);
-        EXPECT_EQ(decode(c.block, out), -1) << c.what;
-        EXPECT_EQ(out, Bytes(c.capacity, 0xCD)) << c.what << ": output was written";
+        Bytes out;
+        EXPECT_EQ(decodeGuarded(c.block, c.capacity, out), -1) << c.what;
+        EXPECT_TRUE(guardIntact(out, c.capacity)) << c.what << ": written past the capacity";
     }
 }
 
@@ -191,13 +223,86 @@ TEST(FastLZ, ExactDecodeRefusesBlocksOfAnotherSize)
     Bytes block = readFile(vectorPath("rgba_frame.l2.flz"));
     for (size_t size : {raw.size() - 1, raw.size() + 1, raw.size() + 64})
     {
-        Bytes out(size, 0x11);
-        EXPECT_FALSE(fastlz::decompressExact(block.data(), block.size(), out.data(), out.size())) << size;
-        EXPECT_EQ(out, Bytes(size, 0x11)) << "a refused frame of " << size << " bytes was written";
+        Bytes out(size + kGuard, kGuardByte);
+        EXPECT_FALSE(fastlz::decompressExact(block.data(), block.size(), out.data(), size)) << size;
+        EXPECT_TRUE(guardIntact(out, size))
+            << "a refused frame of " << size << " bytes was written past its end";
     }
     Bytes out(raw.size());
     ASSERT_TRUE(fastlz::decompressExact(block.data(), block.size(), out.data(), out.size()));
     EXPECT_TRUE(out == raw);
+}
+
+TEST(FastLZ, ShortAndLongDistanceCopiesRepeatWhatTheySee)
+{
+    // A literal run of `distance` distinct bytes, then one match of
+    // `length` bytes from `distance` back: the output repeats the run with
+    // that period. The capacity is either exact (the copy ends at the last
+    // byte of room) or generous (the copy runs in wide pieces).
+    for (int level : {1, 2})
+        for (size_t distance : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 31, 32})
+            for (size_t length : {3, 4, 7, 8, 9, 15, 16, 17, 40, 100, 264, 700})
+            {
+                if (level == 1 && length > 264)
+                    continue;
+                Bytes block = {uint8_t(distance - 1)};
+                for (size_t i = 0; i < distance; ++i)
+                    block.push_back(uint8_t(0x41 + i));
+                if (length < 9)
+                {
+                    block.push_back(uint8_t((length - 2) << 5));
+                }
+                else
+                {
+                    block.push_back(uint8_t(7 << 5));
+                    size_t extra = length - 9;
+                    for (; level == 2 && extra >= 255; extra -= 255)
+                        block.push_back(255);
+                    block.push_back(uint8_t(extra));
+                }
+                block.push_back(uint8_t(distance - 1));
+                block[0] |= uint8_t(level == 2 ? 0x20 : 0);
+
+                Bytes expected;
+                for (size_t i = 0; i < distance + length; ++i)
+                    expected.push_back(uint8_t(0x41 + i % distance));
+                for (size_t capacity : {expected.size(), expected.size() + 100})
+                {
+                    Bytes out;
+                    ASSERT_EQ(decodeGuarded(block, capacity, out), long(expected.size()))
+                        << "distance " << distance << " length " << length << " level " << level;
+                    EXPECT_TRUE(Bytes(out.begin(), out.begin() + long(expected.size())) == expected)
+                        << "distance " << distance << " length " << length << " level " << level
+                        << " capacity " << capacity;
+                    EXPECT_TRUE(guardIntact(out, capacity))
+                        << "distance " << distance << " length " << length;
+                }
+            }
+}
+
+TEST(FastLZ, EncoderFindsTheRowAbove)
+{
+    // A 64-pixel RGBA picture whose rows all repeat a noisy first row, with
+    // transparent runs between: every row after the first is one long copy
+    // from a row's width back, which a search that only looks a few bytes
+    // back would code as many short pieces.
+    constexpr size_t kRow = 64 * 4;
+    std::mt19937 rng(99);
+    Bytes row(kRow, 0);
+    for (size_t i = kRow / 4; i < kRow * 3 / 4; ++i)
+        row[i] = static_cast<uint8_t>(rng());
+    Bytes picture;
+    for (int y = 0; y < 96; ++y)
+        picture.insert(picture.end(), row.begin(), row.end());
+    for (int level : {1, 2})
+    {
+        Bytes block = fastlz::compress(picture.data(), picture.size(), level);
+        // The first row as literals, then about one match per 264 bytes.
+        EXPECT_LT(block.size(), kRow + kRow / 32 + 1 + 95 * 4) << "level " << level;
+        Bytes out(picture.size());
+        ASSERT_EQ(decode(block, out), long(picture.size()));
+        EXPECT_TRUE(out == picture);
+    }
 }
 
 TEST(FastLZ, MatchMayOverlapWhatItProduces)

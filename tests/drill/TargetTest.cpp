@@ -5,6 +5,9 @@
 #include "drill/Action.h"
 #include "drill/ActionManager.h"
 #include "drill/FastLZ.h"
+#include "framework/SpriteBatch.h"
+#include "framework/Texture.h"
+#include "framework/Vector4.h"
 #include "os/Clock.h"
 #include "tests/support/CounterRate.h"
 #include "tests/support/RenderFixture.h"
@@ -13,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -344,6 +348,120 @@ TEST_F(TargetTest, AnActionOfAnotherSizeGetsABufferAndTextureOfItsSize)
     target->draw(1.0f);
     EXPECT_EQ(frameInBuffer(*target), 11);
     EXPECT_TRUE(target->hitTest(120, 50, 1.0, false)) << "top-right corner after the size changed back";
+}
+
+TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
+{
+    // Beside the target, the drawing as it was before frames were kept:
+    // every draw reads the frame the target now shows into a buffer of its
+    // own, uploads it whole and draws it in a rectangle of the same size.
+    // The window must show both alike at every draw, the target's buffer
+    // (what the hit test reads) must hold that frame, and the turn-on stamp
+    // must fall on the first draw after "TurnOn" and on no other.
+    const engine::FloatRect mine(4, 4, FW, 120), theirs(40, 4, FW, 120);
+    auto target = makeTarget(mine);
+    ASSERT_TRUE(target);
+    std::shared_ptr<Action> video = manager_->video();
+    ASSERT_TRUE(video);
+    Bytes reference(video->frameBytes(), 0);
+    engine::Texture* texture =
+        engine::Texture::create(engine::Texture::RGBA, FW, FH, nullptr, false, engine::Texture::TEXTURE_2D);
+    engine::SpriteBatch* batch = engine::SpriteBatch::create(texture);
+    texture->drop();
+
+    struct Step
+    {
+        const char* action; // set before the draw, or nullptr
+        float dt;
+        int draws; // this many draws of dt each
+    };
+    const float tick = 1.0f / 120.0f; // four draws per animation frame
+    const Step steps[] = {
+        {nullptr, tick, 3},    // "Off", holding its last frame
+        {"TurnOn", tick, 20},  // through the turn, frame by frame
+        {"TurnOn", 0.0f, 2},   // set again: the same first frame, no time
+        {nullptr, tick, 50},   // to its end and held
+        {"Flash", tick, 12},   // not looping: held at its end
+        {"Still", tick, 4},    // no length: the picture stays
+        {"TurnOff", tick, 45}, // back to edge-on
+        {"Off", 0.5f, 2},      // a long frame
+        {"TurnOn", 2.0f, 1},   // straight to the last frame
+    };
+    double stamp = -1.0;
+    int draws = 0;
+    for (const Step& step : steps)
+    {
+        if (step.action != nullptr)
+        {
+            ASSERT_TRUE(target->setAction(step.action)) << step.action;
+        }
+        const bool stampDue = step.action != nullptr && std::string(step.action) == "TurnOn";
+        for (int i = 0; i < step.draws; ++i, ++draws)
+        {
+            glClear(GL_COLOR_BUFFER_BIT);
+            int64_t before = 0, after = 0;
+            ASSERT_TRUE(os::queryPerformanceCounter(before));
+            target->draw(step.dt);
+            ASSERT_TRUE(os::queryPerformanceCounter(after));
+            if (stampDue && i == 0)
+            {
+                EXPECT_GE(target->turnOnTime, double(before) / 1e6) << "draw " << draws;
+                EXPECT_LE(target->turnOnTime, double(after) / 1e6) << "draw " << draws;
+                stamp = target->turnOnTime;
+            }
+            else if (target->currentAction != "Off")
+            {
+                EXPECT_EQ(target->turnOnTime, stamp) << "draw " << draws << " moved the turn-on stamp";
+            }
+
+            ASSERT_GE(target->shownFrame(), 0);
+            ASSERT_TRUE(video->readFrame(target->shownFrame(), reference.data()));
+            batch->batchSampler()->texture()->replacePixels(reference.data());
+            batch->beginBatch();
+            batch->drawSprite(theirs.x, theirs.y, theirs.width, theirs.height, 0.0f, 1.0f, 1.0f, 0.0f,
+                              engine::Vector4::one());
+            batch->endBatch();
+
+            ASSERT_TRUE(target->pixels() == reference)
+                << "draw " << draws << " (" << target->currentAction << ", frame " << target->shownFrame()
+                << "): the buffer holds frame " << frameInBuffer(*target);
+            const std::vector<RGBA> window = ctx->pixels(128, 128);
+            for (int y = 4; y < 124; ++y)
+                for (int x = 0; x < FW; ++x)
+                    ASSERT_EQ(window[size_t(y) * 128 + 4 + x], window[size_t(y) * 128 + 40 + x])
+                        << "draw " << draws << " (" << target->currentAction << ", frame "
+                        << target->shownFrame() << ") differs at " << x << ", " << y;
+        }
+    }
+    batch->drop();
+
+    // The frame in the buffer is not read again: a byte of the frame file
+    // changed under it reaches the picture only when the frame is read anew
+    // (here after the action is set again).
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(7.5f / 30.0f);
+    ASSERT_EQ(target->shownFrame(), 9);
+    ASSERT_FALSE(video->isCompressed(9));
+    ASSERT_EQ(target->pixels()[0], 9 * 8);
+    Bytes info;
+    {
+        std::ifstream in("Actions/Turn.info", std::ios::binary);
+        info.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GE(info.size(), size_t(12 + 8 * 10));
+    const uint32_t offset = uint32_t(info[12 + 8 * 9]) | uint32_t(info[13 + 8 * 9]) << 8 |
+                            uint32_t(info[14 + 8 * 9]) << 16 | uint32_t(info[15 + 8 * 9]) << 24;
+    {
+        std::fstream anim("Actions/Turn.anim", std::ios::in | std::ios::out | std::ios::binary);
+        anim.seekp(std::streamoff(offset));
+        anim.put(char(200));
+    }
+    target->draw(tick);
+    ASSERT_EQ(target->shownFrame(), 9);
+    EXPECT_EQ(target->pixels()[0], 9 * 8) << "the frame on show was read again";
+    ASSERT_TRUE(target->setAction("TurnOn"));
+    target->draw(7.5f / 30.0f);
+    EXPECT_EQ(target->pixels()[0], 200) << "a newly set action must read its frame";
 }
 
 TEST_F(TargetTest, DrawnPictureIsUprightInItsRectangle)

@@ -111,3 +111,38 @@ TEST_F(GUICheckBoxTest, CheckAndUncheckActOnlyWhileTheBoxIsEnabled)
     EXPECT_TRUE(root_->sendMessage("App", "Off", Uncheck, 0));
     EXPECT_TRUE(root_->sendMessage("App", "Off", IsChecked, 0));
 }
+
+TEST_F(GUICheckBoxTest, ALabelNamingTheBoxInForIsItsCaptionAndItsClickTogglesTheBox)
+{
+    auto menu = world().load(layer(R"(
+        <Label><X>200</X><Y>476</Y><AlignY>Center</AlignY><Text>Practice mode</Text>
+               <PointSize>34</PointSize><For>PracticeCheck</For></Label>
+        <Label><X>200</X><Y>300</Y><Text>Plain</Text><PointSize>34</PointSize></Label>
+        <Label><X>200</X><Y>400</Y><Text>Stray</Text><PointSize>34</PointSize><For>Nothing</For></Label>
+        <CheckBox><Name>PracticeCheck</Name><X>393</X><Y>476</Y><PointSize>34</PointSize>
+                  <Enabled>true</Enabled></CheckBox>)"));
+    ASSERT_TRUE(menu);
+    auto* box = static_cast<GUICheckBox*>(root_->find("PracticeCheck"));
+    ASSERT_NE(box, nullptr);
+    // No text: the box's left edge is 2 X + 10 + half its frame.
+    EXPECT_FLOAT_EQ(box->getToggle()->getScreen().x,
+                    2 * 393 + 10 + world().buttonSprite("ToggleButton").width / 12);
+
+    // A click on the caption's text: the box's own press and release.
+    EXPECT_TRUE(menu->onPress(260, 476));
+    EXPECT_TRUE(menu->onRelease(260, 476));
+    EXPECT_TRUE(root_->sendMessage("App", "PracticeCheck", IsChecked, 0));
+    auto events = world().drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].sender, "PracticeCheckButton");
+    EXPECT_EQ(events[1].type, ToggleReleased);
+
+    // Past the caption's text, a plain label, or a For naming no check box:
+    // nothing.
+    EXPECT_FALSE(menu->onPress(190, 476)) << "left of the caption";
+    EXPECT_FALSE(menu->onPress(220, 310)) << "a label without For";
+    EXPECT_FALSE(menu->onPress(220, 410)) << "For naming nothing";
+    menu->onRelease(220, 410);
+    EXPECT_TRUE(world().drain().empty());
+    EXPECT_TRUE(root_->sendMessage("App", "PracticeCheck", IsChecked, 0));
+}

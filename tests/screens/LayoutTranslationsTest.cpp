@@ -3,17 +3,22 @@
 // language, every language translates every text the five layouts show
 // (and the texts the result screens set: "No Time", "Miss", "False start"),
 // no file keeps a text the layouts no longer have, the font the GUI picks for
-// a language has a glyph for every character of its translations, and every
-// caption fits its button or panel at its point size.
+// a language has a glyph for every character of its translations, every
+// caption fits its button or panel at its point size, and every caption is
+// drawn at the size its English one is: its drawn x-height within 15 % of
+// the English.
 
 #include "config/GlobalSettings.h"
 #include "config/INIReader.h"
 #include "drill/GameBase.h"
+#include "framework/FileSystem.h"
+#include "framework/RenderState.h"
 #include "gui/GUIFont.h"
 #include "screens/MenuScreen.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 #include <utf8cpp/utf8.h>
@@ -332,4 +337,117 @@ TEST(LayoutTranslationsTest, EveryCaptionFitsItsButtonAndPanelInEveryLanguage)
             }
         }
     }
+}
+
+namespace
+{
+
+// The letters of each script that stand between the baseline and the
+// x-height, with nothing above or below: their drawn height is the
+// x-height. Hangul has no x-height: a Korean caption's is that of the face
+// drawing it, measured on its Latin "x" at the caption's size.
+bool isXHeightLetter(const std::string& language, uint32_t cp)
+{
+    static const std::u32string latin = U"acemnorsuvwxz";
+    static const std::u32string cyrillic = U"авгежзиклмнопстхчшыьэюя";
+    static const std::u32string thai = U"กขคฆงจฉชซฌฑณดตถทธนบผพภมยรลวศษสหอฮ";
+    if (language == "Thai")
+        return thai.find(cp) != std::u32string::npos;
+    if (language == "Russian" || language == "Ukrainian")
+        return cyrillic.find(cp) != std::u32string::npos;
+    return latin.find(cp) != std::u32string::npos;
+}
+
+// Rows of ink of one character drawn at the size (top-aligned near the
+// bottom of the frame, which is read back bottom row first).
+float inkHeight(testsupport::GLContext& gl, GUIFont& font, uint32_t cp, float size)
+{
+    std::string text;
+    utf8::append(static_cast<char32_t>(cp), std::back_inserter(text));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.drawText(20.0f, 600.0f, text, engine::Vector4(1, 0, 0, 1), size);
+    const int w = 160, h = 140;
+    const std::vector<testsupport::RGBA> px = gl.pixels(w, h);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[static_cast<size_t>(y) * w + static_cast<size_t>(x)][0] > 100)
+            {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    return top < 0 ? 0.0f : static_cast<float>(bottom - top + 1);
+}
+
+// The median height of the text's x-height letters, 0 when it has none.
+float drawnXHeight(testsupport::GLContext& gl, GUIFont& font, const std::string& language,
+                   const std::string& text, float size, std::map<std::pair<uint32_t, float>, float>& cache)
+{
+    std::vector<float> heights;
+    for (auto it = text.begin(); it != text.end();)
+    {
+        const uint32_t cp = utf8::next(it, text.end());
+        if (!isXHeightLetter(language, cp))
+            continue;
+        auto found = cache.find({cp, size});
+        if (found == cache.end())
+            found = cache.emplace(std::make_pair(cp, size), inkHeight(gl, font, cp, size)).first;
+        heights.push_back(found->second);
+    }
+    if (heights.empty())
+        return 0.0f;
+    std::sort(heights.begin(), heights.end());
+    return heights[heights.size() / 2];
+}
+
+} // namespace
+
+TEST(LayoutTranslationsTest, EveryCaptionIsDrawnAtTheSizeOfItsEnglishOne)
+{
+    testsupport::GLContext gl(1280, 720);
+    ASSERT_TRUE(gl.valid()) << gl.error() << " (run under xvfb-run)";
+    WorkingDirectory inProgram(DRAWDRILL_PROGRAM_DIR);
+    engine::FileSystem::setResourcePath("./");
+    engine::RenderState::createDefaultState();
+    glDisable(GL_DEPTH_TEST);
+
+    auto english = GUIFont::createForLanguage("UI/", "English");
+    ASSERT_TRUE(english);
+    std::map<std::pair<uint32_t, float>, float> englishCache;
+    std::vector<ShownText> captions;
+    for (const ShownText& s : shownTexts())
+        if (hasLetter(s.text) && !(s.text[0] >= '0' && s.text[0] <= '9'))
+            captions.push_back(s);
+    ASSERT_GT(captions.size(), 20u);
+
+    for (const std::string& language : languages)
+    {
+        SCOPED_TRACE(language);
+        auto font = GUIFont::createForLanguage("UI/", language);
+        ASSERT_TRUE(font);
+        auto translations = translationsFor(language);
+        ASSERT_TRUE(translations);
+        std::map<std::pair<uint32_t, float>, float> cache;
+        int measured = 0;
+        for (const ShownText& shown : captions)
+        {
+            const std::string text = translations->translate(shown.text);
+            const float height = language == "Korean"
+                                     ? drawnXHeight(gl, *font, "English", "x", shown.pointSize, cache)
+                                     : drawnXHeight(gl, *font, language, text, shown.pointSize, cache);
+            const float reference =
+                drawnXHeight(gl, *english, "English", shown.text, shown.pointSize, englishCache);
+            if (height == 0.0f || reference == 0.0f)
+                continue;
+            ++measured;
+            EXPECT_NEAR(height / reference, 1.0f, 0.15f)
+                << "\"" << text << "\" at " << shown.pointSize << ": " << height
+                << " rows against the English " << reference;
+        }
+        EXPECT_GT(measured, 15) << "too few captions had letters to measure";
+    }
+    engine::RenderState::releaseDefaultState();
+    engine::FileSystem::setResourcePath("");
 }

@@ -596,6 +596,33 @@ bool Program::key(const std::string& keys)
     return display_.run({"xdotool", "windowfocus", window_, "key", "--delay", "40", keys}) == 0;
 }
 
+bool Program::xdotool(std::vector<std::string> arguments)
+{
+    if (window_.empty() && !findWindow())
+        return false;
+    for (std::string& argument : arguments)
+        if (argument == "WINDOW")
+            argument = window_;
+    arguments.insert(arguments.begin(), "xdotool");
+    return display_.run(arguments) == 0;
+}
+
+bool Program::pointerTo(float referenceX, float referenceY)
+{
+    return xdotool({"mousemove", "--window", "WINDOW", std::to_string(toWindowX(referenceX)),
+                    std::to_string(toWindowY(referenceY))});
+}
+
+bool Program::pause()
+{
+    return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0;
+}
+
+bool Program::resume()
+{
+    return pid_ > 0 && ::kill(pid_, SIGCONT) == 0;
+}
+
 bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::string& keyName)
 {
     if (window_.empty() && !findWindow())

@@ -173,6 +173,15 @@ public:
     bool clickCentre(const Rect& rect) { return click(rect.centreX(), rect.centreY()); }
     // xdotool key names, for example "Escape", "ctrl+Up", "shift+ctrl+Up".
     bool key(const std::string& keys);
+    // Any xdotool command line on the program's display; "WINDOW" in an
+    // argument stands for the program's window id.
+    bool xdotool(std::vector<std::string> arguments);
+    // Moves the pointer to a reference-frame point over the window.
+    bool pointerTo(float referenceX, float referenceY);
+    // Stops and continues the process (SIGSTOP, SIGCONT): what a machine
+    // too busy to run it for a while looks like from outside.
+    bool pause();
+    bool resume();
     // A key pressed while modifiers ("ctrl", "shift", ...) are held until
     // the program has taken the key: it reads the modifiers' state when it
     // handles the key, which may be well after a quick chord was released.
