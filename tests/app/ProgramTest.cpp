@@ -179,8 +179,9 @@ protected:
     // Shoots at a window point through the shot ring, as the camera does.
     void shoot(int x, int y)
     {
-        auto camsim = os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim", "--name", shmName_,
-                                               "--wait-active", std::to_string(x) + "," + std::to_string(y)});
+        auto camsim =
+            os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim" DRAWDRILL_EXE_SUFFIX, "--name", shmName_,
+                                     "--wait-active", std::to_string(x) + "," + std::to_string(y)});
         ASSERT_TRUE(camsim) << "the camera simulator did not start";
         EXPECT_EQ(camsim->wait(30000), 0);
     }

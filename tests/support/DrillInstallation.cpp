@@ -1,4 +1,5 @@
 #include "tests/support/DrillInstallation.h"
+#include "tests/support/FileLinks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -82,9 +83,10 @@ std::string makeDrillInstallation(MenuLayouts layouts)
     {
         const std::string name = entry.path().filename().string();
         // The program itself, its log and its options are the run's own.
-        if (name == "UI" || name == "Options" || name == "Log.html" || name == "drawdrill")
+        if (name == "UI" || name == "Options" || name == "Log.html" || name == "drawdrill" ||
+            name == "drawdrill.exe")
             continue;
-        fs::create_symlink(entry.path(), folder / name);
+        testsupport::linkOrCopy(entry.path(), folder / name);
     }
     fs::create_directories(folder / "UI");
     if (fs::is_directory(program / "UI"))
@@ -93,7 +95,7 @@ std::string makeDrillInstallation(MenuLayouts layouts)
         {
             if (layouts == MenuLayouts::StandIn && isMenuLayout(entry.path().filename()))
                 continue;
-            fs::create_symlink(entry.path(), folder / "UI" / entry.path().filename());
+            testsupport::linkOrCopy(entry.path(), folder / "UI" / entry.path().filename());
         }
     }
     for (const auto& layout : standInLayouts)

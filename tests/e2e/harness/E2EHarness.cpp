@@ -256,7 +256,7 @@ double waveRms(const std::string& wavePath, double fromSeconds, double toSeconds
 
 // ------------------------------------------------------------- installation
 
-Installation::Installation()
+Installation::Installation(ProgramBuild build) : build_(std::move(build))
 {
     char pattern[] = "/tmp/drawdrill-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
@@ -271,7 +271,7 @@ Installation::Installation()
         return;
     // Files a run of the build's own program may have left there belong to
     // that run, not to this installation.
-    const fs::path source = DRAWDRILL_PROGRAM_DIR;
+    const fs::path source = build_.folder;
     for (const fs::directory_entry& entry : fs::directory_iterator(source, error))
     {
         const std::string name = entry.path().filename().string();
@@ -420,7 +420,8 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
                                  "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
 
     std::vector<std::string> environment = environmentWith(values);
-    std::vector<std::string> argv = {installation_.executable()};
+    std::vector<std::string> argv = installation_.build().launcher;
+    argv.push_back(installation_.executable());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args = pointers(argv);
     std::vector<char*> env = pointers(environment);
@@ -730,7 +731,8 @@ bool Program::settleFrames(int frames)
 CamsimResult Program::camsim(const std::vector<std::string>& arguments, int timeoutMs) const
 {
     CamsimResult result;
-    std::vector<std::string> argv = {std::string(DRAWDRILL_TOOLS_DIR) + "/camsim", "--name", shmName_};
+    std::vector<std::string> argv = installation_.build().launcher;
+    argv.insert(argv.end(), {installation_.build().camsim, "--name", shmName_});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     result.status = runProgram(argv, timeoutMs, &result.output);
     std::istringstream in(result.output);

@@ -27,6 +27,17 @@ struct Rect
     float centreY() const { return y + height / 2; }
 };
 
+// The program an installation is made from: the build's program folder and
+// the program in it, or another build's (the Windows build's, started
+// through Wine: launcher holds the command in front of every program).
+struct ProgramBuild
+{
+    std::string folder = DRAWDRILL_PROGRAM_DIR;
+    std::string executable = "drawdrill";
+    std::string camsim = DRAWDRILL_TOOLS_DIR "/camsim";
+    std::vector<std::string> launcher;
+};
+
 // The range tree of one test, removed again at the end:
 //   <root>/Settings/            Launcher.ini three levels up
 //   <root>/Range/Settings/      Settings.ini (range settings), Launcher.ini two up
@@ -34,7 +45,7 @@ struct Rect
 class Installation
 {
 public:
-    Installation();
+    explicit Installation(ProgramBuild build = ProgramBuild());
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -42,7 +53,8 @@ public:
     bool ready() const { return ready_; }
     const std::string& root() const { return root_; }
     const std::string& programDir() const { return programDir_; }
-    std::string executable() const { return programDir_ + "/drawdrill"; }
+    std::string executable() const { return programDir_ + "/" + build_.executable; }
+    const ProgramBuild& build() const { return build_; }
     // A path below the root.
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
     // A path below the program folder.
@@ -63,6 +75,7 @@ public:
     bool installRecorder(const std::string& path) const;
 
 private:
+    ProgramBuild build_;
     std::string root_;
     std::string programDir_;
     bool ready_ = false;
@@ -80,7 +93,7 @@ struct TraceLine
 struct CamShot
 {
     float x = 0, y = 0;
-    long long time = 0; // monotonic nanoseconds
+    long long time = 0; // performance-counter ticks, as camsim stamped it
     int index = 0;
 };
 
