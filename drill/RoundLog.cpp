@@ -78,8 +78,9 @@ bool RoundLog::append(const RoundRecord& record)
         std::string text = fresh ? std::string(header) + "\r\n" : std::string();
         text += formatRows(record);
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        // Closing hands the bytes to the system before the next round
-        // begins, so a crash later cannot take this round with it.
+        // On the disk before the next round begins, so neither a crash nor a
+        // power cut later can take this round with it.
+        written = os::flushFileToDisk(out) && written;
         written = std::fclose(out) == 0 && written;
     }
     if (!written && !failureLogged_)

@@ -50,6 +50,11 @@ bool deleteFile(const std::string& path);
 // when it cannot be opened.
 std::FILE* openFile(const std::string& path, const char* mode);
 
+// Hands what a stream opened for writing holds to the system and waits until
+// the system has it on the disk, so a crash or a power cut afterwards cannot
+// take it. False when either step fails or the stream is null.
+bool flushFileToDisk(std::FILE* file);
+
 struct DirectoryEntry
 {
     std::string name;

@@ -63,6 +63,13 @@ std::FILE* openFile(const std::string& path, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
+bool flushFileToDisk(std::FILE* file)
+{
+    if (file == nullptr || std::fflush(file) != 0)
+        return false;
+    return ::fsync(::fileno(file)) == 0;
+}
+
 bool findFiles(const std::string& pattern, std::vector<DirectoryEntry>& entries)
 {
     entries.clear();

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -80,6 +82,14 @@ std::FILE* openFile(const std::string& path, const char* mode)
     // a folder named in any other script would not open; the wide open
     // keeps text mode ("t", CR LF on disk) and binary mode as asked.
     return _wfopen(win32::toWide(path).c_str(), win32::toWide(mode).c_str());
+}
+
+bool flushFileToDisk(std::FILE* file)
+{
+    if (file == nullptr || std::fflush(file) != 0)
+        return false;
+    // The C runtime's commit is FlushFileBuffers on the stream's handle.
+    return _commit(_fileno(file)) == 0;
 }
 
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size, StoredAs form)

@@ -189,3 +189,16 @@ TEST(Files, MoveFileReplacingTakesTheOldNameInOneStep)
     EXPECT_EQ(readTextFile("Options.ini.bad"), "damaged");
     EXPECT_TRUE(std::filesystem::is_directory("folder"));
 }
+
+TEST(Files, FlushFileToDiskPutsWhatTheStreamHoldsIntoTheFile)
+{
+    ScratchDirectory scratch;
+    std::FILE* out = os::openFile("Results.csv", "ab");
+    ASSERT_NE(out, nullptr);
+    ASSERT_GE(std::fputs("round 1\r\n", out), 0);
+    EXPECT_TRUE(os::flushFileToDisk(out));
+    EXPECT_EQ(readTextFile("Results.csv"), "round 1\r\n")
+        << "the bytes reached the file before the stream closed";
+    std::fclose(out);
+    EXPECT_FALSE(os::flushFileToDisk(nullptr));
+}
