@@ -405,8 +405,13 @@ TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
             ASSERT_TRUE(os::queryPerformanceCounter(after));
             if (stampDue && i == 0)
             {
-                EXPECT_GE(target->turnOnTime, double(before) / 1e6) << "draw " << draws;
-                EXPECT_LE(target->turnOnTime, double(after) / 1e6) << "draw " << draws;
+                // Milliseconds by the counter's own rate, which is not a
+                // nanosecond count on every system.
+                int64_t frequency = 0;
+                ASSERT_TRUE(os::queryPerformanceFrequency(frequency));
+                const double ticksPerMs = double(frequency) / 1000.0;
+                EXPECT_GE(target->turnOnTime, double(before) / ticksPerMs) << "draw " << draws;
+                EXPECT_LE(target->turnOnTime, double(after) / ticksPerMs) << "draw " << draws;
                 stamp = target->turnOnTime;
             }
             else if (target->currentAction != "Off")
