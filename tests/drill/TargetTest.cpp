@@ -405,8 +405,10 @@ TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
             ASSERT_TRUE(os::queryPerformanceCounter(after));
             if (stampDue && i == 0)
             {
-                EXPECT_GE(target->turnOnTime, double(before) / 1e6) << "draw " << draws;
-                EXPECT_LE(target->turnOnTime, double(after) / 1e6) << "draw " << draws;
+                EXPECT_GE(target->turnOnTime, double(before) / testsupport::counterTicksPerMs())
+                    << "draw " << draws;
+                EXPECT_LE(target->turnOnTime, double(after) / testsupport::counterTicksPerMs())
+                    << "draw " << draws;
                 stamp = target->turnOnTime;
             }
             else if (target->currentAction != "Off")
