@@ -29,7 +29,7 @@ namespace
 const char* const layouts[][2] = {
     {"MainMenu.xml",
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Start</Name><X>540</X><Y>270</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
      "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
      "<Button><Name>QuitYes</Name><X>900</X><Y>100</Y><Text>Yes</Text><Enabled>true</Enabled></Button>"
      "</Layer>"},

@@ -860,7 +860,7 @@ TEST_F(GameBaseTest, CameraShotsDoNotClickForASecondAfterTheRoundEndsButTheMouse
     ASSERT_EQ(game_->phase(), Phase::Results);
     GUIElement* exit = game_->resultScreen()->getRoot()->find("Exit");
     ASSERT_NE(exit, nullptr);
-    const engine::FloatRect b = exit->getBounds();
+    const engine::FloatRect b = static_cast<GUIButton*>(exit)->getScreenRect();
     const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f;
 
     // The follow-up shot of a double tap lands on "Menu": nothing.

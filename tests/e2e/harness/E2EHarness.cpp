@@ -390,6 +390,7 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
 {
     if (pid_ > 0)
         return false;
+    runStart_ = trace().size();
     std::map<std::string, std::string> values = {
         {"DISPLAY", display_.display()},
         {"DRAWDRILL_TRACE", tracePath_},
@@ -866,9 +867,10 @@ void Program::panelOffset(const std::string& layerName, float* dx, float* dy) co
 {
     *dx = 0.0f;
     *dy = 0.0f;
-    for (const TraceLine& line : trace())
+    const std::vector<TraceLine> lines = trace();
+    for (size_t i = runStart_; i < lines.size(); ++i)
     {
-        const std::vector<std::string> w = words(line.event);
+        const std::vector<std::string> w = words(lines[i].event);
         if (w.size() == 4 && w[0] == "panel" && w[1] == layerName)
         {
             *dx = std::strtof(w[2].c_str(), nullptr);

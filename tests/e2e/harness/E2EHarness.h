@@ -152,9 +152,9 @@ public:
     int waitForTrace(const std::string& prefix, int timeoutMs, size_t from = 0);
     // The first line at index >= from starting with prefix, -1 if none.
     int findTrace(const std::string& prefix, size_t from = 0) const;
-    // How far the result screen of the layer named (for example
-    // "ResultsMenu") last moved its panel from the layout file's place, from
-    // its latest "panel" trace line; (0, 0) before any.
+    // How far the screen of the layer named (for example "ResultsMenu" or
+    // "MainMenu") last moved it from the layout file's place in this run,
+    // from its latest "panel" trace line; (0, 0) before any.
     void panelOffset(const std::string& layerName, float* dx, float* dy) const;
 
     // Finds the program's window (bounded wait) and its client geometry.
@@ -214,6 +214,9 @@ private:
     std::string wavePath_;
     int pid_ = -1;
     int exitStatus_ = -1;
+    // Trace lines written before the latest start: a moved layer of an
+    // earlier run says nothing about this one.
+    size_t runStart_ = 0;
     std::string window_;
     int windowX_ = 0, windowY_ = 0, windowWidth_ = 0, windowHeight_ = 0;
 };
