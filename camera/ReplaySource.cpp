@@ -30,7 +30,9 @@ public:
         width_ = static_cast<int>(capture_->get(cv::CAP_PROP_FRAME_WIDTH));
         height_ = static_cast<int>(capture_->get(cv::CAP_PROP_FRAME_HEIGHT));
         fps_ = capture_->get(cv::CAP_PROP_FPS);
-        os::queryPerformanceFrequency(frequency_);
+        // The counter's own rate; without one, ticks count as milliseconds.
+        if (!os::queryPerformanceFrequency(frequency_) || frequency_ <= 0)
+            frequency_ = 1000;
         start_ = now();
     }
 
@@ -84,7 +86,7 @@ private:
     bool fast_ = false;
     int width_ = 0, height_ = 0;
     double fps_ = 0.0;
-    int64_t frequency_ = os::PERFORMANCE_FREQUENCY;
+    int64_t frequency_ = 1000;
     int64_t start_ = 0;
     long index_ = 0;
     double lastMs_ = -1.0;

@@ -76,8 +76,8 @@ const char* const USAGE =
     "  --manual           calibrate: fire at four marked corners instead of the pattern\n"
     "  --help             show this text\n"
     "\n"
-    "Each shot is printed as: shot X Y STAMP (window client pixels, counter ticks at\n"
-    "1000000000 per second). Exit status: 0 done, 1 bad arguments, 2 source cannot be\n"
+    "Each shot is printed as: shot X Y STAMP (window client pixels, performance-counter\n"
+    "ticks, 1000000000 per second on Linux). Exit status: 0 done, 1 bad arguments, 2 source cannot be\n"
     "opened, 3 calibration missing, damaged or failed, 4 shot ring not available.\n";
 
 enum class Command
@@ -119,10 +119,13 @@ int64_t now()
     return ticks;
 }
 
+// The counter's ticks per second; without a known rate, ticks count as
+// milliseconds.
 int64_t frequency()
 {
-    int64_t ticks = os::PERFORMANCE_FREQUENCY;
-    os::queryPerformanceFrequency(ticks);
+    int64_t ticks = 0;
+    if (!os::queryPerformanceFrequency(ticks) || ticks <= 0)
+        ticks = 1000;
     return ticks;
 }
 
