@@ -5,10 +5,13 @@
 #include "os/Signals.h"
 #include "tests/config/LogCapture.h"
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h> // mkfifo: POSIX systems have pipes in the file tree
+#endif
 
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -295,18 +298,21 @@ TEST_F(INIReaderTest, OnlyRegularFilesUpToOneMebibyteAreRead)
     ASSERT_EQ(limit.size(), 1u << 20);
     writeTextFile("limit.ini", limit);
     writeTextFile("over.ini", limit + "\n");
-    std::filesystem::create_symlink("/dev/zero", "zero.ini");
-    ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0) << "a pipe nobody writes to";
     std::filesystem::create_directory("folder.ini");
 
     struct Case
     {
         const char* path;
         bool readable;
-    } cases[] = {
-        {"limit.ini", true}, {"over.ini", false},   {"zero.ini", false},
-        {"fifo.ini", false}, {"folder.ini", false},
     };
+    std::vector<Case> cases = {{"limit.ini", true}, {"over.ini", false}, {"folder.ini", false}};
+#ifndef _WIN32
+    // Devices and pipes in the file tree exist where files are POSIX's.
+    std::filesystem::create_symlink("/dev/zero", "zero.ini");
+    ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0) << "a pipe nobody writes to";
+    cases.push_back({"zero.ini", false});
+    cases.push_back({"fifo.ini", false});
+#endif
     for (const Case& c : cases)
     {
         std::shared_ptr<INIReader> reader = INIReader::parseFile(c.path);
@@ -318,6 +324,9 @@ TEST_F(INIReaderTest, OnlyRegularFilesUpToOneMebibyteAreRead)
     EXPECT_TRUE(loggedErrors().empty()) << "an unreadable file is the user's to report";
 }
 
+#ifndef _WIN32
+// Windows delivers no SIGTERM (the C runtime's raise ends the process
+// there); its stop requests come from the console instead.
 TEST_F(INIReaderTest, AStopSignalCutsAReadShortAndTheFileCountsAsUnreadable)
 {
     writeTextFile("options.ini", "[Options]\nShooters = 3\n");
@@ -331,3 +340,4 @@ TEST_F(INIReaderTest, AStopSignalCutsAReadShortAndTheFileCountsAsUnreadable)
     EXPECT_TRUE(INIReader::create("options.ini")) << "once the request is handled, files read again";
     os::restoreStopSignals();
 }
+#endif

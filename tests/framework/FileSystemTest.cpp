@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h> // mkfifo and alarm: pipes and devices in the file tree
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -176,6 +178,9 @@ TEST_F(FileSystemFiles, ReadAllAddsAZeroByteAndReportsTheLength)
     EXPECT_EQ(empty[0], '\0');
 }
 
+#ifndef _WIN32
+// Pipes and devices in the file tree, and the alarm that ends a blocked
+// open, are POSIX's; Windows has neither in its file tree.
 TEST_F(FileSystemDeathTest, OnlyRegularFilesOpenForReadingAndAPipeNeverBlocks)
 {
     fs::create_directories(dir / "folder.png");
@@ -195,6 +200,7 @@ TEST_F(FileSystemDeathTest, OnlyRegularFilesOpenForReadingAndAPipeNeverBlocks)
     std::unique_ptr<engine::Stream> out(FileSystem::openStream("zero.png", FileSystem::WRITE));
     EXPECT_TRUE(out) << "writing is not restricted";
 }
+#endif
 
 TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatalWithItsName)
 {
