@@ -2,6 +2,7 @@
 #include "framework/FileSystem.h"
 #include "framework/FileStream.h"
 #include "framework/Properties.h"
+#include "tests/support/FatalExit.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct FileSystemFiles : ::testing::Test
         dir = fs::temp_directory_path() /
               ("drawdrill-files-" + std::to_string(std::random_device()()) + "-" + std::to_string(counter++));
         fs::create_directories(dir);
-        FileSystem::setResourcePath((dir.string() + "/").c_str());
+        FileSystem::setResourcePath((dir.generic_string() + "/").c_str());
     }
 
     void TearDown() override
@@ -217,7 +218,7 @@ TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatal
         std::string quoted;
         for (const char* c = path; *c != '\0'; ++c)
             quoted += *c == '.' ? std::string("\\.") : std::string(1, *c);
-        EXPECT_EXIT(FileSystem::readAll(path), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(FileSystem::readAll(path), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     "^engine::FileSystem::readAll -- Failed to load file: " + quoted + "\n$")
             << path;
     }
