@@ -205,7 +205,11 @@ AudioBuffer* AudioBuffer::create(const char* path, bool streamed)
     }
 
     AudioBuffer* buffer = new AudioBuffer(path, alBuffer, streamed);
-    buffer->fileStream_ = std::move(stream);
+    // A streamed sound reads on from its file. A whole one is done with it:
+    // kept open, the file would stay locked on Windows for the buffer's life
+    // (an update could not replace it).
+    if (streamed)
+        buffer->fileStream_ = std::move(stream);
 
     // 64-bit arithmetic: a data size near 4 GiB must not wrap the rounding.
     uint64_t dataSize = 0;

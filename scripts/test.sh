@@ -76,8 +76,15 @@ if ((windows)); then
   mapfile -t patterns < <(grep -v '^\s*#' "$root/tests/windows-known-failures.txt" | awk 'NF { print $1 }')
   known=${#patterns[@]}
   exclude=$(IFS='|'; echo "^(${patterns[*]})\$")
+  # Each test program starts once before the run: a program's first start
+  # in a fresh prefix has been seen to fail its test listing, and one failed
+  # listing stops CTest before any test runs.
+  for program in "$winbuild"/tests/*Test.exe; do
+    wine "$program" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
+  done
+  winstatus=0
   ctest --test-dir "$winbuild" -j "$jobs" --output-on-failure "${filter[@]}" -E "$exclude" |
-    tee "$winbuild/ctest.log" || status=1
+    tee "$winbuild/ctest.log" || winstatus=1
   wine_stop
 fi
 
@@ -90,7 +97,15 @@ summary() { # prints "failed total" from a CTest log
 read -r failed1 total1 < <(summary "$build/ctest.log")
 read -r failed2 total2 < <(summary "$fuzzbuild/ctest.log")
 failed3=0 total3=0
-((windows)) && read -r failed3 total3 < <(summary "$winbuild/ctest.log")
+if ((windows)); then
+  read -r failed3 total3 < <(summary "$winbuild/ctest.log")
+  # A run that failed before counting (a test program that cannot list its
+  # tests) is one failure, never "0 failed".
+  if ((winstatus)); then
+    status=1
+    ((failed3 == 0)) && failed3=1 && total3=$((total3 + 1))
+  fi
+fi
 failed=$(( failed1 + failed2 + failed3 ))
 total=$(( total1 + total2 + total3 ))
 if ((windows)); then

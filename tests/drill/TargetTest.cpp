@@ -76,6 +76,8 @@ protected:
 
     void TearDown() override
     {
+        // The actions keep their frame files open; Windows deletes no open file.
+        manager_.reset();
         fs::current_path(previous_);
         fs::remove_all(dir_);
         RenderFixtureT::TearDown();

@@ -100,13 +100,13 @@ TEST_F(WindowsRoundTest, OptionsSavedWithCrLfThenARoundOfTwoHitsIsTimedAndThePro
     ASSERT_TRUE(program->findWindow(WineStepTimeoutMs)) << "no window titled Drawdrill";
 
     // Two shooters set on the options screen, saved on leaving it. The
-    // camera's shots act as clicks there, through the named mapping.
+    // camera's shot (through the named mapping) opens it, as a click.
     const Layout title(installation->programDir(), "MainMenu.xml");
     const Layout options(installation->programDir(), "OptionsMenu.xml");
     ASSERT_EQ(shoot({at(title.control("Options"))}).status, 0);
     const int shown = program->waitForTrace("screen OptionsMenu", WineStepTimeoutMs);
     ASSERT_GE(shown, 0) << "the camera's shot on Options did not open the options screen";
-    ASSERT_EQ(shoot({at(options.control("IncreaseShooters"))}).status, 0);
+    ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     ASSERT_TRUE(program->clickCentre(options.control("Back")));
     ASSERT_GE(program->waitForTrace("options saved", WineStepTimeoutMs, static_cast<size_t>(shown)), 0);
     ASSERT_GE(program->waitForTrace("screen MainMenu", WineStepTimeoutMs, static_cast<size_t>(shown)), 0);

@@ -11,6 +11,7 @@
 #include "tests/support/AudioOgg.h"
 #include "tests/support/AudioWave.h"
 #include "tests/support/Environment.h"
+#include "tests/support/FatalExit.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -469,15 +470,16 @@ TEST_F(AudioLoading, BrokenFilesEndTheProgramWithTheirMessage)
         std::string pattern = fatalLine(c.function, message.substr(0, code));
         if (code != std::string::npos)
             pattern += "[0-9]+";
-        EXPECT_EXIT(engine::AudioBuffer::create(path.c_str(), false), ::testing::ExitedWithCode(255),
-                    pattern);
+        EXPECT_EXIT(engine::AudioBuffer::create(path.c_str(), false),
+                    ::testing::ExitedWithCode(testsupport::fatalExitStatus), pattern);
     }
 }
 
 TEST_F(AudioLoading, MissingFileEndsTheProgramNamingIt)
 {
     const std::string path = directory + "/res/Sounds/Missing.wav";
-    EXPECT_EXIT(engine::AudioSource::create(path.c_str(), false), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(engine::AudioSource::create(path.c_str(), false),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 fatalLine("engine::AudioBuffer::create", "Failed to load audio file " + path + "."));
 }
 
@@ -508,7 +510,8 @@ TEST_F(AudioLoading, BrokenAudioPropertiesEndTheProgramWithTheirMessage)
         const std::string path = directory + "/" + c.name;
         if (c.text != nullptr)
             write(c.name, c.text);
-        EXPECT_EXIT(engine::AudioSource::create(path.c_str()), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(engine::AudioSource::create(path.c_str()),
+                    ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     fatalLine("engine::AudioSource::create", c.message));
     }
 }
@@ -524,6 +527,6 @@ TEST(AudioDevice, NoDeviceEndsTheProgramWithItsMessage)
             engine::AudioController controller;
             controller.initialize();
         },
-        ::testing::ExitedWithCode(255),
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         fatalLine("engine::AudioController::initialize", "Unable to open OpenAL device.\n\n"));
 }

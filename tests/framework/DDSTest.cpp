@@ -1,4 +1,5 @@
 #include "framework/Texture.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ std::string writeDds(const std::string& name, const std::vector<unsigned char>& 
     fs::path path = ddsDir() / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    return path.generic_string();
 }
 
 std::vector<unsigned char> level0(const Texture* t, GLenum target, GLenum face, GLenum format, unsigned bpp)
@@ -254,12 +255,12 @@ TEST_F(DDSTest, BrokenFilesAreFatal)
         std::string path = writeDds(c.name, c.bytes);
         std::string message = c.message;
         message.replace(message.find("%s"), 2, path);
-        EXPECT_EXIT(Texture::create(path.c_str()), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(Texture::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     "^engine::Texture::createCompressedDDS -- " + message + "\n$")
             << c.name;
     }
-    std::string absent = (ddsDir() / "absent.dds").string();
-    EXPECT_EXIT(Texture::create(absent.c_str()), ::testing::ExitedWithCode(255),
+    std::string absent = (ddsDir() / "absent.dds").generic_string();
+    EXPECT_EXIT(Texture::create(absent.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Texture::createCompressedDDS -- Failed to open file '" + absent + "'\\.\n$");
 }
 

@@ -4,6 +4,7 @@
 #include "framework/MaterialParameter.h"
 #include "framework/RenderState.h"
 #include "framework/VertexAttributeBinding.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/support/TextFiles.h"
 
@@ -66,7 +67,7 @@ struct EffectTest : testsupport::RenderFixture
     {
         fs::path path = shaderDir() / name;
         writeFile(path, text);
-        return path.string();
+        return path.generic_string();
     }
 };
 
@@ -108,7 +109,7 @@ TEST_F(EffectTest, ConfiguredShaderDefinesApplyToEveryShader)
 {
     fs::path gameDir = shaderDir() / "game";
     writeFile(gameDir / "game.config", "graphics\n{\n    shaderDefines = A;B\n}\n");
-    engine::FileSystem::setResourcePath((gameDir.string() + "/").c_str());
+    engine::FileSystem::setResourcePath((gameDir.generic_string() + "/").c_str());
     {
         engine::Game game;
         ASSERT_NE(game.gameConfig(), nullptr);
@@ -154,8 +155,8 @@ TEST_F(EffectTest, BadIncludeLinesAreFatal)
         std::string fsh = write(c.name, c.source);
         std::string expected =
             "^engine::replaceIncludes -- Compile failed for shader '" + fsh + "' " + c.message + "\n$";
-        EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255),
-                    expected)
+        EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()),
+                    ::testing::ExitedWithCode(testsupport::fatalExitStatus), expected)
             << c.name;
     }
 }
@@ -166,7 +167,8 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
     write("part.glsl", "attribute vec3 a_position;\n");
     std::string fsh = write("fine.frag", PLAIN_FSH);
     fs::remove(vsh + ".err");
-    EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Effect::createFromSource -- Compile failed for vertex shader '" + vsh +
                     "' with error '.*nope.*'\\.\n$");
     EXPECT_EQ(readFile(vsh + ".err"),
@@ -174,7 +176,8 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
 
     std::string badFsh = write("broken.frag", "void main() { gl_FragColor = nope; }\n");
     std::string goodVsh = write("fine.vert", PLAIN_VSH);
-    EXPECT_EXIT(Effect::createFromFile(goodVsh.c_str(), badFsh.c_str()), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Effect::createFromFile(goodVsh.c_str(), badFsh.c_str()),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Effect::createFromSource -- Compile failed for fragment shader \\(" + badFsh +
                     "\\): .*nope.*\n$");
     EXPECT_TRUE(fs::exists(badFsh + ".err"));
@@ -183,22 +186,23 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
 TEST_F(EffectTest, FailuresWithoutPathsNameTheSourceOrNull)
 {
     EXPECT_EXIT(Effect::createFromSource("void main() { gl_Position = nope; }", PLAIN_FSH),
-                ::testing::ExitedWithCode(255),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Effect::createFromSource -- Compile failed for vertex shader 'void main\\(\\) \\{ "
                 "gl_Position "
                 "= nope; \\}\n' with error '.*'\\.\n$");
     // The fragment shader reads a varying the vertex shader never writes.
     const char* fsh = "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }";
     const char* vsh = "void main() { gl_Position = vec4(0.0); }";
-    EXPECT_EXIT(Effect::createFromSource(vsh, fsh), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Effect::createFromSource(vsh, fsh), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Effect::createFromSource -- Linking program failed \\(NULL,NULL\\): .*\n$");
 }
 
 TEST_F(EffectTest, MissingShaderFileIsFatalNamingBoth)
 {
     std::string vsh = write("exists.vert", PLAIN_VSH);
-    std::string fsh = (shaderDir() / "absent.frag").string();
-    EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()), ::testing::ExitedWithCode(255),
+    std::string fsh = (shaderDir() / "absent.frag").generic_string();
+    EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Effect::createFromFile -- Failed to create effect from shaders '" + vsh + "', '" +
                     fsh + "'\\.\n$");
 }

@@ -3,6 +3,7 @@
 #include "framework/RenderTarget.h"
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST_F(FrameBufferTest, IncompleteAttachmentIsFatal)
             RenderTarget* empty = RenderTarget::create("empty", 0, 0);
             fb->setRenderTarget(empty, 0);
         },
-        ::testing::ExitedWithCode(255),
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         "^engine::FrameBuffer::setRenderTarget -- Framebuffer status incomplete: 0x8cd6\n$");
 }
 

@@ -1,5 +1,6 @@
 #include "framework/Image.h"
 #include "framework/FileSystem.h"
+#include "tests/support/FatalExit.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -70,7 +71,7 @@ struct ImageTest : ::testing::Test
         ::testing::FLAGS_gtest_death_test_style = "threadsafe";
         engine::FileSystem::setResourcePath("");
     }
-    std::string path(const char* name) { return (imageDir() / name).string(); }
+    std::string path(const char* name) { return (imageDir() / name).generic_string(); }
 };
 
 TEST_F(ImageTest, RowsAreStoredBottomFirst)
@@ -149,7 +150,8 @@ TEST_F(ImageTest, BrokenFilesAreFatalNamingTheFile)
          "Failed to set up error handling for reading PNG file '" + path("truncated.png") + "'\\."},
     };
     for (const Case& c : cases)
-        EXPECT_EXIT(Image::create(path(c.name).c_str()), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(Image::create(path(c.name).c_str()),
+                    ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     "engine::Image::create -- " + c.message + "\n$")
             << c.name;
 }

@@ -1,4 +1,5 @@
 #include "framework/Logger.h"
+#include "tests/support/FatalExit.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ TEST_F(LoggerTarget, LongMessagesAreNotCut)
 TEST(LoggerDeathTest, ErrorWritesToStderrAndExitsWithMinusOne)
 {
     EXPECT_EXIT(
-        ENGINE_ERROR("Failed to load file: %s", "res/x.png"), ::testing::ExitedWithCode(255),
+        ENGINE_ERROR("Failed to load file: %s", "res/x.png"),
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         "LoggerDeathTest_ErrorWritesToStderrAndExitsWithMinusOne_Test::TestBody -- Failed to load file: "
         "res/x.png\n");
 }

@@ -1,4 +1,5 @@
 #include "framework/MeshBatch.h"
+#include "tests/support/FatalExit.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST_F(MeshBatchTest, ImpossibleSizesAreFatal)
     };
     for (const Case& c : cases)
         EXPECT_EXIT(MeshBatch::create(format, c.type, nullptr, c.indexed, c.capacity, 0),
-                    ::testing::ExitedWithCode(255),
+                    ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     std::string("^engine::MeshBatch::resize -- ") + c.message + "\n$")
             << c.message;
     // The largest indexed strip still allowed.

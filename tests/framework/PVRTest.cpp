@@ -1,4 +1,5 @@
 #include "framework/Texture.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ std::string writePvr(const std::string& name, const std::vector<unsigned char>& 
     fs::path path = pvrDir() / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    return path.generic_string();
 }
 
 std::vector<unsigned char> faceOrderBlock(const char order[6])
@@ -284,12 +285,12 @@ TEST_F(PVRTest, BrokenFilesAreFatal)
         size_t at = message.find("%s");
         if (at != std::string::npos)
             message.replace(at, 2, path);
-        EXPECT_EXIT(Texture::create(path.c_str()), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(Texture::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     std::string("^engine::Texture::") + c.function + " -- " + message + "\n$")
             << c.name;
     }
-    std::string absent = (pvrDir() / "absent.pvr").string();
-    EXPECT_EXIT(Texture::create(absent.c_str()), ::testing::ExitedWithCode(255),
+    std::string absent = (pvrDir() / "absent.pvr").generic_string();
+    EXPECT_EXIT(Texture::create(absent.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "^engine::Texture::createCompressedPVRTC -- Failed to load file '" + absent + "'\\.\n$");
 }
 

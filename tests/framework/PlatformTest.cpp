@@ -4,6 +4,7 @@
 #include "framework/Logger.h"
 #include "framework/PlatformKeys.h"
 #include "os/KeyState.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/PlatformFixture.h"
 #include "tests/support/PlatformHarness.h"
 #include "tests/support/Xvfb.h"
@@ -728,7 +729,8 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
             ScriptedGame game;
             engine::Platform::create(&game);
         },
-        ::testing::ExitedWithCode(255), "^engine::Platform::create -- Failed to register window class.\n$");
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+        "^engine::Platform::create -- Failed to register window class.\n$");
 
     {
         testsupport::Xvfb noGL("1280x1024x24", {"-extension", "GLX"});
@@ -739,7 +741,8 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
                 ScriptedGame game;
                 engine::Platform::create(&game);
             },
-            ::testing::ExitedWithCode(255), "^engine::initializeGL -- Failed to choose a pixel format.\n$");
+            ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+            "^engine::initializeGL -- Failed to choose a pixel format.\n$");
     }
 
     {
@@ -754,7 +757,7 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
                 ScriptedGame game;
                 engine::Platform::create(&game);
             },
-            ::testing::ExitedWithCode(255),
+            ::testing::ExitedWithCode(testsupport::fatalExitStatus),
             "^engine::Platform::create -- Failed to start game in full-screen mode with resolution "
             "1280x720.\n$");
 
@@ -765,7 +768,7 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
                 ScriptedGame game;
                 engine::Platform::create(&game);
             },
-            ::testing::ExitedWithCode(255),
+            ::testing::ExitedWithCode(testsupport::fatalExitStatus),
             "^engine::Properties::getInt -- Error attempting to parse property 'x' as an integer.\n$");
     }
 }

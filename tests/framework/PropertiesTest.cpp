@@ -2,6 +2,7 @@
 #include "framework/Properties.h"
 #include "framework/FileSystem.h"
 #include "framework/Logger.h"
+#include "tests/support/FatalExit.h"
 
 #include <gtest/gtest.h>
 
@@ -498,7 +499,7 @@ TEST_F(PropertiesDeathTest, SyntaxErrorsEndTheProcessWithTheirMessage)
     for (const Case& c : cases)
     {
         std::string path = write(c.text);
-        EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     "^" + literal(c.message) + "$")
             << c.text;
     }
@@ -511,7 +512,7 @@ TEST_F(PropertiesDeathTest, HostileNestingIsAnErrorNotACrash)
         text += "n {\n";
     std::string path = write(text);
     EXPECT_EXIT(
-        Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+        Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         literal("engine::Properties::readProperties -- Error parsing properties file: namespaces nested "
                 "deeper than 100 levels."));
 }
@@ -526,7 +527,7 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
                 " {\n  v" + std::to_string(i) + " = 1\n}\n";
     std::string path = write(text);
     EXPECT_EXIT(
-        Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+        Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         literal("Error parsing properties file: inheritance copies or searches more than 100000 entries."));
 
     // Listed heir first, a chain resolves its parents recursively.
@@ -535,7 +536,7 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
         text +=
             "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i + 1) + " {\n}\n";
     path = write(text);
-    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 literal("Error parsing properties file: inheritance chained deeper than 256 levels."));
 
     // A long but reasonable chain still loads.
@@ -551,18 +552,19 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
 TEST_F(PropertiesDeathTest, EmptyUrlAndUnreadableNumbersAreFatal)
 {
     EXPECT_EXIT(
-        Properties::create(""), ::testing::ExitedWithCode(255),
+        Properties::create(""), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         literal(
             "engine::Properties::create -- Attempting to create a Properties object from an empty URL!\n"));
-    EXPECT_EXIT(Properties::create(nullptr), ::testing::ExitedWithCode(255), "empty URL");
+    EXPECT_EXIT(Properties::create(nullptr), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+                "empty URL");
 
     std::unique_ptr<Properties> p = load("word = abc\n");
     ASSERT_TRUE(p);
     EXPECT_EXIT(
-        p->getInt("word"), ::testing::ExitedWithCode(255),
+        p->getInt("word"), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         literal("engine::Properties::getInt -- Error attempting to parse property 'word' as an integer.\n"));
     EXPECT_EXIT(
-        p->getFloat("word"), ::testing::ExitedWithCode(255),
+        p->getFloat("word"), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         literal("engine::Properties::getFloat -- Error attempting to parse property 'word' as a float.\n"));
 }
 

@@ -4,6 +4,7 @@
 #include "framework/Material.h"
 #include "framework/MeshBatch.h"
 #include "framework/Texture.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -363,7 +364,7 @@ TEST_F(SpriteBatchTest, EffectWithoutTwoDimensionalSamplerIsFatal)
             Texture* texture = makeTexture(2, 2, QUAD_PIXELS);
             SpriteBatch::create(texture, effect);
         },
-        ::testing::ExitedWithCode(255),
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         "^engine::SpriteBatch::create -- No uniform of type GL_SAMPLER_2D found in sprite effect\\.\n$");
 }
 

@@ -1,5 +1,6 @@
 #include "framework/Texture.h"
 #include "framework/Image.h"
+#include "tests/support/FatalExit.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +132,12 @@ TEST_F(TextureTest, ExtensionIsMatchedWithoutCase)
 TEST_F(TextureTest, UnknownOrMissingExtensionIsFatal)
 {
     for (const char* name : {"picture.bmp", "picture", "picture.jpeg", "res.d/picture"})
-        EXPECT_EXIT(Texture::create(name), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(Texture::create(name), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     std::string("^engine::Texture::create -- Failed to load texture from file '") + name +
                         "'\\.\n$")
             << name;
-    EXPECT_EXIT(Texture::create("res/Textures/Absent.png"), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Texture::create("res/Textures/Absent.png"),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                 "engine::Image::create -- Failed to open image file 'res/Textures/Absent.png'\\.\n$");
 }
 
@@ -216,7 +218,7 @@ TEST_F(TextureTest, CubeMapOfUnknownFormatWithDataIsFatal)
     const unsigned char data[64] = {};
     EXPECT_EXIT(
         Texture::create(Texture::UNKNOWN, 2, 2, data, false, Texture::TEXTURE_CUBE),
-        ::testing::ExitedWithCode(255),
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         "^engine::Texture::create -- Failed to determine texture size because format is UNKNOWN\\.\n$");
 }
 
