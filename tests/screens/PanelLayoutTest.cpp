@@ -104,7 +104,8 @@ protected:
             if (withTimes)
             {
                 const float x = d.x + d.width * 0.5f;
-                const float y = std::max(position - scale * 630.0f, 20.0f);
+                // At the scale drawn: the one set, bounded for the lanes.
+                const float y = std::max(position - drill().targetScale() * 630.0f, 20.0f);
                 // Centred on (x, y), its shadow 2 further right and down.
                 boxes.push_back({x - timeWidth_ * 0.5f, y - timeHeight_ * 0.5f, x + timeWidth_ * 0.5f + 2.0f,
                                  y + timeHeight_ * 0.5f + 2.0f,
