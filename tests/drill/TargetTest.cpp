@@ -405,13 +405,10 @@ TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
             ASSERT_TRUE(os::queryPerformanceCounter(after));
             if (stampDue && i == 0)
             {
-                // Milliseconds by the counter's own rate, which is not a
-                // nanosecond count on every system.
-                int64_t frequency = 0;
-                ASSERT_TRUE(os::queryPerformanceFrequency(frequency));
-                const double ticksPerMs = double(frequency) / 1000.0;
-                EXPECT_GE(target->turnOnTime, double(before) / ticksPerMs) << "draw " << draws;
-                EXPECT_LE(target->turnOnTime, double(after) / ticksPerMs) << "draw " << draws;
+                EXPECT_GE(target->turnOnTime, double(before) / testsupport::counterTicksPerMs())
+                    << "draw " << draws;
+                EXPECT_LE(target->turnOnTime, double(after) / testsupport::counterTicksPerMs())
+                    << "draw " << draws;
                 stamp = target->turnOnTime;
             }
             else if (target->currentAction != "Off")
