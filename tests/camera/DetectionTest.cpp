@@ -103,40 +103,54 @@ void expectRingMatchesOutput(const CameraRun& run)
     }
 }
 
-TEST(Detection, PulsesOfEachLaserColourAreFoundAtTheirFrameAndPlace)
+// One case a laser colour, each a test of its own so that they may run side
+// by side.
+struct ColourCase
 {
-    struct Case
-    {
-        const char* laser;
-        int pulses;
-        const char* seed;
-    };
-    const Case cases[] = {{"red", 200, "11"}, {"green", 100, "12"}, {"ir", 100, "13"}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.laser);
-        Scratch scratch;
-        const std::string calibration = writeTrueCalibration(scratch, "640x360");
-        const double fps = 30.0;
-        const std::string seconds = std::to_string(c.pulses * 7.5 / fps);
-        Truth truth;
-        const CameraRun run = runOnFootage(
-            scratch,
-            {"--camera", "640x360", "--fps", "30", "--seconds", seconds, "--pulses", std::to_string(c.pulses),
-             "--laser", c.laser, "--seed", c.seed, "--shooters", "3"},
-            {"--fast", "--calibration", calibration, "--window", "1280x720", "--laser", c.laser}, &truth);
-        ASSERT_EQ(run.status, 0) << run.err;
-        ASSERT_EQ(run.footageStatus, 0) << readText(scratch.file("footage.err"));
-        ASSERT_EQ(truth.pulses.size(), static_cast<size_t>(c.pulses));
-        const Match result = match(run, truth, fps);
-        EXPECT_GE(result.found * 100, 99 * c.pulses)
-            << result.found << " of " << c.pulses << " pulses found right:\n"
-            << result.report;
-        EXPECT_EQ(result.falseShots, 0) << result.report;
-        EXPECT_LE(result.median, 1.0) << "median distance from the true point, window pixels";
-        expectRingMatchesOutput(run);
-    }
+    const char* laser;
+    int pulses;
+    const char* seed;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out)
+{
+    *out << c.laser;
 }
+
+class DetectionColour : public ::testing::TestWithParam<ColourCase>
+{
+};
+
+TEST_P(DetectionColour, PulsesOfTheLaserColourAreFoundAtTheirFrameAndPlace)
+{
+    const ColourCase& c = GetParam();
+    Scratch scratch;
+    const std::string calibration = writeTrueCalibration(scratch, "640x360");
+    const double fps = 30.0;
+    const std::string seconds = std::to_string(c.pulses * 7.5 / fps);
+    Truth truth;
+    const CameraRun run = runOnFootage(
+        scratch,
+        {"--camera", "640x360", "--fps", "30", "--seconds", seconds, "--pulses", std::to_string(c.pulses),
+         "--laser", c.laser, "--seed", c.seed, "--shooters", "3"},
+        {"--fast", "--calibration", calibration, "--window", "1280x720", "--laser", c.laser}, &truth);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.footageStatus, 0) << readText(scratch.file("footage.err"));
+    ASSERT_EQ(truth.pulses.size(), static_cast<size_t>(c.pulses));
+    const Match result = match(run, truth, fps);
+    EXPECT_GE(result.found * 100, 99 * c.pulses)
+        << result.found << " of " << c.pulses << " pulses found right:\n"
+        << result.report;
+    EXPECT_EQ(result.falseShots, 0) << result.report;
+    EXPECT_LE(result.median, 1.0) << "median distance from the true point, window pixels";
+    expectRingMatchesOutput(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lasers, DetectionColour,
+                         ::testing::Values(ColourCase{"red", 200, "11"}, ColourCase{"green", 100, "12"},
+                                           ColourCase{"ir", 100, "13"}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info)
+                         { return std::string(info.param.laser); });
 
 // Ten minutes of rounds and menus without a laser, in two halves that may
 // run side by side.

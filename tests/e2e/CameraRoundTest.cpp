@@ -1,10 +1,19 @@
 // A round shot with the camera process: drawcam replays camera footage of
 // the projection in real time beside the running drill, its pulses land on
 // the targets, and the drill's recorded times follow from the pulses' frame
-// stamps.
+// stamps and the targets' turn-on stamps in the round's record.
+// test-deps: drawdrill_e2e PkgConfig::FFMPEG
 
+#include "os/Clock.h"
 #include "tests/e2e/harness/E2EFixture.h"
+#include "tests/e2e/harness/ResultsFile.h"
 
+extern "C"
+{
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +33,36 @@ std::string readFile(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The presentation time of each of the video's frames, nanoseconds after its
+// stream's start, as FFmpeg reads them from the container itself.
+std::vector<int64_t> presentationTimes(const std::string& path)
+{
+    std::vector<int64_t> times;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
+        return times;
+    const int stream = avformat_find_stream_info(format, nullptr) >= 0
+                           ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                           : -1;
+    if (stream >= 0)
+    {
+        const AVStream* video = format->streams[stream];
+        const int64_t start = video->start_time == AV_NOPTS_VALUE ? 0 : video->start_time;
+        AVPacket* packet = av_packet_alloc();
+        while (packet && av_read_frame(format, packet) >= 0)
+        {
+            const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (packet->stream_index == stream && pts != AV_NOPTS_VALUE)
+                times.push_back(av_rescale_q(pts - start, video->time_base, AVRational{1, 1000000000}));
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 class CameraRoundTest : public ProgramTest
@@ -102,10 +141,19 @@ TEST_F(CameraRoundTest, PulsesOnTheTargetsAreHitsTimedFromTheirFrames)
             origin = std::atoll(line.c_str() + at + 8);
     }
     ASSERT_EQ(stamps.size(), 2u) << output;
+
+    // Each shot carries the stamp of the first frame its pulse shows in: the
+    // replay's start plus that frame's presentation time.
+    int64_t frequency = 0;
+    ASSERT_TRUE(os::queryPerformanceFrequency(frequency));
+    const double ticksPerMs = static_cast<double>(frequency) / 1000.0;
+    const std::vector<int64_t> times = presentationTimes(video);
+    ASSERT_GT(times.size(), static_cast<size_t>(frames[1])) << "frames in " << video;
     for (int i = 0; i < 2; ++i)
     {
-        EXPECT_EQ(std::lround(static_cast<double>(stamps[i] - origin) * fps / 1e9), frames[i])
-            << "pulse " << i;
+        const int64_t presented = std::llround(static_cast<double>(times[static_cast<size_t>(frames[i])]) *
+                                               static_cast<double>(frequency) / 1e9);
+        EXPECT_EQ(stamps[i] - origin, presented) << "pulse " << i << " first shows in frame " << frames[i];
         EXPECT_NEAR(shotXs[i], xs[i], 2.0) << "pulse " << i;
     }
 
@@ -113,35 +161,34 @@ TEST_F(CameraRoundTest, PulsesOnTheTargetsAreHitsTimedFromTheirFrames)
     const int time2 = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
     ASSERT_GE(time1, 0) << "the first pulse did not score on target 1";
     ASSERT_GE(time2, 0) << "the second pulse did not score on target 2";
-    const std::vector<TraceLine> trace = program->trace();
     EXPECT_GE(program->findTrace("shot camera 320 ", static_cast<size_t>(shooting)), 0);
     EXPECT_GE(program->findTrace("shot camera 960 ", static_cast<size_t>(shooting)), 0);
-    const double t1 = parseSeconds(words(trace[static_cast<size_t>(time1)].event).at(2));
-    const double t2 = parseSeconds(words(trace[static_cast<size_t>(time2)].event).at(2));
-
-    // Both targets turned on together, so the times differ exactly as the
-    // pulses' frame stamps do (within one camera frame; the drill rounds to
-    // the millisecond).
-    const double frameMs = 1000.0 / fps;
-    EXPECT_NEAR(t2 - t1, static_cast<double>(stamps[1] - stamps[0]) / 1e6, frameMs);
-    // Each time is the pulse's stamp less the turn-on less the offset. The
-    // turn-on lies after the trace's origin plus the "phase Shooting" line's
-    // milliseconds (the target stamps it when it first shows the turn, a
-    // frame or more later), and the origin lies after each shot's stamp less
-    // the milliseconds of its trace line, which was written after the shot
-    // was seen: an upper bound for the time.
-    double origin_ms = -1e300;
-    for (size_t i = static_cast<size_t>(shooting); i < trace.size(); ++i)
-        for (int k = 0; k < 2; ++k)
-            if (trace[i].event.rfind("shot camera " + std::to_string(static_cast<int>(xs[k])) + " ", 0) == 0)
-                origin_ms = std::max(origin_ms, static_cast<double>(stamps[static_cast<size_t>(k)]) / 1e6 -
-                                                    static_cast<double>(trace[i].ms) - 1.0);
-    const double turnOnLowerBound = origin_ms + static_cast<double>(trace[static_cast<size_t>(shooting)].ms);
-    const double bound1 = static_cast<double>(stamps[0]) / 1e6 - turnOnLowerBound - offset * 1000.0;
-    EXPECT_GT(t1, 0.0);
-    EXPECT_LE(t1, bound1 + 2.0) << "more than the pulse's distance from the turn, less the offset";
-
     ASSERT_GE(program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    const std::vector<TraceLine> trace = program->trace();
+
+    // The round's record gives each target's turn-on stamp and the stamp the
+    // ring brought: each time is the pulse's frame stamp less the turn-on
+    // less the offset, within one camera frame.
+    const std::vector<std::vector<std::string>> rows = resultRows(installation);
+    ASSERT_EQ(rows.size(), 3u) << "the header and one row per shooter";
+    const double frameMs = 1000.0 / fps;
+    const int timeLines[2] = {time1, time2};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::vector<std::string>& row = rows[static_cast<size_t>(i) + 1];
+        ASSERT_EQ(row[3], std::to_string(i + 1));
+        EXPECT_EQ(row[5], "hit") << "shooter " << i + 1;
+        EXPECT_EQ(row[8], "0.170");
+        EXPECT_EQ(row[9], std::to_string(stamps[i])) << "the stamp drawcam printed, as the ring carried it";
+        ASSERT_FALSE(row[10].empty()) << "shooter " << i + 1 << "'s target never turned on";
+        const long long turnOn = std::stoll(row[10]);
+        const std::string time = words(trace[static_cast<size_t>(timeLines[i])].event).at(2);
+        EXPECT_EQ(row[4], time) << "the record and the screen agree";
+        const double expectedMs =
+            static_cast<double>(stamps[i] - turnOn) / ticksPerMs - std::stod(row[8]) * 1000.0;
+        EXPECT_NEAR(parseSeconds(time), expectedMs, frameMs)
+            << "shooter " << i + 1 << ": stamp " << stamps[i] << ", turn-on " << turnOn;
+    }
     exitResultsAndQuit();
 }
 

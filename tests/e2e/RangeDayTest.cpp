@@ -6,6 +6,7 @@
 // menus.
 
 #include "tests/e2e/harness/E2EFixture.h"
+#include "tests/e2e/harness/ResultsFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,37 +49,6 @@ int countRed(const Image& image, int x, int y, int w, int h)
     for (size_t i = 0; i + 2 < pixels.size(); i += 3)
         n += (pixels[i] >= 180 && pixels[i + 1] < 110 && pixels[i + 2] < 110) ? 1 : 0;
     return n;
-}
-
-// The rows of the day's results file, fields split at commas; each line
-// must end in CRLF.
-std::vector<std::vector<std::string>> resultRows(const Installation& installation)
-{
-    std::vector<std::vector<std::string>> rows;
-    const std::string folder = installation.programPath("Results");
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files.push_back(entry.path().string());
-    EXPECT_EQ(files.size(), 1u) << "one file for the day in " << folder;
-    if (files.size() != 1)
-        return rows;
-    const std::string text = installation.read(files[0]);
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "a line cut short: " << text.substr(start);
-        if (end == std::string::npos)
-            break;
-        std::vector<std::string> fields;
-        std::stringstream line(text.substr(start, end - start) + ",");
-        for (std::string field; std::getline(line, field, ',');)
-            fields.push_back(field);
-        EXPECT_EQ(fields.size(), 11u) << text.substr(start, end - start);
-        rows.push_back(fields);
-        start = end + 2;
-    }
-    return rows;
 }
 
 class RangeDayTest : public ProgramTest
