@@ -378,6 +378,21 @@ void GameBase::setShooterCount(int count)
     shooterCount_ = std::clamp(count, Options::minShooters, Options::maxShooters);
 }
 
+float GameBase::largestScaleOnCanvas(int lanes)
+{
+    const float slot = 1280.0f / static_cast<float>(std::max(lanes, 1));
+    return std::min(720.0f / 610.0f, slot / 284.0f);
+}
+
+float GameBase::targetScale() const
+{
+    // The lanes as layoutTargets() spaces them, whether or not the targets
+    // are loaded yet.
+    const float fit = largestScaleOnCanvas(practiceMode_ ? 1 : shooterCount_);
+    // Written so that a scale that is no number also ends on the canvas.
+    return targetScale_ <= fit ? targetScale_ : fit;
+}
+
 int GameBase::targetsInUse() const
 {
     int n = practiceMode_ ? 1 : shooterCount_;
@@ -389,7 +404,7 @@ void GameBase::layoutTargets()
     const int n = practiceMode_ ? 1 : shooterCount_;
     const int used = std::clamp(n, 0, static_cast<int>(targets_.size()));
     for (int i = 0; i < used; ++i)
-        targets_[i]->destination = targetDestination(i, n, targetPosition_, targetScale_);
+        targets_[i]->destination = targetDestination(i, n, targetPosition_, targetScale());
 }
 
 void GameBase::poseTargets(const std::string& action)
@@ -1026,7 +1041,7 @@ void GameBase::drawTitle(const engine::FloatRect& rect)
 
 void GameBase::drawTimes()
 {
-    const float y = std::max(targetPosition_ - targetScale_ * 630.0f, 20.0f);
+    const float y = std::max(targetPosition_ - targetScale() * 630.0f, 20.0f);
     const int used = targetsInUse();
     for (int i = 0; i < used; ++i)
     {

@@ -152,8 +152,18 @@ public:
     // Canvas y of the targets' bottom edge.
     float targetPosition() const { return targetPosition_; }
     void setTargetPosition(float y) { targetPosition_ = y; }
-    float targetScale() const { return targetScale_; }
+    // The scale the targets are laid out and drawn at: the one set, but
+    // never larger than the lanes in use fit the canvas at, so raising the
+    // shooter count (or an Options.ini written for fewer lanes) cannot push
+    // wide targets past its edges. The scale set is kept as it is, so fewer
+    // lanes get it back.
+    float targetScale() const;
+    // The scale as set (placed on the target screen, read from Options.ini).
+    float targetScaleSetting() const { return targetScale_; }
     void setTargetScale(float scale) { targetScale_ = scale; }
+    // The largest scale at which `lanes` targets side by side stand wholly
+    // on the 1280 x 720 canvas.
+    static float largestScaleOnCanvas(int lanes);
 
     bool layoutPending() const { return layoutPending_; }
     void setLayoutPending(bool value) { layoutPending_ = value; }

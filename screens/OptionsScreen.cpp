@@ -48,6 +48,8 @@ std::shared_ptr<OptionsScreen> OptionsScreen::create(GameBase* owner)
     if (!screen->load(layoutPath, "Unable to load options menu"))
         return nullptr;
 
+    screen->movable_.remember(layoutPath, *screen->layer_);
+
     OptionsScreen* self = screen.get();
     screen->addHandler("Back", [self](const GUIMessage& m) { self->onBack(m); });
     screen->addHandler("DecreaseShooters", [self](const GUIMessage& m) { self->onStep(m); });
@@ -64,6 +66,36 @@ void OptionsScreen::refresh()
     setControlText(shootersControl, formatInt(options->Shooters));
     root_->sendMessage("App", practiceControl, options->PracticeMode ? Check : Uncheck, 0);
     setControlText(delayControl, formatSeconds(options->DelayOffset));
+}
+
+void OptionsScreen::update()
+{
+    if (owner_ != nullptr)
+    {
+        const int n = owner_->targetsInUse();
+        if (n != placedFor_ || owner_->targetPosition() != placedPosition_ ||
+            owner_->targetScale() != placedScale_)
+        {
+            placedFor_ = n;
+            placedPosition_ = owner_->targetPosition();
+            placedScale_ = owner_->targetScale();
+            // The moved layout is read anew, so what the operator has typed
+            // or stepped but not applied yet is carried over.
+            const std::string shooters = controlText(shootersControl);
+            const std::string delay = controlText(delayControl);
+            const bool practice = root_ && root_->sendMessage("App", practiceControl, IsChecked, 0);
+            if (movable_.place(GameBase::keepClearAreas(n, placedPosition_, placedScale_, false), root_,
+                               layer_))
+            {
+                setControlText(shootersControl, shooters);
+                setControlText(delayControl, delay);
+                root_->sendMessage("App", practiceControl, practice ? Check : Uncheck, 0);
+                traceEvent("panel %s %d %d", movable_.name().c_str(), static_cast<int>(movable_.offset().x),
+                           static_cast<int>(movable_.offset().y));
+            }
+        }
+    }
+    MenuScreen::update();
 }
 
 void OptionsScreen::apply()

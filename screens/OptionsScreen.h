@@ -7,9 +7,12 @@
 // or saving, the controls showing the values in force again.
 // Layout "UI/OptionsMenu.xml" with the controls "Shooters", "DelayOffset",
 // "PracticeCheck" and the buttons "Back", "DecreaseShooters",
-// "IncreaseShooters".
+// "IncreaseShooters". The layer stands clear of the targets' aim areas: a
+// shot at a target behind the screen must press nothing, so the screen
+// moves the whole layer when the placement of the targets has changed.
 
 #include "screens/MenuScreen.h"
+#include "screens/PanelPlacement.h"
 
 class OptionsScreen : public MenuScreen
 {
@@ -28,6 +31,14 @@ public:
     // value (the failure is logged); the shooter count stays within 1 to 5.
     void apply();
 
+    // Moves the layer off the aim areas of the targets in use when their
+    // count or placement changed since the last call (the controls keep
+    // their texts and the box its state), then drains the events.
+    void update();
+
+    // How far the layer stands from where its layout file has it.
+    const engine::Vector2& layerOffset() const { return movable_.offset(); }
+
 protected:
     bool onEnter() override;
     bool onEscape() override;
@@ -39,4 +50,10 @@ private:
     // "Increase<control>" and "Decrease<control>" count that control's
     // number one up or down; the control's own bounds limit the result.
     void onStep(const GUIMessage& message);
+
+    panelplacement::MovableLayer movable_;
+    // The placement the layer was last placed for: targets, position, scale.
+    int placedFor_ = -1;
+    float placedPosition_ = 0.0f;
+    float placedScale_ = 0.0f;
 };

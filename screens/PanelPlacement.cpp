@@ -1,9 +1,12 @@
 #include "screens/PanelPlacement.h"
 
 #include "gui/GUIButton.h"
+#include "gui/GUICheckBox.h"
+#include "gui/GUILabel.h"
 #include "gui/GUILayer.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
+#include "gui/GUIToggleButton.h"
 
 #include <tinyxml2.h>
 
@@ -108,12 +111,33 @@ std::string moveLayout(const std::string& layoutText, const engine::Vector2& off
 namespace
 {
 
-// What a control of the layer covers: a button's bounds hold its position
-// only, it covers its frame.
+engine::FloatRect unite(const engine::FloatRect& a, const engine::FloatRect& b)
+{
+    if (a.width <= 0.0f || a.height <= 0.0f)
+        return b;
+    if (b.width <= 0.0f || b.height <= 0.0f)
+        return a;
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return engine::FloatRect(left, top, std::max(a.x + a.width, b.x + b.width) - left,
+                             std::max(a.y + a.height, b.y + b.height) - top);
+}
+
+// What a control of the layer covers, where a press on it does something:
+// the bounds of a button, a label or a check box hold its position only;
+// they cover their frame, their text, and their text and box.
 engine::FloatRect covered(const GUIElement& child)
 {
-    const auto* button = dynamic_cast<const GUIButton*>(&child);
-    return button != nullptr ? button->getScreenRect() : child.getBounds();
+    if (const auto* button = dynamic_cast<const GUIButton*>(&child))
+        return button->getScreenRect();
+    if (const auto* label = dynamic_cast<const GUILabel*>(&child))
+        return label->textRect();
+    if (const auto* check = dynamic_cast<const GUICheckBox*>(&child))
+    {
+        const engine::FloatRect text =
+            check->getText().empty() ? engine::FloatRect(0.0f, 0.0f, 0.0f, 0.0f) : check->getTextRect();
+        return check->getToggle() != nullptr ? unite(text, check->getToggle()->getScreen()) : text;
+    }
+    return child.getBounds();
 }
 
 } // namespace

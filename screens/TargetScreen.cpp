@@ -67,7 +67,7 @@ std::shared_ptr<TargetScreen> TargetScreen::create(GameBase* owner)
         // Until the first show() the values in force count as saved, so a
         // stray "Apply" or "Cancel" cannot put a zero shooter count back.
         screen->savedPosition_ = owner->targetPosition();
-        screen->savedScale_ = owner->targetScale();
+        screen->savedScale_ = owner->targetScaleSetting();
         screen->savedShooters_ = static_cast<float>(owner->shooterCount());
     }
     return screen;
@@ -88,8 +88,7 @@ TargetScreen::Steps TargetScreen::stepsFor(bool control, bool shift)
 
 float TargetScreen::largestScaleOnCanvas(int lanes)
 {
-    const float slot = canvasWidth / static_cast<float>(std::max(lanes, 1));
-    return std::min({maxScale, canvasHeight / targetHeight, slot / targetWidth});
+    return std::min(maxScale, GameBase::largestScaleOnCanvas(lanes));
 }
 
 void TargetScreen::show()
@@ -97,7 +96,8 @@ void TargetScreen::show()
     if (owner_ == nullptr)
         return;
     savedPosition_ = owner_->targetPosition();
-    savedScale_ = owner_->targetScale();
+    // Cancel gives back the scale as set, not as bounded for these lanes.
+    savedScale_ = owner_->targetScaleSetting();
     savedShooters_ = static_cast<float>(owner_->shooterCount());
     dragging_ = false;
 

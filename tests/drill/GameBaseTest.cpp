@@ -36,6 +36,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -304,6 +305,47 @@ TEST_F(GameBaseTest, LaysTargetsOutInEqualSlotsForOneToFiveShooters)
     game_->layoutTargets();
     EXPECT_EQ(game_->targetsInUse(), 1) << "practice mode uses one target whatever the shooter count";
     EXPECT_NEAR(game_->targets()[0]->destination.x + w * 0.5f, 640.0f, 1e-3f);
+}
+
+TEST_F(GameBaseTest, TargetsStayOnTheCanvasWhenTheShooterCountRisesAfterPlacing)
+{
+    // Placed for one lane as large as the canvas allows (or larger, as a
+    // hand-edited Options.ini may say), then more shooters come.
+    for (float placed : {720.0f / 610.0f, 2.0f})
+    {
+        game_->setTargetScale(placed);
+        game_->setTargetPosition(720.0f);
+        for (int n = 1; n <= 5; ++n)
+        {
+            game_->setShooterCount(n);
+            game_->layoutTargets();
+            float widest = 0.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                const engine::FloatRect& d = game_->targets()[i]->destination;
+                EXPECT_GE(d.x, -1e-3f) << placed << ", " << n << " shooters, target " << i;
+                EXPECT_LE(d.x + d.width, 1280.0f + 1e-3f) << placed << ", " << n << " shooters, target " << i;
+                EXPECT_GE(d.y, -1e-3f) << placed << ", " << n << " shooters, target " << i;
+                EXPECT_LE(d.y + d.height, 720.0f + 1e-3f) << placed << ", " << n << " shooters";
+                widest = std::max(widest, d.width);
+            }
+            // As large as the lanes allow: the canvas height for one or
+            // two, a lane's width from three on.
+            const float fit = std::min(720.0f / 610.0f, 1280.0f / static_cast<float>(n) / 284.0f);
+            EXPECT_NEAR(widest, fit * 284.0f, 1e-3f) << placed << ", " << n << " shooters";
+            EXPECT_FLOAT_EQ(game_->targetScale(), fit) << n << " shooters";
+            EXPECT_FLOAT_EQ(game_->targetScaleSetting(), placed) << "the placed scale is kept";
+        }
+        // Practice uses one lane: the placed size again, up to the canvas.
+        game_->setPracticeMode(true);
+        game_->layoutTargets();
+        EXPECT_NEAR(game_->targets()[0]->destination.height, 720.0f, 1e-3f) << placed;
+        game_->setPracticeMode(false);
+    }
+    // A scale the lanes fit at is used as placed.
+    game_->setTargetScale(0.5f);
+    game_->setShooterCount(5);
+    EXPECT_FLOAT_EQ(game_->targetScale(), 0.5f);
 }
 
 TEST_F(GameBaseTest, ShooterCountStaysWithinTheFiveTargets)

@@ -70,9 +70,11 @@ protected:
 TEST_F(FieldsTest, ADecimalTypedOverTheSelectedDelayOffsetIsTakenAndEnterAppliesIt)
 {
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
     const int shown = openOptions();
     ASSERT_GE(shown, 0);
+    // Where the options screen put its layer for the targets in use.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
 
     // The click selects all of "0.170"; ".25" replaces it.
     ASSERT_TRUE(program->clickCentre(options.control("DelayOffset")));
@@ -91,12 +93,14 @@ TEST_F(FieldsTest, ADecimalTypedOverTheSelectedDelayOffsetIsTakenAndEnterApplies
 TEST_F(FieldsTest, AnEntryOutsideTheBoundsIsRefusedInTheWarningColourAndEscapeSavesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
+    int shown = openOptions();
+    ASSERT_GE(shown, 0);
+    // Where the options screen put its layer for the targets in use.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
     const Rect shooters = options.control("Shooters");
     // The field's writing surface left of its centred digit.
     const Rect surface{shooters.x + 6, shooters.y + 8, 20, shooters.height - 16};
-    int shown = openOptions();
-    ASSERT_GE(shown, 0);
     ASSERT_TRUE(program->settleFrames());
     const Image before = program->screenshot();
     EXPECT_EQ(countNear(before, surface, 255, 140, 38, 30), 0) << "warning before any entry";

@@ -40,12 +40,14 @@ TEST_F(MenuTest, ACameraShotOnAMenuButtonPressesIt)
 {
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const Layout title(installation.programDir(), "MainMenu.xml");
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
 
     const CamsimResult toOptions = program->camsim({pointArgument(title.control("Options"))});
     ASSERT_EQ(toOptions.status, 0) << toOptions.output;
     const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0) << "the shot on Options did not open the options screen";
+    // Where the options screen put its layer for the targets in use.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
     const int click = program->findTrace("click ");
     ASSERT_GE(click, 0);
     EXPECT_LT(click, shown) << "the screen changed before the shot arrived";
@@ -75,10 +77,12 @@ TEST_F(MenuTest, TheMKeyHidesAndShowsThePointerUnlessAnEditFieldTakesIt)
     // An edit field with the focus takes the character (a whole-number
     // field drops the letter), so the pointer stays.
     const Layout title(installation.programDir(), "MainMenu.xml");
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
     ASSERT_TRUE(program->clickCentre(title.control("Options")));
     const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0);
+    // Where the options screen put its layer for the targets in use.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
     ASSERT_TRUE(program->clickCentre(options.control("Shooters")));
     ASSERT_TRUE(program->key("m"));
     ASSERT_TRUE(program->settleFrames());
@@ -113,11 +117,13 @@ TEST_P(OptionsScreenTest, BackSavesTheOptionsFileByteForByte)
     }
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const Layout title(installation.programDir(), "MainMenu.xml");
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
 
     ASSERT_TRUE(program->clickCentre(title.control("Options")));
     const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0);
+    // Where the options screen put its layer for the targets in use.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
     for (int i = 0; i < c.increases; ++i)
         ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     for (int i = 0; i < c.decreases; ++i)
@@ -150,11 +156,13 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
     ASSERT_TRUE(installation.write(installation.programPath("Options/Options.ini/placeholder"), ""));
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const Layout title(installation.programDir(), "MainMenu.xml");
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
 
     ASSERT_TRUE(program->clickCentre(title.control("Options")));
     const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0);
+    // Where the options screen put its layer for the targets in use.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
     ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     ASSERT_TRUE(program->clickCentre(options.control("Back")));

@@ -104,10 +104,13 @@ protected:
 
 TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
 {
-    // Five shooters at full size: the aim areas span the canvas and the
-    // times stand at its top, so the panel belongs below the targets.
-    const float scale = 1.0f;
-    installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f, 700.0f, scale);
+    // Five shooters as large as five lanes fit: the aim areas span the
+    // canvas and the times stand near its top, so the panel belongs below
+    // the targets. The file holds a scale placed for fewer lanes; the
+    // targets are drawn at the largest that keeps them on the canvas.
+    const float placed = 1.0f;
+    const float scale = 1280.0f / 5.0f / 284.0f;
+    installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f, 700.0f, placed);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     // The title screen's buttons, too, leave the aim areas: below them.
     ASSERT_TRUE(program->settleFrames());

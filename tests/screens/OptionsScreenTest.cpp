@@ -17,9 +17,6 @@ using namespace screentest;
 namespace
 {
 
-// Centres of the two fields in the installed layout (window = canvas here).
-const int shootersX = 840, shootersY = 318;
-const int delayX = 840, delayY = 408;
 const int backspace = 8;
 
 } // namespace
@@ -34,8 +31,12 @@ protected:
     // Clicks into a field, erases it with backspace and types, as the
     // operator does; typing and erasing never clamp, so anything the keys
     // allow can stand in the field when apply runs.
-    void retype(int x, int y, const std::string& typed)
+    void retype(const std::string& field, const std::string& typed)
     {
+        // At its centre, wherever the installed layout puts it (window =
+        // canvas here).
+        const engine::FloatRect at = control(screen().getRoot(), field)->getBounds();
+        const int x = static_cast<int>(at.x + at.width / 2), y = static_cast<int>(at.y + at.height / 2);
         GUILayer& layer = *screen().getLayer();
         layer.onPress(x, y);
         layer.onRelease(x, y);
@@ -144,8 +145,8 @@ TEST_F(OptionsScreenTest, ApplyKeepsThePreviousValueOfAFieldThatIsNotANumber)
 
     // A field the operator empties and leaves refuses the empty entry at
     // once; one still being edited reaches apply() empty.
-    retype(delayX, delayY, "");
-    retype(shootersX, shootersY, "");
+    retype("DelayOffset", "");
+    retype("Shooters", "");
     ASSERT_EQ(text("Shooters"), "") << "the operator emptied the field";
     ASSERT_EQ(text("DelayOffset"), "0.200") << "left empty, the field took its last value back";
     screen().apply();
@@ -165,14 +166,14 @@ TEST_F(OptionsScreenTest, ApplyKeepsTheShooterCountWithinTheFiveTargets)
 {
     // Typed digits are not clamped until the field loses a press, so 19 can
     // stand in it when "Start" applies.
-    retype(shootersX, shootersY, "19");
+    retype("Shooters", "19");
     ASSERT_EQ(text("Shooters"), "19");
     screen().apply();
     EXPECT_EQ(drill().shooterCount(), 5);
     EXPECT_EQ(reloadedOptions()->Shooters, 5);
     EXPECT_EQ(text("Shooters"), "5");
 
-    retype(shootersX, shootersY, "0");
+    retype("Shooters", "0");
     screen().apply();
     EXPECT_EQ(drill().shooterCount(), 1);
     EXPECT_EQ(reloadedOptions()->Shooters, 1);

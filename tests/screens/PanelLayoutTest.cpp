@@ -4,15 +4,19 @@
 // spread of target scales (and two heights), the panel and its buttons cover
 // no time drawn above a target, no target's aim area (its scoring rows, where
 // the shot marks of hits land) and stay on the canvas; the buttons of the
-// title and options screens lie over no aim area for any shooter count. The
+// title and options screens (and every field, box and caption of the latter)
+// lie over no aim area for any shooter count and placement. The
 // targets' rectangles come from the round controller's own placement; the
 // time boxes are measured with the drill's font.
 
 #include "config/GlobalSettings.h"
 #include "drill/Target.h"
 #include "gui/GUIButton.h"
+#include "gui/GUICheckBox.h"
 #include "gui/GUIFont.h"
+#include "gui/GUILabel.h"
 #include "gui/GUILayer.h"
+#include "gui/GUIToggleButton.h"
 #include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/ResultScreen.h"
@@ -100,7 +104,8 @@ protected:
             if (withTimes)
             {
                 const float x = d.x + d.width * 0.5f;
-                const float y = std::max(position - scale * 630.0f, 20.0f);
+                // At the scale drawn: the one set, bounded for the lanes.
+                const float y = std::max(position - drill().targetScale() * 630.0f, 20.0f);
                 // Centred on (x, y), its shadow 2 further right and down.
                 boxes.push_back({x - timeWidth_ * 0.5f, y - timeHeight_ * 0.5f, x + timeWidth_ * 0.5f + 2.0f,
                                  y + timeHeight_ * 0.5f + 2.0f,
@@ -236,19 +241,103 @@ TEST_F(PanelLayoutTest, MenuButtonsLieOverNoTargetAtAnyShooterCount)
                             "title with " + std::to_string(n) + " at scale " + std::to_string(scale) +
                                 " position " + std::to_string(position));
             }
-    // At the default placement it stands where its file has it, and so do
-    // the options screen's buttons.
+    // At the default placement it stands where its file has it.
     for (int n = 1; n <= 5; ++n)
     {
         drill().setShooterCount(n);
-        const std::vector<Box> keep = keepClear(n, 700.0f, 0.5633803f, false);
+        keepClear(n, 700.0f, 0.5633803f, false);
         drill().titleScreen()->update();
         EXPECT_EQ(drill().titleScreen()->layerOffset().x, 0.0f);
         EXPECT_EQ(drill().titleScreen()->layerOffset().y, 0.0f);
-        expectClear(
-            buttonsOf(drill().optionsScreen()->getRoot(), {"DecreaseShooters", "IncreaseShooters", "Back"}),
-            keep, "options with " + std::to_string(n));
     }
+}
+
+namespace
+{
+
+// Every control of the options screen's layer where a shot would act on it:
+// the buttons' frames, the fields, the check box's box, the captions' texts
+// (the practice caption toggles the box).
+std::vector<Box> optionsControls(const GUILayer& layer)
+{
+    std::vector<Box> controls;
+    for (size_t i = 0; i < layer.getChildCount(); ++i)
+    {
+        GUIElement* child = layer.getChild(i);
+        if (auto* button = dynamic_cast<GUIButton*>(child))
+            controls.push_back(box(button->getScreenRect(), "button " + button->getName()));
+        else if (auto* check = dynamic_cast<GUICheckBox*>(child))
+            controls.push_back(box(check->getToggle()->getScreen(), "check box " + check->getName()));
+        else if (auto* label = dynamic_cast<GUILabel*>(child))
+            controls.push_back(box(label->textRect(), "caption " + label->getText()));
+        else
+            controls.push_back(box(child->getBounds(), "field " + child->getName()));
+    }
+    return controls;
+}
+
+} // namespace
+
+TEST_F(PanelLayoutTest, OptionsControlsLieOverNoTargetAtAnyCountAndPlacement)
+{
+    for (float position : positions)
+        for (float scale : scales)
+            for (int n = 1; n <= 5; ++n)
+            {
+                drill().setShooterCount(n);
+                const std::vector<Box> keep = keepClear(n, position, scale, false);
+                drill().optionsScreen()->activate();
+                drill().optionsScreen()->update();
+                EXPECT_EQ(currentRoot(), drill().optionsScreen()->getRoot());
+                const std::vector<Box> controls = optionsControls(*drill().optionsScreen()->getLayer());
+                // Three captions, two steppers, two fields, the box, "Back".
+                ASSERT_EQ(controls.size(), 9u);
+                expectClear(controls, keep,
+                            "options with " + std::to_string(n) + " at scale " + std::to_string(scale) +
+                                " position " + std::to_string(position));
+                if (position == 700.0f && scale == 0.5633803f)
+                {
+                    EXPECT_EQ(drill().optionsScreen()->layerOffset().x, 0.0f) << n;
+                    EXPECT_EQ(drill().optionsScreen()->layerOffset().y, 0.0f) << n;
+                }
+            }
+}
+
+TEST_F(PanelLayoutTest, MovedOptionsKeepWhatWasEnteredAndTakeTheirClicks)
+{
+    drill().setShooterCount(1);
+    keepClear(1, 700.0f, 0.5633803f, false);
+    drill().setScreenState(ScreenState::OptionsMenu);
+    drill().optionsScreen()->activate();
+    drill().update(16.0f);
+    auto root = drill().optionsScreen()->getRoot();
+    root->setText("Shooters", "3");
+    root->setText("DelayOffset", "0.250");
+    root->sendMessage("App", "PracticeCheck", Check, 0);
+
+    // Smaller targets' aim areas come down over the rows: the layer goes
+    // elsewhere.
+    keepClear(1, 700.0f, 0.4f, false);
+    drill().update(16.0f);
+    ASSERT_NE(drill().optionsScreen()->getRoot(), root) << "the layer was not moved";
+    root = drill().optionsScreen()->getRoot();
+    EXPECT_EQ(currentRoot(), root);
+    EXPECT_EQ(root->getText("Shooters"), "3");
+    EXPECT_EQ(root->getText("DelayOffset"), "0.250");
+    EXPECT_TRUE(root->sendMessage("App", "PracticeCheck", IsChecked, 0));
+    const engine::Vector2 offset = drill().optionsScreen()->layerOffset();
+    EXPECT_EQ(traceCount("panel OptionsMenu " + std::to_string(static_cast<int>(offset.x)) + " " +
+                         std::to_string(static_cast<int>(offset.y))),
+              1u);
+
+    // The moved "+" steps the count.
+    const engine::FloatRect plus =
+        dynamic_cast<GUIButton*>(control(root, "IncreaseShooters"))->getScreenRect();
+    const int x = static_cast<int>(plus.x + plus.width / 2), y = static_cast<int>(plus.y + plus.height / 2);
+    drill().mouseDown(x, y);
+    drill().mouseUp(x, y);
+    drill().update(16.0f);
+    EXPECT_EQ(root->getText("Shooters"), "4");
 }
 
 namespace

@@ -27,8 +27,8 @@ const char* const standInLayouts[][2] = {
     {"OptionsMenu.xml",
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
      "<Edit><Name>Shooters</Name><X>600</X><Y>300</Y><Enabled>true</Enabled></Edit>"
-     "<Edit><Name>DelayOffset</Name><X>600</X><Y>360</Y><Enabled>true</Enabled></Edit>"
-     "<CheckBox><Name>PracticeCheck</Name><X>600</X><Y>420</Y><Text>Practice</Text>"
+     "<Edit><Name>DelayOffset</Name><X>200</X><Y>300</Y><Enabled>true</Enabled></Edit>"
+     "<CheckBox><Name>PracticeCheck</Name><X>200</X><Y>560</Y><Text>Practice</Text>"
      "<Enabled>true</Enabled></CheckBox>"
      "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Back</Text><Enabled>true</Enabled></Button>"
      "</Layer>"},
