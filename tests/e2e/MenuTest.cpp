@@ -116,7 +116,10 @@ TEST_P(OptionsScreenTest, BackSavesTheOptionsFileByteForByte)
         ASSERT_TRUE(installation.write(installation.programPath("Options/Options.ini"), c.initialFile));
     }
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout title(installation.programDir(), "MainMenu.xml");
+    // A written placement moves the title screen's buttons at its first
+    // frames; click where they ended up, not where the file puts them.
+    ASSERT_TRUE(program->settleFrames());
+    const Layout title = placedLayout("MainMenu.xml", "MainMenu");
 
     ASSERT_TRUE(program->clickCentre(title.control("Options")));
     const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
