@@ -92,10 +92,12 @@ bool FontRender::onCreated(int width, int height)
 {
     _width = width;
     _height = height;
-    _mirror.assign(static_cast<std::size_t>(width) * height, 0u);
+    _mirror.assign(static_cast<std::size_t>(width) * height, 0);
     _sprite.reset();
-    _texture = GUITexture::create(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  reinterpret_cast<const unsigned char*>(_mirror.data()));
+    // Four equal bytes a pixel would take four times the memory, here and in
+    // the driver, for the same picture.
+    _texture = GUITexture::createIntensity(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                           _mirror.data());
     if (_texture)
         _sprite = GUISprite::create(_texture);
     return _texture && _sprite;
@@ -112,9 +114,8 @@ void FontRender::onUpdated(const int rect[4], const unsigned char* atlas)
     for (int y = y0; y < y1; ++y)
     {
         const unsigned char* src = atlas + static_cast<std::size_t>(y) * _width;
-        uint32_t* dst = &_mirror[static_cast<std::size_t>(_height - 1 - y) * _width];
-        for (int x = x0; x < x1; ++x)
-            dst[x] = 0x01010101u * src[x];
+        unsigned char* dst = &_mirror[static_cast<std::size_t>(_height - 1 - y) * _width];
+        std::copy(src + x0, src + x1, dst + x0);
     }
 
     // The engine remembers which texture it bound last and skips binding it
@@ -128,7 +129,7 @@ void FontRender::onUpdated(const int rect[4], const unsigned char* atlas)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     const int firstRow = _height - y1;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, firstRow, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, firstRow, x1 - x0, y1 - y0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                     &_mirror[static_cast<std::size_t>(firstRow) * _width + x0]);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     glPopClientAttrib();
