@@ -9,6 +9,7 @@
 #include "os/Monitors.h"
 #include "os/Paths.h"
 #include "os/Process.h"
+#include "os/WindowDecoration.h"
 
 #include <SDL2/SDL.h>
 
@@ -51,7 +52,7 @@ std::vector<std::string> splitAtBlanks(const std::string& text)
 // path has none.
 std::string folderOf(const std::string& path)
 {
-    const std::string::size_type slash = path.find_last_of('/');
+    const std::string::size_type slash = path.find_last_of("/\\");
     if (slash == std::string::npos)
         return std::string();
     return path.substr(0, slash + 1);
@@ -239,7 +240,12 @@ bool decorateWindow(const std::string& title)
 {
     if (title.empty())
         return false;
-    setWindowIcon(engine::Platform::window(), "res/Textures/Icon.png");
+    SDL_Window* window = engine::Platform::window();
+    // The executable's own icon where the system keeps one in it, else the
+    // picture installed beside the program.
+    if (!os::setResourceIcon(window))
+        setWindowIcon(window, "res/Textures/Icon.png");
+    os::disableCloseBox(window);
     engine::Platform::setCloseEnabled(false);
     return true;
 }
@@ -250,16 +256,9 @@ bool launchProgram(const std::string& path, const std::string& arguments, const 
 {
     if (path.empty())
         return false;
-    std::string fullPath = path;
-    if (fullPath[0] != '/')
-    {
-        std::string current;
-        if (!os::currentDirectory(current))
-            return false;
-        if (current.empty() || current.back() != '/')
-            current += '/';
-        fullPath = current + fullPath;
-    }
+    std::string fullPath;
+    if (!os::absolutePath(path, fullPath))
+        return false;
 
     std::vector<std::string> argv{fullPath};
     for (std::string& word : splitAtBlanks(arguments))
@@ -279,7 +278,7 @@ void returnToLauncher()
     {
         if (!os::isFile(place))
             continue;
-        std::FILE* file = std::fopen(place, "r");
+        std::FILE* file = os::openFile(place, "r");
         if (file == nullptr)
             continue;
         std::string program;

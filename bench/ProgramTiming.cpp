@@ -41,11 +41,19 @@
 namespace
 {
 
+// Counter ticks per millisecond; the rate differs between systems.
+double ticksPerMs()
+{
+    int64_t frequency = 0;
+    return os::queryPerformanceFrequency(frequency) && frequency > 0 ? static_cast<double>(frequency) / 1000.0
+                                                                     : 1.0;
+}
+
 double nowMs()
 {
     int64_t ticks = 0;
     os::queryPerformanceCounter(ticks);
-    return static_cast<double>(ticks) / 1e6;
+    return static_cast<double>(ticks) / ticksPerMs();
 }
 
 int64_t nowTicks()
@@ -101,7 +109,7 @@ public:
         const int64_t stamp = nowTicks();
         b.shotTime[index] = stamp;
         shot::storeRelease(b.writeIndex, shot::nextRingIndex(index));
-        return static_cast<double>(stamp) / 1e6;
+        return static_cast<double>(stamp) / ticksPerMs();
     }
 
     // Polls until the program has read everything; that moment in ms, or

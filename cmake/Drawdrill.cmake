@@ -20,9 +20,16 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 
+# The operating-system backend folder a library takes beside its own sources.
+if(WIN32)
+  set(DRAWDRILL_BACKEND win32)
+else()
+  set(DRAWDRILL_BACKEND posix)
+endif()
+
 # drawdrill_library(NAME [DEPS dep...] [EXCLUDE file...] [ONLY file...])
 # One static library per subsystem folder, made of every .cpp in the folder and
-# in its posix/ backend folder (less EXCLUDE), or of the ONLY files that exist.
+# in its backend folder, posix/ or win32/ (less EXCLUDE), or of the ONLY files that exist.
 # A library without sources yet is an INTERFACE library, so dependants can
 # already name it.
 function(drawdrill_library name)
@@ -36,7 +43,7 @@ function(drawdrill_library name)
     endforeach()
   else()
     file(GLOB sources CONFIGURE_DEPENDS
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${DRAWDRILL_BACKEND}/*.cpp)
     foreach(file IN LISTS ARG_EXCLUDE)
       list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
     endforeach()
@@ -64,16 +71,23 @@ function(drawdrill_executable name)
   endif()
 endfunction()
 
-# System libraries, found once for the whole tree.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
-pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET GLOBAL glew)
-pkg_check_modules(GL REQUIRED IMPORTED_TARGET GLOBAL gl)
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
-pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
-pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
-pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET GLOBAL vorbisfile)
-pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET GLOBAL tinyxml2)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+# System libraries, found once for the whole tree: from pkg-config on Linux,
+# from the cross-built set in the Windows build.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsLibraries.cmake)
+else()
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+  pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET GLOBAL glew)
+  pkg_check_modules(GL REQUIRED IMPORTED_TARGET GLOBAL gl)
+  pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
+  pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
+  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
+  pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET GLOBAL vorbisfile)
+  pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET GLOBAL tinyxml2)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+endif()
 find_package(Threads REQUIRED)
 # stb_truetype and utfcpp are header-only Debian packages.
-set(DRAWDRILL_STB_INCLUDE /usr/include/stb)
+if(NOT WIN32)
+  set(DRAWDRILL_STB_INCLUDE /usr/include/stb)
+endif()

@@ -5,7 +5,7 @@ file(GLOB_RECURSE sources
      ${ROOT}/shot/*.h ${ROOT}/shot/*.cpp ${ROOT}/translations/*.h ${ROOT}/translations/*.cpp
      ${ROOT}/framework/*.h ${ROOT}/framework/*.cpp ${ROOT}/drill/*.h ${ROOT}/drill/*.cpp
      ${ROOT}/gui/*.h ${ROOT}/gui/*.cpp ${ROOT}/screens/*.h ${ROOT}/screens/*.cpp
-     ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp
+     ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/log/*.h ${ROOT}/log/*.cpp ${ROOT}/camera/*.h ${ROOT}/camera/*.cpp ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp
      ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
                 RESULT_VARIABLE result ERROR_VARIABLE diagnostics)

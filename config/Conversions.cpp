@@ -230,7 +230,20 @@ std::wstring convertUtf8ToWide(const std::string& text)
         std::u32string points = utf8::utf8to32(valid);
         wide.reserve(points.size());
         for (char32_t point : points)
-            wide.push_back(static_cast<wchar_t>(point));
+        {
+            // wchar_t is a UTF-16 unit on Windows: a code point beyond
+            // U+FFFF takes a surrogate pair there, one unit elsewhere.
+            if (sizeof(wchar_t) == 2 && point > 0xFFFF)
+            {
+                const char32_t offset = point - 0x10000;
+                wide.push_back(static_cast<wchar_t>(0xD800 + (offset >> 10)));
+                wide.push_back(static_cast<wchar_t>(0xDC00 + (offset & 0x3FF)));
+            }
+            else
+            {
+                wide.push_back(static_cast<wchar_t>(point));
+            }
+        }
     }
     catch (...)
     {

@@ -1,5 +1,7 @@
 #include "config/EventTrace.h"
 
+#include "os/Files.h"
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -29,7 +31,9 @@ void ensureStarted()
     trace.start = std::chrono::steady_clock::now();
     const char* path = std::getenv("DRAWDRILL_TRACE");
     if (path && *path)
-        trace.file = std::fopen(path, "a");
+        // Binary: the same bytes (LF line ends) on every system, for the
+        // tools that read the trace.
+        trace.file = os::openFile(path, "ab");
 }
 } // namespace
 

@@ -22,7 +22,7 @@ void File::open(const std::string& path, const char* mode)
     close();
     if (mode == nullptr)
         return;
-    handle_ = std::fopen(path.c_str(), mode);
+    handle_ = os::openFile(path, mode);
     binary_ = std::strcmp(mode, "rb") == 0;
 }
 

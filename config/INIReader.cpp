@@ -255,7 +255,7 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     std::uint64_t size = 0;
     std::FILE* file = nullptr;
     if (os::regularFileSize(path, size) && size <= fileLimit)
-        file = std::fopen(path.c_str(), "r");
+        file = os::openFile(path, "r");
     if (file == nullptr)
     {
         reader->parseError_ = -1;

@@ -154,15 +154,16 @@ engine::FloatRect GameBase::timeArea(const engine::FloatRect& d, float position,
                              2.0f * TimeHalfHeight + 2.0f);
 }
 
-std::vector<engine::FloatRect> GameBase::keepClearAreas(int n, float position, float scale)
+std::vector<engine::FloatRect> GameBase::keepClearAreas(int n, float position, float scale, bool withTimes)
 {
     std::vector<engine::FloatRect> areas;
     for (int i = 0; i < std::clamp(n, 0, TargetCount); ++i)
     {
         const engine::FloatRect d = targetDestination(i, n, position, scale);
-        for (const engine::FloatRect& r : {aimArea(d), timeArea(d, position, scale)})
+        const engine::FloatRect parts[2] = {aimArea(d), timeArea(d, position, scale)};
+        for (int k = 0; k < (withTimes ? 2 : 1); ++k)
         {
-            const engine::FloatRect clipped = clipToCanvas(r);
+            const engine::FloatRect clipped = clipToCanvas(parts[k]);
             if (clipped.width > 0.0f)
                 areas.push_back(clipped);
         }

@@ -86,8 +86,10 @@ public:
     // The box the time above a target is drawn in, shadow included.
     static engine::FloatRect timeArea(const engine::FloatRect& destination, float position, float scale);
     // What no panel or button may cover with n targets in use: each
-    // target's aim area and time box, clipped to the canvas.
-    static std::vector<engine::FloatRect> keepClearAreas(int n, float position, float scale);
+    // target's aim area and (where times are drawn) its time box, clipped to
+    // the canvas.
+    static std::vector<engine::FloatRect> keepClearAreas(int n, float position, float scale,
+                                                         bool withTimes = true);
 
     // A new, initialized round controller, or an empty pointer when
     // initialize() failed (its message is in the log).

@@ -5,7 +5,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 
 namespace
 {
@@ -72,18 +71,16 @@ bool RoundLog::append(const RoundRecord& record)
         os::createDirectory(folder_);
     const bool fresh = !os::isFile(path);
     bool written = false;
+    // Opened through the os layer, so a results folder named in any script
+    // opens on Windows too.
+    if (std::FILE* out = os::openFile(path, "ab"))
     {
-        std::ofstream out(path, std::ios::binary | std::ios::app);
-        if (out)
-        {
-            if (fresh)
-                out << header << "\r\n";
-            out << formatRows(record);
-            out.flush();
-            written = static_cast<bool>(out);
-        }
+        std::string text = fresh ? std::string(header) + "\r\n" : std::string();
+        text += formatRows(record);
+        written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         // Closing hands the bytes to the system before the next round
         // begins, so a crash later cannot take this round with it.
+        written = std::fclose(out) == 0 && written;
     }
     if (!written && !failureLogged_)
     {

@@ -1,5 +1,7 @@
 #include "framework/FileStream.h"
 
+#include "os/Files.h"
+
 #include <cstring>
 
 namespace engine
@@ -9,7 +11,7 @@ FileStream* FileStream::create(const char* filePath, const char* mode)
 {
     if (filePath == nullptr || mode == nullptr)
         return nullptr;
-    FILE* file = std::fopen(filePath, mode);
+    FILE* file = os::openFile(filePath, mode);
     if (file == nullptr)
         return nullptr;
     // "r+"/"w+" style modes read and write; the letters decide, as callers

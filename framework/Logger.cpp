@@ -1,5 +1,8 @@
 #include "framework/Logger.h"
 
+#include "os/DebugOutput.h"
+#include "os/ProcessExit.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +52,14 @@ void Logger::log(Level level, const char* format, ...)
     }
 
     if (state.function != nullptr)
+    {
         state.function(level, buffer.data());
+    }
     else
+    {
         std::fputs(buffer.data(), stderr);
+        os::writeDebugOutput(buffer.data());
+    }
 }
 
 bool Logger::isEnabled(Level level)
@@ -127,8 +135,8 @@ void Logger::fatalExit()
     // Running static destructors then would release them in no useful order
     // (a sound dropping its buffer after the buffer cache is gone) and call
     // into a graphics or sound device that is half torn down. Handlers that
-    // must still run (the HTML log) register with at_quick_exit.
-    std::quick_exit(-1);
+    // must still run (the HTML log) register with os::atQuickExit.
+    os::quickExit(-1);
 }
 
 void Logger::setFatalHandler(FatalHandler handler)

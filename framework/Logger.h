@@ -51,10 +51,18 @@ private:
 
 } // namespace engine
 
+// The enclosing function's full signature, which functionName cuts down.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define ENGINE_FUNCTION_SIGNATURE_ __FUNCSIG__
+#else
+#define ENGINE_FUNCTION_SIGNATURE_ __PRETTY_FUNCTION__
+#endif
+
 #define ENGINE_LOG_PIECES_(level, ...)                                                                       \
     do                                                                                                       \
     {                                                                                                        \
-        ::engine::Logger::log(level, "%s -- ", ::engine::Logger::functionName(__PRETTY_FUNCTION__).c_str()); \
+        ::engine::Logger::log(level, "%s -- ",                                                               \
+                              ::engine::Logger::functionName(ENGINE_FUNCTION_SIGNATURE_).c_str());           \
         ::engine::Logger::log(level, __VA_ARGS__);                                                           \
         ::engine::Logger::log(level, "\n");                                                                  \
     } while (0)

@@ -14,10 +14,10 @@
 #include "os/Clock.h"
 #include "os/Libraries.h"
 #include "os/Signals.h"
+#include "os/WindowSystem.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
-#include <X11/Xlib.h>
 
 #include <string>
 
@@ -59,11 +59,13 @@ struct PlatformState
 PlatformState state;
 
 // Integer division first, as the tick rate has always been taken; exact for
-// a nanosecond counter.
+// the nanosecond and 10 MHz counters. A counter without a known rate (or one
+// slower than a kilohertz) counts as milliseconds.
 void takeClockRate()
 {
-    int64_t frequency = os::PERFORMANCE_FREQUENCY;
-    os::queryPerformanceFrequency(frequency);
+    int64_t frequency = 0;
+    if (!os::queryPerformanceFrequency(frequency))
+        frequency = 0;
     state.ticksPerMillisecond = static_cast<double>(frequency / 1000 > 0 ? frequency / 1000 : 1);
 }
 
@@ -216,13 +218,13 @@ SDL_Window* createWindow(WindowCreationParams& params)
     return window;
 }
 
-// Xlib calls this when the connection to the X server breaks (the server
-// went away, the window was killed with its client). Xlib would end the
-// process with exit() once it returns, and exit() runs static destructors
-// while the GUI's textures and sounds are still held by process-wide objects
-// whose caches may already be gone. Ending as an engine error leaves through
-// the fatal path instead, with a message saying why.
-int displayConnectionLost(Display*)
+// Called when the connection to the X server breaks (the server went away,
+// the window was killed with its client). Xlib would end the process with
+// exit() once its handler returns, and exit() runs static destructors while
+// the GUI's textures and sounds are still held by process-wide objects whose
+// caches may already be gone. Ending as an engine error leaves through the
+// fatal path instead, with a message saying why.
+void displayConnectionLost()
 {
     ENGINE_ERROR("Lost the connection to the display.");
 }
@@ -329,17 +331,13 @@ Platform* Platform::create(Game* game)
     Properties* config = game != nullptr ? game->gameConfig() : nullptr;
     Properties* window = config != nullptr ? config->findNamespace("window", true, true) : nullptr;
 
-    // The window class must be known before the video subsystem starts: SDL
-    // reads it once, from its environment, when it connects to the X server.
+    // The window class must be known before the video subsystem starts.
     if (window != nullptr)
     {
         params.title = window->getText("title", "");
         params.className = window->getText("classname", params.className.c_str());
     }
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", params.className.c_str(), 1);
-    // GLEW loads its entry points through GLX, so only the X11 driver will
-    // do; without an X server this fails instead of picking another driver.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    os::selectWindowSystem(params.className);
     // The loop handles SIGINT, SIGTERM and SIGHUP itself (stop sequence first).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is the game's decision, not SDL's.
@@ -399,7 +397,7 @@ Platform* Platform::create(Game* game)
     initializeGL(params);
     // The driver is loaded now; keep it mapped until exit (see os/Libraries.h).
     os::keepLoadedLibraries();
-    XSetIOErrorHandler(displayConnectionLost);
+    os::onWindowSystemLost(displayConnectionLost);
 
     if (changeMode)
     {

@@ -23,7 +23,8 @@ struct WindowCreationParams
     // The area the window is centred in; 0 means the primary screen's size.
     int screenWidth = 0;
     int screenHeight = 0;
-    // The X11 window class (WM_CLASS) and the caption, both UTF-8.
+    // The window class (the X11 WM_CLASS, the Windows window class) and the
+    // caption, both UTF-8.
     std::string className = "engine";
     std::string title;
     bool fullscreen = false;

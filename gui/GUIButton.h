@@ -37,6 +37,9 @@ public:
     const engine::Vector4& getColor() const { return colour_; }
     float getPointSize() const { return size_; }
     bool isPressed() const { return pressed_; }
+    // Where the button is drawn and takes clicks (a frame of its skin at
+    // its position); its bounds hold the position only.
+    const engine::FloatRect& getScreenRect() const { return strip_.getScreen(); }
     const engine::FloatRect& getSource() const { return strip_.getSource(); }
     const engine::FloatRect& getScreen() const { return strip_.getScreen(); }
 

@@ -7,6 +7,7 @@
 
 #include "os/Clock.h"
 #include "os/Files.h"
+#include "os/ProcessExit.h"
 #include "os/TimeOfDay.h"
 
 namespace
@@ -152,7 +153,7 @@ std::shared_ptr<Log> Log::instance()
         // A fatal engine error leaves through quick_exit (no static
         // destructors), so the page must be written on that road too.
         if (!exitHandlerRegistered)
-            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && std::at_quick_exit(releaseAtExit) == 0;
+            exitHandlerRegistered = std::atexit(releaseAtExit) == 0 && os::atQuickExit(releaseAtExit);
     }
     return globalLog;
 }

@@ -1,16 +1,14 @@
 #pragma once
 // The high-resolution performance counter that stamps camera shots and
 // reaction times. Both this program and the camera process read the same
-// monotonic machine clock, so their stamps can be subtracted. Ticks are
-// nanoseconds here; callers still divide by the frequency rather than assume it.
+// monotonic machine clock, so their stamps can be subtracted. The tick rate
+// differs between systems (nanoseconds on Linux, 10 MHz on most Windows
+// PCs): every caller divides by queryPerformanceFrequency, never by a constant.
 
 #include <cstdint>
 
 namespace os
 {
-
-// Ticks per second of the performance counter.
-constexpr int64_t PERFORMANCE_FREQUENCY = 1000000000;
 
 // The counter now; false (value untouched) when it cannot be read.
 bool queryPerformanceCounter(int64_t& value);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ bool createDirectory(const std::string& path);
 // Deletes a file (never a folder). False when nothing was deleted, which
 // includes an absent file.
 bool deleteFile(const std::string& path);
+
+// Opens a C library stream with fopen's mode text ("rb", "rt", "wt", "a").
+// The path is UTF-8 on every system, so a folder named in any script opens;
+// text mode stores line ends as the system's own (CR LF on Windows). nullptr
+// when it cannot be opened.
+std::FILE* openFile(const std::string& path, const char* mode);
 
 struct DirectoryEntry
 {

@@ -17,4 +17,9 @@ bool currentDirectory(std::string& path);
 // Makes path the working directory; false when it cannot.
 bool setCurrentDirectory(const std::string& path);
 
+// The path made absolute against the working directory (an absolute path
+// stays as it is); false for an empty path or when the working directory
+// cannot be read.
+bool absolutePath(const std::string& path, std::string& absolute);
+
 } // namespace os

@@ -12,10 +12,12 @@ namespace os
 {
 
 // Starts arguments[0] (a path; no search of PATH) with the arguments, in a
-// session of its own so it outlives us and gets none of our terminal signals,
-// with its standard streams on the null device and none of our other open
-// files, in workingDirectory when that is not empty. Returns whether the program was started; its exit is
-// collected in the background so it leaves no zombie behind.
+// session of its own so it outlives us and gets none of our terminal signals
+// (on Windows: detached from our console), with no standard streams of ours
+// and none of our other open files or handles, in workingDirectory when that
+// is not empty. On Windows the command line is built from the vector with the
+// quoting rules the C runtime splits it by, the program's path always quoted. Returns whether the program was
+// started; its exit is collected in the background so it leaves no zombie behind.
 bool startDetachedProcess(const std::vector<std::string>& arguments,
                           const std::string& workingDirectory = "");
 
@@ -57,8 +59,15 @@ private:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     int pid_ = -1;
+#if defined(_WIN32)
+    // Process and pipe handles (HANDLE), without windows.h in this header.
+    void* process_ = nullptr;
+    void* input_ = nullptr;
+    void* output_ = nullptr;
+#else
     int input_ = -1;
     int output_ = -1;
+#endif
     std::string pending_; // output read but not yet returned as a line
     bool outputEnded_ = false;
     int status_ = -1; // set once the child has been collected

@@ -18,10 +18,13 @@ public:
     // Opens the block of that name, or creates it zero-filled when there is
     // none, and maps size bytes read/write. An opened block shorter than size
     // (its creator has not sized it yet) is grown to size, so the mapping
-    // never reaches past its end. nullptr on any failure.
+    // never reaches past its end. A Windows mapping cannot grow: there the
+    // view fails where the system cannot map that much. nullptr on any failure.
     static std::unique_ptr<SharedMemory> openOrCreate(const std::string& name, size_t size);
 
     // Removes the name; processes that have the block mapped keep it.
+    // Windows removes a mapping's name with its last handle and has no call
+    // for it: there the answer is whether the name is free now.
     static bool remove(const std::string& name);
 
     ~SharedMemory();
@@ -57,7 +60,11 @@ private:
     SharedMemory(const SharedMemory&) = delete;
     SharedMemory& operator=(const SharedMemory&) = delete;
 
+#if defined(_WIN32)
+    void* handle_ = nullptr; // the file mapping (HANDLE)
+#else
     int handle_ = -1;
+#endif
     void* data_ = nullptr;
     size_t size_ = 0;
     bool created_ = false;

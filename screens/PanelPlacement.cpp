@@ -1,12 +1,17 @@
 #include "screens/PanelPlacement.h"
 
+#include "gui/GUIButton.h"
 #include "gui/GUILayer.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIRoot.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace panelplacement
 {
@@ -32,8 +37,11 @@ bool overlaps(const engine::FloatRect& a, const engine::FloatRect& b)
     return overlapArea(a, b) > 0.0f;
 }
 
-engine::Vector2 place(const engine::FloatRect& design, const std::vector<engine::FloatRect>& keepClear)
+engine::Vector2 place(const engine::FloatRect& design, const std::vector<engine::FloatRect>& keepClear,
+                      const std::vector<engine::FloatRect>& parts)
 {
+    const std::vector<engine::FloatRect> whole{design};
+    const std::vector<engine::FloatRect>& covering = parts.empty() ? whole : parts;
     // Candidate edges: where the panel stands now, the canvas edges, and
     // either side of every area; the clear place nearest the design wins.
     std::vector<float> xs{design.x, 0.0f, std::floor(CanvasWidth - design.width)};
@@ -58,10 +66,14 @@ engine::Vector2 place(const engine::FloatRect& design, const std::vector<engine:
         {
             if (y < 0.0f || y + design.height > CanvasHeight)
                 continue;
-            const engine::FloatRect at(x, y, design.width, design.height);
             float cover = 0.0f;
-            for (const engine::FloatRect& r : keepClear)
-                cover += overlapArea(at, r);
+            for (const engine::FloatRect& part : covering)
+            {
+                const engine::FloatRect at(part.x + x - design.x, part.y + y - design.y, part.width,
+                                           part.height);
+                for (const engine::FloatRect& r : keepClear)
+                    cover += overlapArea(at, r);
+            }
             const float distance = std::abs(x - design.x) + std::abs(y - design.y);
             if (cover < bestCover || (cover == bestCover && distance < bestDistance))
             {
@@ -93,12 +105,25 @@ std::string moveLayout(const std::string& layoutText, const engine::Vector2& off
     return printer.CStr();
 }
 
+namespace
+{
+
+// What a control of the layer covers: a button's bounds hold its position
+// only, it covers its frame.
+engine::FloatRect covered(const GUIElement& child)
+{
+    const auto* button = dynamic_cast<const GUIButton*>(&child);
+    return button != nullptr ? button->getScreenRect() : child.getBounds();
+}
+
+} // namespace
+
 engine::FloatRect extent(const GUILayer& layer)
 {
     float left = CanvasWidth, top = CanvasHeight, right = 0.0f, bottom = 0.0f;
     for (size_t i = 0; i < layer.getChildCount(); ++i)
     {
-        const engine::FloatRect& b = layer.getChild(i)->getBounds();
+        const engine::FloatRect b = covered(*layer.getChild(i));
         left = std::min(left, b.x);
         top = std::min(top, b.y);
         right = std::max(right, b.x + b.width);
@@ -107,6 +132,48 @@ engine::FloatRect extent(const GUILayer& layer)
     if (right <= left || bottom <= top)
         return engine::FloatRect(0.0f, 0.0f, 0.0f, 0.0f);
     return engine::FloatRect(left, top, right - left, bottom - top);
+}
+
+bool MovableLayer::remember(const std::string& layoutPath, const GUILayer& loaded)
+{
+    std::ifstream in(layoutPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    text_ = text.str();
+    name_ = loaded.getName();
+    design_ = extent(loaded);
+    parts_.clear();
+    for (size_t i = 0; i < loaded.getChildCount(); ++i)
+        parts_.push_back(covered(*loaded.getChild(i)));
+    return !text_.empty();
+}
+
+bool MovableLayer::place(const std::vector<engine::FloatRect>& keepClear, std::shared_ptr<GUIRoot>& root,
+                         std::shared_ptr<GUILayer>& layer)
+{
+    if (text_.empty())
+        return false;
+    const engine::Vector2 offset = panelplacement::place(design_, keepClear, parts_);
+    if (offset.x == offset_.x && offset.y == offset_.y)
+        return false;
+    // Controls fix their places when they are read, so the moved layout is
+    // read anew; every name it holds registers in the fresh root.
+    const std::string moved = moveLayout(text_, offset);
+    auto freshRoot = GUIRoot::create();
+    auto manager = getGUIManager();
+    if (manager)
+        manager->setCurrentRoot(freshRoot);
+    auto freshLayer = std::make_shared<GUILayer>();
+    if (moved.empty() || !freshLayer->loadFromMemory(moved.data(), moved.size()))
+    {
+        if (manager)
+            manager->setCurrentRoot(root);
+        return false;
+    }
+    root = freshRoot;
+    layer = freshLayer;
+    offset_ = offset;
+    return true;
 }
 
 } // namespace panelplacement

@@ -14,6 +14,7 @@
 #include <vector>
 
 class GUILayer;
+class GUIRoot;
 
 namespace panelplacement
 {
@@ -23,8 +24,11 @@ bool overlaps(const engine::FloatRect& a, const engine::FloatRect& b);
 
 // The offset that moves `design` onto the canvas (1280 x 720) clear of
 // every area, the nearest such place to where it stands; (0, 0) when it is
-// clear already. Where no place is clear, the one covering the least.
-engine::Vector2 place(const engine::FloatRect& design, const std::vector<engine::FloatRect>& keepClear);
+// clear already. Where no place is clear, the one covering the least. With
+// parts, only they must be clear (the controls inside design, which may
+// leave room between them); without, the whole of design.
+engine::Vector2 place(const engine::FloatRect& design, const std::vector<engine::FloatRect>& keepClear,
+                      const std::vector<engine::FloatRect>& parts = {});
 
 // The layout document with X and Y set on its layer, so every control in
 // it stands offset further; empty when the text is no layout document.
@@ -32,5 +36,32 @@ std::string moveLayout(const std::string& layoutText, const engine::Vector2& off
 
 // The union of the bounds of the layer's controls (the panel as drawn).
 engine::FloatRect extent(const GUILayer& layer);
+
+// A screen's layout that can be moved as a whole: the file's text and where
+// its controls stand in it, kept from the first load. The screen keeps
+// owning its root and layer; place() replaces them when the layer moves.
+class MovableLayer
+{
+public:
+    // Reads the layout file again as text; false when it cannot be read.
+    bool remember(const std::string& layoutPath, const GUILayer& loaded);
+
+    // Moves the layer clear of the areas. When the offset changes the
+    // layout is read anew into a fresh root, made the GUI manager's current
+    // one, and root and layer are replaced (both stay as they were if that
+    // fails). True when they were replaced.
+    bool place(const std::vector<engine::FloatRect>& keepClear, std::shared_ptr<GUIRoot>& root,
+               std::shared_ptr<GUILayer>& layer);
+
+    const engine::Vector2& offset() const { return offset_; }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::string text_;
+    engine::FloatRect design_;
+    std::vector<engine::FloatRect> parts_;
+    engine::Vector2 offset_{0.0f, 0.0f};
+};
 
 } // namespace panelplacement

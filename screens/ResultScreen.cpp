@@ -2,14 +2,9 @@
 
 #include "config/EventTrace.h"
 #include "drill/GameBase.h"
-#include "gui/GUILayer.h"
-#include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
-#include "screens/PanelPlacement.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -24,12 +19,7 @@ bool ResultScreenBase::loadPanel(const char* layoutPath, const char* errorMessag
 {
     if (!load(layoutPath, errorMessage))
         return false;
-    std::ifstream in(layoutPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    layoutText_ = text.str();
-    layoutName_ = layer_->getName();
-    designRect_ = panelplacement::extent(*layer_);
+    panel_.remember(layoutPath, *layer_);
     return true;
 }
 
@@ -40,35 +30,12 @@ engine::FloatRect ResultScreenBase::panelRect() const
 
 void ResultScreenBase::placePanel(int targets)
 {
-    if (owner_ == nullptr || layoutText_.empty())
+    if (owner_ == nullptr)
         return;
-    const std::vector<engine::FloatRect> keepClear =
-        GameBase::keepClearAreas(targets, owner_->targetPosition(), owner_->targetScale());
-    const engine::Vector2 offset = panelplacement::place(designRect_, keepClear);
-    if (offset.x != offset_.x || offset.y != offset_.y)
-    {
-        // Controls fix their places when they are read, so the moved panel
-        // is read anew into a root of its own; the old one stays if that
-        // fails.
-        const std::string moved = panelplacement::moveLayout(layoutText_, offset);
-        auto root = GUIRoot::create();
-        auto manager = getGUIManager();
-        if (manager)
-            manager->setCurrentRoot(root);
-        auto layer = std::make_shared<GUILayer>();
-        if (!moved.empty() && layer->loadFromMemory(moved.data(), moved.size()))
-        {
-            root_ = root;
-            layer_ = layer;
-            offset_ = offset;
-        }
-        else if (manager)
-        {
-            manager->setCurrentRoot(root_);
-        }
-    }
-    traceEvent("panel %s %d %d", layoutName_.c_str(), static_cast<int>(offset_.x),
-               static_cast<int>(offset_.y));
+    panel_.place(GameBase::keepClearAreas(targets, owner_->targetPosition(), owner_->targetScale()), root_,
+                 layer_);
+    traceEvent("panel %s %d %d", panel_.name().c_str(), static_cast<int>(panel_.offset().x),
+               static_cast<int>(panel_.offset().y));
 }
 
 void ResultScreenBase::onExit(const GUIMessage& message)

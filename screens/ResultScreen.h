@@ -8,6 +8,7 @@
 
 #include "framework/Vector2.h"
 #include "screens/MenuScreen.h"
+#include "screens/PanelPlacement.h"
 
 #include <vector>
 
@@ -17,7 +18,7 @@ class ResultScreenBase : public MenuScreen
 {
 public:
     // Where the panel stands now, moved from its place in the layout file.
-    const engine::Vector2& panelOffset() const { return offset_; }
+    const engine::Vector2& panelOffset() const { return panel_.offset(); }
     // The panel's rectangle as drawn (the union of the layer's controls).
     engine::FloatRect panelRect() const;
 
@@ -40,10 +41,7 @@ protected:
     void showTimes(const float* times);
 
 private:
-    std::string layoutName_;
-    std::string layoutText_;
-    engine::FloatRect designRect_;
-    engine::Vector2 offset_{0.0f, 0.0f};
+    panelplacement::MovableLayer panel_;
 };
 
 class ResultScreen : public ResultScreenBase

@@ -13,6 +13,8 @@ std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
     if (!screen->load(layoutPath, "Unable to load title menu"))
         return nullptr;
 
+    screen->movable_.remember(layoutPath, *screen->layer_);
+
     TitleScreen* self = screen.get();
     screen->addHandler("Back", [self](const GUIMessage& m) { self->onBack(m); });
     screen->addHandler("Options", [self](const GUIMessage& m) { self->onOptions(m); });
@@ -21,6 +23,28 @@ std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
     screen->addHandler("QuitYes", [self](const GUIMessage& m) { self->onQuitYes(m); });
     screen->addHandler("QuitNo", [self](const GUIMessage& m) { self->onQuitNo(m); });
     return screen;
+}
+
+void TitleScreen::update()
+{
+    if (owner_ != nullptr)
+    {
+        const int n = owner_->targetsInUse();
+        if (n != placedFor_ || owner_->targetPosition() != placedPosition_ ||
+            owner_->targetScale() != placedScale_)
+        {
+            placedFor_ = n;
+            placedPosition_ = owner_->targetPosition();
+            placedScale_ = owner_->targetScale();
+            // A shot at a target behind the menu must not press a button;
+            // no times are drawn here, so only the aim areas count.
+            if (movable_.place(GameBase::keepClearAreas(n, placedPosition_, placedScale_, false), root_,
+                               layer_))
+                traceEvent("panel %s %d %d", movable_.name().c_str(), static_cast<int>(movable_.offset().x),
+                           static_cast<int>(movable_.offset().y));
+        }
+    }
+    MenuScreen::update();
 }
 
 void TitleScreen::onBack(const GUIMessage& message)

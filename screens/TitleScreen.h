@@ -7,6 +7,7 @@
 // shot must not end the drill for the whole range.
 
 #include "screens/MenuScreen.h"
+#include "screens/PanelPlacement.h"
 
 class TitleScreen : public MenuScreen
 {
@@ -15,6 +16,12 @@ public:
 
     // Empty when the layout cannot be loaded ("Unable to load title menu").
     static std::shared_ptr<TitleScreen> create(GameBase* owner);
+
+    // Moves the buttons off the targets' aim areas when the targets' count
+    // or placement changed since the last frame, then handles the messages
+    // as every screen does.
+    void update();
+    const engine::Vector2& layerOffset() const { return movable_.offset(); }
 
 private:
     explicit TitleScreen(GameBase* owner) : MenuScreen(owner) {}
@@ -26,4 +33,10 @@ private:
     void onQuitYes(const GUIMessage& message);
     void onQuitNo(const GUIMessage& message);
     void showQuitQuestion(bool shown);
+
+    panelplacement::MovableLayer movable_;
+    // The placement the layer was last placed for: targets, position, scale.
+    int placedFor_ = -1;
+    float placedPosition_ = 0.0f;
+    float placedScale_ = 0.0f;
 };

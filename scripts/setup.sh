@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12: the packages of
-# scripts/packages.txt, and npm when no npm is on the PATH. Installs nothing
-# that is already there, so a second run costs a second.
+# scripts/packages.txt, and npm when no npm is on the PATH; with the argument
+# "windows" also those of scripts/packages-windows.txt (the cross compilers
+# and Wine). Installs nothing that is already there, so a second run costs a
+# second.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+lists=("$here/packages.txt")
+[[ "${1:-}" == windows ]] && lists+=("$here/packages-windows.txt")
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)

@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
 # Builds the tree once with AddressSanitizer + UndefinedBehaviorSanitizer and
 # runs every test on that build under a virtual display, then builds the
-# libFuzzer targets with clang and runs each for a bounded time.
+# libFuzzer targets with clang and runs each for a bounded time, then
+# cross-builds the Windows program and its tests and runs those under Wine
+# (with the Windows end-to-end round among the Linux tests).
 #   DRAWDRILL_TEST_FILTER=regex   run only the matching CTest tests
 #   DRAWDRILL_FUZZ_SECONDS=N      seconds each fuzz target runs (default 20)
 #   DRAWDRILL_JOBS=N              parallel build and test jobs (default: every core)
+#   DRAWDRILL_SKIP_WINDOWS=1      leave the Windows build and its tests out
+#                                 (quick local loops; CI never sets it)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh"
+windows=1
+[[ "${DRAWDRILL_SKIP_WINDOWS:-0}" != 0 ]] && windows=0
+if ((windows)); then
+  "$root/scripts/setup.sh" windows
+else
+  "$root/scripts/setup.sh"
+fi
 
 build="$root/build-test"
 fuzzbuild="$root/build-fuzz"
+winbuild="$root/build-win"
 jobs=${DRAWDRILL_JOBS:-$(nproc)}
+
+windows_dir=""
+if ((windows)); then
+  DRAWDRILL_JOBS=$jobs "$root/scripts/build-windows.sh" --tests
+  windows_dir="$winbuild/drawdrill"
+fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-      -DDRAWDRILL_SANITIZE=ON -DDRAWDRILL_WERROR=ON >/dev/null
+      -DDRAWDRILL_SANITIZE=ON -DDRAWDRILL_WERROR=ON \
+      -DDRAWDRILL_WINDOWS_PROGRAM_DIR="$windows_dir" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -48,6 +66,21 @@ xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --test-dir "$build" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$build/ctest.log" || status=1
 ctest --test-dir "$fuzzbuild" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$fuzzbuild/ctest.log" || status=1
 
+# The Windows tests under Wine, on an X server and Wine prefix of this run.
+# Tests listed in tests/windows-known-failures.txt are left out and counted.
+known=0
+if ((windows)); then
+  source "$root/scripts/wine-env.sh"
+  trap wine_stop EXIT
+  wine_start "$winbuild"
+  mapfile -t patterns < <(grep -v '^\s*#' "$root/tests/windows-known-failures.txt" | awk 'NF { print $1 }')
+  known=${#patterns[@]}
+  exclude=$(IFS='|'; echo "^(${patterns[*]})\$")
+  ctest --test-dir "$winbuild" -j "$jobs" --output-on-failure "${filter[@]}" -E "$exclude" |
+    tee "$winbuild/ctest.log" || status=1
+  wine_stop
+fi
+
 summary() { # prints "failed total" from a CTest log
   local f t
   f=$(grep -Eo "[0-9]+ tests failed out of [0-9]+" "$1" | tail -n1 || true)
@@ -56,7 +89,13 @@ summary() { # prints "failed total" from a CTest log
 }
 read -r failed1 total1 < <(summary "$build/ctest.log")
 read -r failed2 total2 < <(summary "$fuzzbuild/ctest.log")
-failed=$(( failed1 + failed2 ))
-total=$(( total1 + total2 ))
+failed3=0 total3=0
+((windows)) && read -r failed3 total3 < <(summary "$winbuild/ctest.log")
+failed=$(( failed1 + failed2 + failed3 ))
+total=$(( total1 + total2 + total3 ))
+if ((windows)); then
+  echo "windows tests: $(( total3 - failed3 )) passed, $failed3 failed;" \
+       "$known known failures not run (tests/windows-known-failures.txt)"
+fi
 echo "all tests: $(( total - failed )) passed, $failed failed"
 [[ $failed -eq 0 && $status -eq 0 ]]

@@ -45,8 +45,10 @@ CameraInterface::BlockRepair CameraInterface::checkBlock()
     os::queryPerformanceCounter(now);
     if (now >= nextNameCheck_)
     {
-        int64_t frequency = os::PERFORMANCE_FREQUENCY;
-        os::queryPerformanceFrequency(frequency);
+        // The counter's own rate; without one, ticks count as milliseconds.
+        int64_t frequency = 0;
+        if (!os::queryPerformanceFrequency(frequency) || frequency < 1000)
+            frequency = 1000;
         nextNameCheck_ = now + NAME_CHECK_INTERVAL_MS * (frequency / 1000);
         // Opened, not created: with the name gone and not yet made again
         // (the camera process between two runs), the block held is as good

@@ -11,7 +11,7 @@ std::string ringName()
     if (configured == nullptr || configured[0] == '\0')
         return DEFAULT_RING_NAME;
     std::string name(configured);
-    if (name[0] != '/')
+    if (DEFAULT_RING_NAME[0] == '/' && name[0] != '/')
         name.insert(name.begin(), '/');
     return name;
 }

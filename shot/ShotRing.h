@@ -9,8 +9,11 @@
 // the entry, and hands the entry back by a release store of readIndex, which
 // the writer loads with acquire before reusing that entry.
 
+#include "shot/RingAtomics.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace shot
@@ -18,7 +21,13 @@ namespace shot
 
 constexpr int RING_ENTRIES = 16;
 constexpr size_t RING_BYTES = 336;
+// The camera process looks for exactly this name. POSIX names of shared
+// memory start with a slash; Windows names of file mappings have none.
+#if defined(_WIN32)
+constexpr const char* DEFAULT_RING_NAME = "CameraInterfaceHandle";
+#else
 constexpr const char* DEFAULT_RING_NAME = "/CameraInterfaceHandle";
+#endif
 // Overrides the block's name, so parallel tests and test rigs use blocks of their own.
 constexpr const char* RING_NAME_VARIABLE = "DRAWDRILL_SHM_NAME";
 
@@ -60,55 +69,55 @@ constexpr int32_t nextRingIndex(int32_t index)
 // Loads of what the other process wrote: nothing after them is read early.
 inline int32_t loadAcquire(const int32_t& field)
 {
-    return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
+    return atomics::loadAcquire(field);
 }
 
 inline uint8_t loadAcquire(const uint8_t& field)
 {
-    return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
+    return atomics::loadAcquire(field);
 }
 
 // Stores that publish: nothing before them is written late.
 inline void storeRelease(int32_t& field, int32_t value)
 {
-    __atomic_store_n(&field, value, __ATOMIC_RELEASE);
+    atomics::storeRelease(field, value);
 }
 
 inline void storeRelease(uint8_t& field, uint8_t value)
 {
-    __atomic_store_n(&field, value, __ATOMIC_RELEASE);
+    atomics::storeRelease(field, value);
 }
 
 // Entry fields: single-copy atomic so a misbehaving writer can at worst give
 // a wrong shot, never let the compiler tear or merge the copy.
 template <typename T> inline T loadEntry(const T& field)
 {
-    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+    return atomics::loadRelaxed(field);
 }
 
 template <typename T> inline void storeEntry(T& field, T value)
 {
-    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+    atomics::storeRelaxed(field, value);
 }
 
 // Floats travel as their bit patterns through the atomic helpers.
 inline float loadEntry(const float& field)
 {
-    uint32_t bits = __atomic_load_n(reinterpret_cast<const uint32_t*>(&field), __ATOMIC_RELAXED);
+    uint32_t bits = atomics::loadRelaxed(*reinterpret_cast<const uint32_t*>(&field));
     float value;
-    __builtin_memcpy(&value, &bits, sizeof value);
+    std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
 inline void storeEntry(float& field, float value)
 {
     uint32_t bits;
-    __builtin_memcpy(&bits, &value, sizeof bits);
-    __atomic_store_n(reinterpret_cast<uint32_t*>(&field), bits, __ATOMIC_RELAXED);
+    std::memcpy(&bits, &value, sizeof bits);
+    atomics::storeRelaxed(*reinterpret_cast<uint32_t*>(&field), bits);
 }
 
 // The block's name: DRAWDRILL_SHM_NAME when set and usable, otherwise
-// "/CameraInterfaceHandle". A name without the leading '/' gets one.
+// DEFAULT_RING_NAME. Where names start with a slash, a name without one gets it.
 std::string ringName();
 
 } // namespace shot

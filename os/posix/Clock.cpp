@@ -5,6 +5,12 @@
 namespace os
 {
 
+namespace
+{
+// The counter counts nanoseconds of CLOCK_MONOTONIC.
+constexpr int64_t PERFORMANCE_FREQUENCY = 1000000000;
+} // namespace
+
 bool queryPerformanceCounter(int64_t& value)
 {
     // The camera process stamps shots from this same clock.

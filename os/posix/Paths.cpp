@@ -44,4 +44,22 @@ bool setCurrentDirectory(const std::string& path)
     return !path.empty() && chdir(path.c_str()) == 0;
 }
 
+bool absolutePath(const std::string& path, std::string& absolute)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == '/')
+    {
+        absolute = path;
+        return true;
+    }
+    std::string current;
+    if (!currentDirectory(current))
+        return false;
+    if (current.empty() || current.back() != '/')
+        current += '/';
+    absolute = current + path;
+    return true;
+}
+
 } // namespace os

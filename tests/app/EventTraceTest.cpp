@@ -4,6 +4,7 @@
 // what is there, and has every line on disk as soon as it is traced.
 
 #include "config/EventTrace.h"
+#include "tests/support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         stopEventTrace();
-        unsetenv("DRAWDRILL_TRACE");
+        testsupport::unsetEnvironment("DRAWDRILL_TRACE");
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
@@ -57,13 +58,13 @@ protected:
 
 TEST_F(EventTraceTest, WithoutTheVariableNothingIsWritten)
 {
-    unsetenv("DRAWDRILL_TRACE");
+    testsupport::unsetEnvironment("DRAWDRILL_TRACE");
     startEventTrace();
     EXPECT_FALSE(eventTraceEnabled());
     traceEvent("quit");
     EXPECT_TRUE(fs::is_empty(folder_));
 
-    setenv("DRAWDRILL_TRACE", "", 1);
+    testsupport::setEnvironment("DRAWDRILL_TRACE", "");
     stopEventTrace();
     startEventTrace();
     EXPECT_FALSE(eventTraceEnabled()) << "an empty name is no file";
@@ -72,7 +73,7 @@ TEST_F(EventTraceTest, WithoutTheVariableNothingIsWritten)
 TEST_F(EventTraceTest, EachLineIsMillisecondsThenTheEventAndIsOnDiskAtOnce)
 {
     std::ofstream(path_) << "earlier run\n";
-    setenv("DRAWDRILL_TRACE", path_.c_str(), 1);
+    testsupport::setEnvironment("DRAWDRILL_TRACE", path_.string());
     startEventTrace();
     ASSERT_TRUE(eventTraceEnabled());
 

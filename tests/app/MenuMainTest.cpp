@@ -20,6 +20,7 @@
 #include "shot/CameraInterface.h"
 #include "tests/support/AudioDevice.h"
 #include "tests/support/DrillInstallation.h"
+#include "tests/support/Environment.h"
 #include "tests/support/PlatformHarness.h"
 
 #include <GL/glew.h>
@@ -49,12 +50,12 @@ protected:
         audiotest::useNullOutputUnlessSet();
         std::random_device random;
         ring_ = "/drawdrill-menumain-" + std::to_string(random()) + "-" + std::to_string(random());
-        setenv("DRAWDRILL_SHM_NAME", ring_.c_str(), 1);
+        testsupport::setEnvironment("DRAWDRILL_SHM_NAME", ring_.c_str());
         previous_ = fs::current_path();
         folder_ = testsupport::makeDrillInstallation(testsupport::MenuLayouts::StandIn);
         fs::current_path(folder_);
         trace_ = fs::path(folder_) / "trace.txt";
-        setenv("DRAWDRILL_TRACE", trace_.c_str(), 1);
+        testsupport::setEnvironment("DRAWDRILL_TRACE", trace_.c_str());
         stopEventTrace();
         startEventTrace();
         setQuitRequested(false);
@@ -73,8 +74,8 @@ protected:
         menu_.reset();
         delete platform_;
         stopEventTrace();
-        unsetenv("DRAWDRILL_TRACE");
-        unsetenv("DRAWDRILL_SHM_NAME");
+        testsupport::unsetEnvironment("DRAWDRILL_TRACE");
+        testsupport::unsetEnvironment("DRAWDRILL_SHM_NAME");
         std::error_code ignored;
         fs::current_path(previous_, ignored);
         testsupport::removeDrillInstallation(folder_);
@@ -83,8 +84,8 @@ protected:
     // A shot at window pixel (x, y), written by the camera simulator.
     void shoot(int x, int y)
     {
-        auto camsim = os::ChildProcess::start(
-            {DRAWDRILL_TOOLS_DIR "/camsim", "--name", ring_, std::to_string(x) + "," + std::to_string(y)});
+        auto camsim = os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim" DRAWDRILL_EXE_SUFFIX, "--name",
+                                               ring_, std::to_string(x) + "," + std::to_string(y)});
         ASSERT_TRUE(camsim);
         ASSERT_EQ(camsim->wait(30000), 0);
     }
@@ -92,7 +93,8 @@ protected:
     // Several shots written by one camera run, so they wait in the ring together.
     void shootAll(const std::vector<std::pair<int, int>>& points)
     {
-        std::vector<std::string> args = {DRAWDRILL_TOOLS_DIR "/camsim", "--name", ring_, "--quiet"};
+        std::vector<std::string> args = {DRAWDRILL_TOOLS_DIR "/camsim" DRAWDRILL_EXE_SUFFIX, "--name", ring_,
+                                         "--quiet"};
         for (const auto& p : points)
             args.push_back(std::to_string(p.first) + "," + std::to_string(p.second));
         auto camsim = os::ChildProcess::start(args);

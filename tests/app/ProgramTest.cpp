@@ -29,7 +29,7 @@ namespace
 const char* const layouts[][2] = {
     {"MainMenu.xml",
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Start</Name><X>540</X><Y>270</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
      "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
      "<Button><Name>QuitYes</Name><X>900</X><Y>100</Y><Text>Yes</Text><Enabled>true</Enabled></Button>"
      "</Layer>"},
@@ -179,8 +179,9 @@ protected:
     // Shoots at a window point through the shot ring, as the camera does.
     void shoot(int x, int y)
     {
-        auto camsim = os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim", "--name", shmName_,
-                                               "--wait-active", std::to_string(x) + "," + std::to_string(y)});
+        auto camsim =
+            os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim" DRAWDRILL_EXE_SUFFIX, "--name", shmName_,
+                                     "--wait-active", std::to_string(x) + "," + std::to_string(y)});
         ASSERT_TRUE(camsim) << "the camera simulator did not start";
         EXPECT_EQ(camsim->wait(30000), 0);
     }

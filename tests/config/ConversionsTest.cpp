@@ -125,8 +125,23 @@ TEST_F(ConversionsTest, Utf8ToWideGivesOneUnitPerCodePoint)
     EXPECT_EQ(convertUtf8ToWide(""), L"");
     EXPECT_EQ(convertUtf8ToWide("Draw"), L"Draw");
     EXPECT_EQ(convertUtf8ToWide("\xC3\xA4\xE2\x82\xAC"), std::wstring({L'\u00E4', L'\u20AC'}));
-    EXPECT_EQ(convertUtf8ToWide("\xF0\x9F\x8E\xAF"), std::wstring(1, static_cast<wchar_t>(0x1F3AF)))
-        << "a code point beyond 16 bits stays one unit";
+    if (sizeof(wchar_t) == 2)
+    {
+        EXPECT_EQ(convertUtf8ToWide("\xF0\x9F\x8E\xAF"),
+                  std::wstring({static_cast<wchar_t>(0xD83C), static_cast<wchar_t>(0xDFAF)}))
+            << "a code point beyond 16 bits is a UTF-16 surrogate pair";
+        EXPECT_EQ(convertUtf8ToWide("a\xF4\x8F\xBF\xBF"),
+                  std::wstring({L'a', static_cast<wchar_t>(0xDBFF), static_cast<wchar_t>(0xDFFF)}))
+            << "the last code point";
+        EXPECT_EQ(convertUtf8ToWide("\xF0\x90\x80\x80"),
+                  std::wstring({static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDC00)}))
+            << "the first code point beyond 16 bits";
+    }
+    else
+    {
+        EXPECT_EQ(convertUtf8ToWide("\xF0\x9F\x8E\xAF"), std::wstring(1, static_cast<wchar_t>(0x1F3AF)))
+            << "a code point beyond 16 bits stays one unit";
+    }
 }
 
 TEST_F(ConversionsTest, Utf8ToWideReplacesMalformedSequencesInsteadOfThrowing)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "config/File.h"
 #include "tests/config/LogCapture.h"
@@ -30,21 +31,28 @@ TEST_F(FileTest, WritesAndReadsBackExactly)
     EXPECT_TRUE(file->write(bytes, sizeof(bytes)));
     file->close();
     EXPECT_FALSE(file->isOpen());
-    EXPECT_EQ(readTextFile("data.bin"), std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes)))
-        << "a line feed is stored as it is";
+    // Text mode stores a line feed as the system's line end.
+#if defined(_WIN32)
+    const std::string stored("\x78\x56\x34\x12"
+                             "ab\r\nc",
+                             9);
+#else
+    const std::string stored(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+#endif
+    EXPECT_EQ(readTextFile("data.bin"), stored);
 
     file->open("data.bin", "rb");
     ASSERT_TRUE(file->isOpen());
     EXPECT_TRUE(file->binary());
-    EXPECT_EQ(file->size(), 8);
+    EXPECT_EQ(file->size(), static_cast<int>(stored.size()));
     std::uint32_t word = 0;
     EXPECT_TRUE(file->readUint32(&word));
     EXPECT_EQ(word, 0x12345678u);
-    EXPECT_EQ(file->size(), 8) << "size keeps the position";
+    EXPECT_EQ(file->size(), static_cast<int>(stored.size())) << "size keeps the position";
     std::uint8_t* buffer = nullptr;
     EXPECT_TRUE(file->readAllocated(&buffer, 3));
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(std::memcmp(buffer, "ab\n", 3), 0);
+    EXPECT_EQ(std::memcmp(buffer, stored.data() + 4, 3), 0);
     EXPECT_FALSE(file->read(buffer, 3)) << "only one byte is left";
     delete[] buffer;
 

@@ -5,7 +5,9 @@
 #include "os/Signals.h"
 #include "tests/config/LogCapture.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -285,6 +287,8 @@ TEST_F(INIReaderTest, LongLinesFromDiskAreCutLikeInMemory)
     EXPECT_EQ(fromFile->ValueMap(), accepted(text)->ValueMap());
 }
 
+// Pipes and devices in a file's place are POSIX objects.
+#if !defined(_WIN32)
 TEST_F(INIReaderTest, OnlyRegularFilesUpToOneMebibyteAreRead)
 {
     // A valid file of exactly 1 MiB: one pair, then comment lines.
@@ -317,6 +321,7 @@ TEST_F(INIReaderTest, OnlyRegularFilesUpToOneMebibyteAreRead)
     }
     EXPECT_TRUE(loggedErrors().empty()) << "an unreadable file is the user's to report";
 }
+#endif
 
 TEST_F(INIReaderTest, AStopSignalCutsAReadShortAndTheFileCountsAsUnreadable)
 {

@@ -87,7 +87,7 @@ TEST_F(OptionsTest, WithoutAFileTheDefaultsHoldAndTheFirstSaveMakesFolderAndFile
 
     EXPECT_TRUE(options->save());
     EXPECT_TRUE(std::filesystem::is_directory("Options"));
-    EXPECT_EQ(readTextFile("Options/Options.ini"), defaultFile);
+    EXPECT_EQ(readStoredText("Options/Options.ini"), defaultFile);
     EXPECT_TRUE(loggedErrors().empty());
 }
 
@@ -100,10 +100,10 @@ TEST_F(OptionsTest, SavedValuesReadBackToSixDecimals)
     options->TargetPosition = 512.5f;
     options->TargetScale = 1.25f;
     ASSERT_TRUE(options->save());
-    EXPECT_EQ(readTextFile("Options/Options.ini"), "[Options]\nShooters = 4\nPracticeMode = true\n"
-                                                   "DelayOffset = 0.234568\nTargetPosition = 512.500000\n"
-                                                   "TargetScale = 1.250000\nStartDelay = 3.000000\n"
-                                                   "EndDelay = 8.000000\n");
+    EXPECT_EQ(readStoredText("Options/Options.ini"), "[Options]\nShooters = 4\nPracticeMode = true\n"
+                                                     "DelayOffset = 0.234568\nTargetPosition = 512.500000\n"
+                                                     "TargetScale = 1.250000\nStartDelay = 3.000000\n"
+                                                     "EndDelay = 8.000000\n");
 
     std::shared_ptr<Options> again = Options::create();
     EXPECT_EQ(again->Shooters, 4);
@@ -125,7 +125,7 @@ TEST_F(OptionsTest, PracticeModeYesReadsTrueAndIsSavedAsTrue)
     std::shared_ptr<Options> options = loadText("[Options]\nPracticeMode = yes\n");
     EXPECT_TRUE(options->PracticeMode);
     ASSERT_TRUE(options->save());
-    EXPECT_NE(readTextFile("Options/Options.ini").find("PracticeMode = true\n"), std::string::npos);
+    EXPECT_NE(readStoredText("Options/Options.ini").find("PracticeMode = true\n"), std::string::npos);
 }
 
 TEST_F(OptionsTest, APartialFileKeepsTheOtherDefaults)
@@ -202,7 +202,7 @@ TEST_F(OptionsTest, AKillDuringSavesLeavesTheOldFileOrTheNewOneWhole)
     {
         setValues(*options, second);
         ASSERT_TRUE(options->save());
-        whole.insert(readTextFile(Options::path));
+        whole.insert(readStoredText(Options::path));
     }
     ASSERT_TRUE(Options::create()->load());
     ASSERT_TRUE(std::filesystem::copy_file(Options::path, "first.ini"));
@@ -222,7 +222,7 @@ TEST_F(OptionsTest, AKillDuringSavesLeavesTheOldFileOrTheNewOneWhole)
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         child.reset();
 
-        const std::string text = readTextFile(Options::path);
+        const std::string text = readStoredText(Options::path);
         ASSERT_EQ(whole.count(text), 1u) << "kill " << kill << " left " << text.size() << " bytes:\n" << text;
         std::set<std::string> names = folderListing("Options");
         for (const std::string& name : names)
@@ -240,7 +240,7 @@ TEST_F(OptionsTest, AFileThatFailedToLoadIsKeptAsBadBeforeTheFirstSave)
     std::shared_ptr<Options> good = Options::create();
     good->DelayOffset = 0.33f;
     ASSERT_TRUE(good->save());
-    const std::string saved = readTextFile(Options::path);
+    const std::string saved = readStoredText(Options::path);
     // Cut in the middle of a line, as a crash during an in-place write
     // leaves it: that line has no '=' left, so the whole file is rejected.
     const std::string truncated = saved.substr(0, saved.size() / 2);

@@ -59,3 +59,20 @@ inline std::string readTextFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A file the program stores as text (Options.ini, Log.html), with the
+// system's line ends turned back into '\n' for comparing with the text
+// meant: CR LF on Windows, where a bare line feed is left as it is.
+inline std::string readStoredText(const std::filesystem::path& path)
+{
+    std::string text = readTextFile(path);
+#if defined(_WIN32)
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            plain += text[i];
+    text = plain;
+#endif
+    return text;
+}

@@ -4,6 +4,7 @@
 #include "framework/FrameBuffer.h"
 #include "framework/Game.h"
 #include "framework/Vector4.h"
+#include "os/ScreenSaver.h"
 #include "tests/support/RenderFixture.h"
 
 #include <SDL2/SDL.h>
@@ -155,18 +156,25 @@ TEST_F(CanvasSizedWindow, TheFrameClearClearsColourDepthAndStencilOfTheCanvas)
 
 TEST_F(CanvasSizedWindow, ScreenSaverIsOffWhileTheDisplayLivesAndRestoredAfter)
 {
+    // Through the system's own switch (SDL's on Linux, the desktop setting
+    // on Windows), as the display sets it.
+    auto active = []()
+    {
+        bool on = false;
+        std::uint32_t error = 0;
+        EXPECT_TRUE(os::getScreenSaverActive(&on, &error)) << "error " << error;
+        return on;
+    };
     for (bool enabledBefore : {true, false})
     {
-        if (enabledBefore)
-            SDL_EnableScreenSaver();
-        else
-            SDL_DisableScreenSaver();
+        std::uint32_t error = 0;
+        ASSERT_TRUE(os::setScreenSaverActive(enabledBefore, &error)) << "error " << error;
         {
             auto display = Display::create(1280, 720);
             ASSERT_TRUE(display);
-            EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "the screen saver must be off during the drill";
+            EXPECT_FALSE(active()) << "the screen saver must be off during the drill";
         }
-        EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_TRUE, enabledBefore)
+        EXPECT_EQ(active(), enabledBefore)
             << "the setting found at start must be back after the display is gone";
     }
 }

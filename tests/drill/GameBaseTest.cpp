@@ -27,7 +27,9 @@
 #include "screens/TargetScreen.h"
 #include "screens/TitleScreen.h"
 #include "tests/support/AudioDevice.h"
+#include "tests/support/CounterRate.h"
 #include "tests/support/DrillInstallation.h"
+#include "tests/support/Environment.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
 
@@ -496,7 +498,7 @@ TEST_F(GameBaseTest, PracticeRoundsUseTheFirstTargetAndRepeatAfterTheEndDelay)
 TEST_F(GameBaseTest, ResetOnPracticeResultsStartsOneRoundEvenWhenTheEndDelayRunsOutToo)
 {
     const fs::path trace = world_->folder() / "reset-trace.txt";
-    setenv("DRAWDRILL_TRACE", trace.c_str(), 1);
+    testsupport::setEnvironment("DRAWDRILL_TRACE", trace.string());
     stopEventTrace();
     startEventTrace();
 
@@ -517,7 +519,7 @@ TEST_F(GameBaseTest, ResetOnPracticeResultsStartsOneRoundEvenWhenTheEndDelayRuns
     game_->mouseUp(x, y);
     game_->update(16.0f);
     stopEventTrace();
-    unsetenv("DRAWDRILL_TRACE");
+    testsupport::unsetEnvironment("DRAWDRILL_TRACE");
 
     EXPECT_EQ(game_->phase(), Phase::Waiting);
     std::ifstream in(trace);
@@ -622,7 +624,7 @@ TEST_F(GameBaseTest, KeysAndCharactersGoToTheCurrentScreenOnly)
 TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
 {
     const fs::path trace = world_->folder() / "trace.txt";
-    setenv("DRAWDRILL_TRACE", trace.c_str(), 1);
+    testsupport::setEnvironment("DRAWDRILL_TRACE", trace.string());
     stopEventTrace();
     startEventTrace();
 
@@ -634,7 +636,7 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     frame();
 
     stopEventTrace();
-    unsetenv("DRAWDRILL_TRACE");
+    testsupport::unsetEnvironment("DRAWDRILL_TRACE");
     std::ifstream in(trace);
     std::vector<std::string> events;
     std::string line;
@@ -756,7 +758,8 @@ size_t loggedCount(const std::string& message)
     return n;
 }
 
-CameraShot shotNow(float x, float y, double msFromNow = 0.0, double ticksPerMs = 1e6)
+CameraShot shotNow(float x, float y, double msFromNow = 0.0,
+                   double ticksPerMs = testsupport::counterTicksPerMs())
 {
     CameraShot shot;
     shot.x = x;
@@ -857,7 +860,7 @@ TEST_F(GameBaseTest, CameraShotsDoNotClickForASecondAfterTheRoundEndsButTheMouse
     ASSERT_EQ(game_->phase(), Phase::Results);
     GUIElement* exit = game_->resultScreen()->getRoot()->find("Exit");
     ASSERT_NE(exit, nullptr);
-    const engine::FloatRect b = exit->getBounds();
+    const engine::FloatRect b = static_cast<GUIButton*>(exit)->getScreenRect();
     const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f;
 
     // The follow-up shot of a double tap lands on "Menu": nothing.

@@ -9,6 +9,7 @@
 #include "framework/Texture.h"
 #include "framework/Vector4.h"
 #include "os/Clock.h"
+#include "tests/support/CounterRate.h"
 #include "tests/support/RenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -235,8 +236,8 @@ TEST_F(TargetTest, TurnOnTimeIsStampedAtTheFirstDrawnFrame)
     EXPECT_FALSE(target->turnOnStampPending);
     // Milliseconds of the counter, kept to well under a millisecond even
     // after the machine has run for a long time.
-    EXPECT_GE(target->turnOnTime, double(before) / 1e6);
-    EXPECT_LE(target->turnOnTime, double(after) / 1e6);
+    EXPECT_GE(target->turnOnTime, double(before) / testsupport::counterTicksPerMs());
+    EXPECT_LE(target->turnOnTime, double(after) / testsupport::counterTicksPerMs());
 
     double stamp = target->turnOnTime;
     target->draw(0.01f);

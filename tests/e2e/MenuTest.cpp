@@ -229,8 +229,10 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     // high on the first of three targets scores only at the new place (at
     // the old one it would pass above the target).
     ASSERT_NO_FATAL_FAILURE(startToMenu());
+    // The title screen keeps its buttons off the targets' new place.
+    ASSERT_TRUE(program->settleFrames());
     const size_t before = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    ASSERT_TRUE(program->clickCentre(placedLayout("MainMenu.xml", "MainMenu").control("Start")));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
     const float height = scale * 610.0f;

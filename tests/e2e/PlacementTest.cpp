@@ -51,7 +51,10 @@ class PlacementTest : public ProgramTest
 protected:
     int openTargets()
     {
-        const Layout title(installation.programDir(), "MainMenu.xml");
+        // The title screen keeps its buttons off the targets wherever they
+        // were placed: click where it put them.
+        EXPECT_TRUE(program->settleFrames());
+        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
         const size_t before = program->trace().size();
         EXPECT_TRUE(program->clickCentre(title.control("Target")));
         return program->waitForTrace("screen TargetMenu", StepTimeoutMs, before);

@@ -87,7 +87,9 @@ protected:
     // "Start" on the title screen; the index of the "phase Waiting" line.
     int start()
     {
-        const Layout title(installation.programDir(), "MainMenu.xml");
+        // Where the title screen placed its buttons for the targets.
+        EXPECT_TRUE(program->settleFrames());
+        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
         const size_t before = program->trace().size();
         EXPECT_TRUE(program->clickCentre(title.control("Start")));
         return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
@@ -137,6 +139,13 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
     const float scale = 1.0f;
     installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f, 700.0f, scale);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
+    // The title screen's buttons, too, leave the aim areas: below them.
+    ASSERT_TRUE(program->settleFrames());
+    float titleX = 0.0f, titleY = 0.0f;
+    program->panelOffset("MainMenu", &titleX, &titleY);
+    EXPECT_GT(titleY, 0.0f) << "the title screen's buttons stayed over the targets";
+    const Image title = program->screenshot();
+    title.writePpm(installation.path("title.ppm"));
     const int shooting = waitShooting(start());
     ASSERT_GE(shooting, 0);
     std::vector<std::pair<int, int>> hits;
@@ -352,12 +361,15 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
     int x = 0, y = 0;
     scoringPoint(0, 1, DefaultScale, &x, &y);
     // The double tap: its second shot lands on "Menu" just after the hit
-    // ended the round.
-    ASSERT_EQ(program->camsim({at(x, y, 400)}).status, 0);
+    // ended the round (one simulator run, so no start-up time comes between).
+    const Rect menu = placedLayout("ResultsMenu.xml", "ResultsMenu").control("Exit");
+    ASSERT_EQ(program
+                  ->camsim({at(x, y, 400),
+                            at(static_cast<int>(menu.centreX()), static_cast<int>(menu.centreY()), 300)})
+                  .status,
+              0);
     const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
     ASSERT_GE(results, 0);
-    const Rect menu = resultButton("Exit");
-    ASSERT_EQ(program->camsim({at(menu)}).status, 0);
     ASSERT_GE(program->waitForTrace("ignored", StepTimeoutMs, static_cast<size_t>(results)), 0);
     ASSERT_TRUE(program->settleFrames());
     EXPECT_LT(program->findTrace("screen MainMenu", static_cast<size_t>(results)), 0)

@@ -4,6 +4,7 @@
 // the five targets, and Escape.
 
 #include "tests/e2e/harness/E2EFixture.h"
+#include "tests/support/CounterRate.h"
 
 #include <chrono>
 #include <cmath>
@@ -51,7 +52,7 @@ double traceOriginLowerBound(const std::vector<TraceLine>& trace, const std::vec
         for (size_t i = from; i < trace.size(); ++i)
             if (trace[i].event.compare(0, prefix.size(), prefix) == 0)
             {
-                bound = std::max(bound, static_cast<double>(shot.time) / 1e6 -
+                bound = std::max(bound, static_cast<double>(shot.time) / testsupport::counterTicksPerMs() -
                                             static_cast<double>(trace[i].ms) - 1.0);
                 break;
             }
@@ -197,8 +198,8 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     for (int i = 0; i < 2; ++i)
     {
         const double ms = parseSeconds(recorded[i]);
-        const double bound =
-            static_cast<double>(shots.shots[i].time) / 1e6 - turnOnLowerBound - offset * 1000.0;
+        const double bound = static_cast<double>(shots.shots[i].time) / testsupport::counterTicksPerMs() -
+                             turnOnLowerBound - offset * 1000.0;
         EXPECT_GE(ms, 0.0) << "shooter " << i + 1;
         EXPECT_LE(ms, bound + 2.0) << "shooter " << i + 1 << " recorded " << recorded[i]
                                    << " s, more than the shot's distance from the turn less the offset";

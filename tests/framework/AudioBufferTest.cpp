@@ -10,6 +10,7 @@
 #include "tests/support/AudioDevice.h"
 #include "tests/support/AudioOgg.h"
 #include "tests/support/AudioWave.h"
+#include "tests/support/Environment.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -519,7 +520,7 @@ TEST(AudioDevice, NoDeviceEndsTheProgramWithItsMessage)
     // list set here is the one it reads: a driver that does not exist.
     EXPECT_EXIT(
         {
-            setenv("ALSOFT_DRIVERS", "nonexistent", 1);
+            testsupport::setEnvironment("ALSOFT_DRIVERS", "nonexistent");
             engine::AudioController controller;
             controller.initialize();
         },

@@ -15,7 +15,6 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,7 +28,7 @@ namespace
 
 // The process reads its OpenAL configuration once, before the first device
 // opens; a directory of its own keeps parallel runs apart.
-const std::string outputDirectory = audiotest::testDirectory("output-" + std::to_string(getpid()));
+const std::string outputDirectory = audiotest::uniqueTestDirectory("output-");
 const std::string outputFile = audiotest::useWaveOutput(outputDirectory);
 
 struct RemoveOutput : ::testing::Environment

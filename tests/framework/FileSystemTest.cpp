@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -176,6 +178,8 @@ TEST_F(FileSystemFiles, ReadAllAddsAZeroByteAndReportsTheLength)
     EXPECT_EQ(empty[0], '\0');
 }
 
+// Pipes and devices in a file's place are POSIX objects.
+#if !defined(_WIN32)
 TEST_F(FileSystemDeathTest, OnlyRegularFilesOpenForReadingAndAPipeNeverBlocks)
 {
     fs::create_directories(dir / "folder.png");
@@ -195,6 +199,7 @@ TEST_F(FileSystemDeathTest, OnlyRegularFilesOpenForReadingAndAPipeNeverBlocks)
     std::unique_ptr<engine::Stream> out(FileSystem::openStream("zero.png", FileSystem::WRITE));
     EXPECT_TRUE(out) << "writing is not restricted";
 }
+#endif
 
 TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatalWithItsName)
 {

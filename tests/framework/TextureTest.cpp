@@ -27,7 +27,7 @@ fs::path textureDir()
 void writeRgbaPng(const fs::path& path, unsigned w, unsigned h, const std::vector<unsigned char>& rows)
 {
     fs::create_directories(path.parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

@@ -46,7 +46,7 @@ void writeQuadrants(const fs::path& path)
     image.width = 64;
     image.height = 64;
     image.format = PNG_FORMAT_RGBA;
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr), 0) << path;
+    ASSERT_NE(png_image_write_to_file(&image, path.string().c_str(), 0, px.data(), 0, nullptr), 0) << path;
 }
 
 struct AtlasGL : ::testing::Test

@@ -10,7 +10,6 @@
 #include "tests/support/AudioWave.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,7 +21,7 @@ namespace
 {
 
 // OpenAL Soft reads its configuration once, before the first device opens.
-const std::string outputDirectory = audiotest::testDirectory("gui-sound-" + std::to_string(getpid()));
+const std::string outputDirectory = audiotest::uniqueTestDirectory("gui-sound-");
 const std::string outputFile = audiotest::useWaveOutput(outputDirectory);
 
 struct RemoveOutput : ::testing::Environment

@@ -58,15 +58,15 @@ TEST(Log, EachReportWritesThePageAndReleaseEndsIt)
     const std::string second = entry("<FONT COLOR=#FF0000>Error: ", "Unable to create game play");
 
     logError("Unable to load action info %s", "Actions/Target.info");
-    EXPECT_EQ(withoutTimes(readTextFile("Log.html")), std::string(header) + started + first + footer)
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")), std::string(header) + started + first + footer)
         << "the first report replaces the old page";
     logError("Unable to create game play");
-    EXPECT_EQ(withoutTimes(readTextFile("Log.html")),
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")),
               std::string(header) + started + first + second + footer);
 
     Log::release();
     EXPECT_FALSE(Log::exists());
-    EXPECT_EQ(withoutTimes(readTextFile("Log.html")),
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")),
               std::string(header) + started + first + second + ended + footer);
     EXPECT_FALSE(std::filesystem::exists("Log.html.tmp"));
 }
@@ -79,7 +79,7 @@ TEST(Log, AHeldPageIsWrittenWhenTheHoldEnds)
     logError("before the folder is set");
     EXPECT_EQ(readTextFile("Log.html"), "left by an earlier run");
     Log::holdPage(false);
-    EXPECT_EQ(withoutTimes(readTextFile("Log.html")),
+    EXPECT_EQ(withoutTimes(readStoredText("Log.html")),
               std::string(header) + started +
                   entry("<FONT COLOR=#FF0000>Error: ", "before the folder is set") + footer);
 }
@@ -158,7 +158,7 @@ TEST(Log, ExitAfterAnEarlyFailureStillWritesThePage)
             std::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(withoutTimes(readTextFile(scratch.path() / "Log.html")),
+    EXPECT_EQ(withoutTimes(readStoredText(scratch.path() / "Log.html")),
               std::string(header) + started +
                   entry("<FONT COLOR=#FF0000>Error: ", "Unable to set working directory") + ended + footer);
 }
@@ -195,7 +195,7 @@ TEST(Log, AKillAfterAReportLeavesThePageWithIt)
         for (int i = 1; i <= reports; ++i)
             expected += entry("<FONT COLOR=#FF0000>Error: ",
                               "report " + std::to_string(i) + " of " + std::to_string(reports));
-        EXPECT_EQ(withoutTimes(readTextFile("Log.html")), expected + footer) << reports << " reports";
+        EXPECT_EQ(withoutTimes(readStoredText("Log.html")), expected + footer) << reports << " reports";
     }
 }
 
@@ -206,13 +206,13 @@ TEST(Log, AFloodOfReportsEndsWithEveryReportInAWholePage)
     for (int i = 0; i < reports; ++i)
         logError("flood %d", i);
     // While the page waits, the copy on the disk is an earlier whole page.
-    const std::string during = readTextFile("Log.html");
+    const std::string during = readStoredText("Log.html");
     EXPECT_EQ(during.compare(0, std::strlen(header), header), 0);
     EXPECT_EQ(during.substr(during.size() - std::strlen(footer)), footer);
     EXPECT_NE(during.find(">Error: flood 0</FONT>"), std::string::npos);
 
     Log::release();
-    const std::string page = readTextFile("Log.html");
+    const std::string page = readStoredText("Log.html");
     size_t entries = 0;
     for (size_t at = page.find(">Error: flood "); at != std::string::npos;
          at = page.find(">Error: flood ", at + 1))

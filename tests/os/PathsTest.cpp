@@ -15,7 +15,8 @@ TEST(ProgramPaths, ModulePathNamesThisProgram)
 {
     std::string path;
     ASSERT_TRUE(os::modulePath(path));
-    EXPECT_EQ(fs::path(path).filename(), "PathsTest");
+    // Windows executables carry their ".exe".
+    EXPECT_EQ(fs::path(path).stem(), "PathsTest");
     EXPECT_TRUE(fs::path(path).is_absolute());
     EXPECT_TRUE(fs::is_regular_file(path));
 }

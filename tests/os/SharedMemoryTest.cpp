@@ -1,4 +1,5 @@
 // test-deps: drawdrill_os
+// test-backend: posix
 #include "os/SharedMemory.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,17 @@
 // the real round controller and screens: for every shooter count and a
 // spread of target scales (and two heights), the panel and its buttons cover
 // no time drawn above a target, no target's aim area (its scoring rows, where
-// the shot marks of hits land) and stay on the canvas; the title screen's
-// buttons lie over no aim area for any shooter count. The targets'
-// rectangles come from the round controller's own placement; the time boxes
-// are measured with the drill's font.
+// the shot marks of hits land) and stay on the canvas; the buttons of the
+// title and options screens lie over no aim area for any shooter count. The
+// targets' rectangles come from the round controller's own placement; the
+// time boxes are measured with the drill's font.
 
 #include "config/GlobalSettings.h"
 #include "drill/Target.h"
+#include "gui/GUIButton.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
+#include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/ResultScreen.h"
 #include "screens/TitleScreen.h"
@@ -126,9 +128,8 @@ protected:
         std::vector<Box> parts{box(screen.panelRect(), "panel")};
         for (const std::string& name : buttons)
         {
-            GUIElement* button = control(screen.getRoot(), name);
-            if (button != nullptr)
-                parts.push_back(box(button->getBounds(), "button " + name));
+            if (auto* button = dynamic_cast<GUIButton*>(control(screen.getRoot(), name)))
+                parts.push_back(box(button->getScreenRect(), "button " + name));
         }
         return parts;
     }
@@ -193,7 +194,8 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
     // A click on the moved "Menu" button leaves for the title screen.
     drill().setScreenState(ScreenState::InDrill);
     drill().setPhase(Phase::Results);
-    const engine::FloatRect exit = control(drill().resultScreen()->getRoot(), "Exit")->getBounds();
+    const engine::FloatRect exit =
+        dynamic_cast<GUIButton*>(control(drill().resultScreen()->getRoot(), "Exit"))->getScreenRect();
     const int x = static_cast<int>(exit.x + exit.width / 2), y = static_cast<int>(exit.y + exit.height / 2);
     drill().mouseDown(x, y);
     drill().mouseUp(x, y);
@@ -207,18 +209,45 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
     EXPECT_EQ(drill().resultScreen()->panelOffset().y, 0.0f);
 }
 
-TEST_F(PanelLayoutTest, TitleButtonsLieOverNoTargetAtAnyShooterCount)
+TEST_F(PanelLayoutTest, MenuButtonsLieOverNoTargetAtAnyShooterCount)
 {
-    const auto& root = drill().titleScreen()->getRoot();
-    std::vector<Box> buttons;
-    for (const char* name : {"Start", "Options", "Target", "Back", "QuitYes", "QuitNo"})
-        if (GUIElement* button = control(root, name))
-            buttons.push_back(box(button->getBounds(), name));
-    ASSERT_EQ(buttons.size(), 6u);
+    auto buttonsOf = [](const std::shared_ptr<GUIRoot>& root, const std::vector<const char*>& names)
+    {
+        std::vector<Box> buttons;
+        for (const char* name : names)
+            if (auto* button = dynamic_cast<GUIButton*>(control(root, name)))
+                buttons.push_back(box(button->getScreenRect(), name));
+        return buttons;
+    };
+    // The title screen moves its buttons for every placement.
+    for (float position : positions)
+        for (float scale : scales)
+            for (int n = 1; n <= 5; ++n)
+            {
+                drill().setShooterCount(n);
+                const std::vector<Box> keep = keepClear(n, position, scale, false);
+                drill().titleScreen()->update();
+                EXPECT_EQ(currentRoot(), drill().titleScreen()->getRoot());
+                const std::vector<Box> buttons =
+                    buttonsOf(drill().titleScreen()->getRoot(),
+                              {"Start", "Options", "Target", "Back", "QuitYes", "QuitNo"});
+                ASSERT_EQ(buttons.size(), 6u);
+                expectClear(buttons, keep,
+                            "title with " + std::to_string(n) + " at scale " + std::to_string(scale) +
+                                " position " + std::to_string(position));
+            }
+    // At the default placement it stands where its file has it, and so do
+    // the options screen's buttons.
     for (int n = 1; n <= 5; ++n)
     {
         drill().setShooterCount(n);
-        expectClear(buttons, keepClear(n, 700.0f, 0.5633803f, false), "title with " + std::to_string(n));
+        const std::vector<Box> keep = keepClear(n, 700.0f, 0.5633803f, false);
+        drill().titleScreen()->update();
+        EXPECT_EQ(drill().titleScreen()->layerOffset().x, 0.0f);
+        EXPECT_EQ(drill().titleScreen()->layerOffset().y, 0.0f);
+        expectClear(
+            buttonsOf(drill().optionsScreen()->getRoot(), {"DecreaseShooters", "IncreaseShooters", "Back"}),
+            keep, "options with " + std::to_string(n));
     }
 }
 

@@ -22,6 +22,8 @@
 #include "gui/GUIRoot.h"
 #include "log/Log.h"
 #include "tests/support/AudioDevice.h"
+#include "tests/support/Environment.h"
+#include "tests/support/FileLinks.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
 
@@ -86,7 +88,7 @@ protected:
         previousDirectory_ = fs::current_path();
         folder_ = makeTempFolder("drawdrill-screens-");
         for (const char* piece : {"UI", "res", "Actions", "Translations"})
-            fs::create_directory_symlink(fs::path(DRAWDRILL_PROGRAM_DIR) / piece, folder_ / piece);
+            testsupport::linkOrCopy(fs::path(DRAWDRILL_PROGRAM_DIR) / piece, folder_ / piece);
         fs::create_directory(folder_ / "Options");
         if (!optionsFile().empty())
             std::ofstream(folder_ / "Options" / "Options.ini", std::ios::binary) << optionsFile();
@@ -94,7 +96,7 @@ protected:
 
         // The event trace goes to a file of this test.
         tracePath_ = folder_ / "trace.txt";
-        setenv("DRAWDRILL_TRACE", tracePath_.c_str(), 1);
+        testsupport::setEnvironment("DRAWDRILL_TRACE", tracePath_.string());
         startEventTrace();
 
         gl_ = std::make_unique<testsupport::GLContext>(1280, 720);
@@ -137,7 +139,7 @@ protected:
         }
         gl_.reset();
         stopEventTrace();
-        unsetenv("DRAWDRILL_TRACE");
+        testsupport::unsetEnvironment("DRAWDRILL_TRACE");
         // The log writes its page into the test's own folder.
         Log::release();
         std::error_code ignored;

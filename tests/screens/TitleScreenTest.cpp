@@ -11,6 +11,7 @@
 #include "screens/TargetScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
+#include "gui/GUIButton.h"
 #include "gui/GUILayer.h"
 
 using namespace screentest;
@@ -203,7 +204,7 @@ TEST_F(TitleScreenTest, ExitShotByTheCameraAsksFirstAndTheMouseDoesNot)
     ASSERT_TRUE(question->isHidden()) << "the question stands only after a shot";
     auto centre = [&](const char* name, int& x, int& y)
     {
-        const engine::FloatRect b = control(root, name)->getBounds();
+        const engine::FloatRect b = dynamic_cast<GUIButton*>(control(root, name))->getScreenRect();
         x = static_cast<int>(b.x + b.width / 2);
         y = static_cast<int>(b.y + b.height / 2);
     };

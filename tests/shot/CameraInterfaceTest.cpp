@@ -1,9 +1,11 @@
 // test-deps: drawdrill_shot drawdrill_os
 #include "shot/CameraInterface.h"
+#include "shot/ShotRing.h"
 
 #include "os/Clock.h"
 #include "os/Process.h"
 #include "os/SharedMemory.h"
+#include "tests/support/CounterRate.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@
 namespace
 {
 
-const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim";
+const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim" + DRAWDRILL_EXE_SUFFIX;
 
 // Each test has a block of its own, so tests may run in parallel.
 struct ShotRing : ::testing::Test
@@ -124,7 +126,8 @@ TEST_F(ShotRing, ShotsFromTheSimulatorArriveOldestFirstWithTheirStamps)
         EXPECT_EQ(shot.time, stamps[i]) << "the stamp the simulator printed";
         EXPECT_GE(shot.time, before) << "stamps come from the same clock as ours";
     }
-    EXPECT_GE(stamps[2] - stamps[1], 5 * 1000000) << "the 5 ms pause came before the third shot";
+    EXPECT_GE(stamps[2] - stamps[1], 5 * testsupport::counterTicksPerSecond() / 1000)
+        << "the 5 ms pause came before the third shot";
     CameraShot none;
     EXPECT_FALSE(camera->readShot(&none));
 }
@@ -233,6 +236,9 @@ TEST_F(ShotRing, IndicesOutsideTheRingNeverAddressAnEntry)
     EXPECT_EQ(shot.y, 43);
 }
 
+// A POSIX block can be cut short or replaced under its name while mapped; a
+// Windows mapping keeps its size and its name while any handle is open.
+#if !defined(_WIN32)
 TEST_F(ShotRing, ABlockCutShortByAnotherProcessIsGrownBackAndReadOn)
 {
     std::shared_ptr<CameraInterface> camera = CameraInterface::create(name);
@@ -318,6 +324,7 @@ TEST_F(ShotRing, ABlockMadeAnewByARestartedCameraIsReadWithoutARestart)
     EXPECT_EQ(line, "readIndex=1 writeIndex=1 gameActive=1") << "the new camera sees the game running";
     ASSERT_EQ(status->wait(10000), 0);
 }
+#endif
 
 TEST_F(ShotRing, MissingOutputsReadNothing)
 {
@@ -341,6 +348,12 @@ TEST(ShotRingName, EnvironmentOverridesTheDefault)
 {
     // Read in a child so this process's environment stays as it is.
     std::string name = "drawdrill-env-" + std::to_string(std::random_device()());
+    // The name as the program completes it: a slash in front where block
+    // names have one. The block is held open across the writer's run: a
+    // Windows mapping ends with its last handle.
+    const std::string block = std::string(shot::DEFAULT_RING_NAME[0] == '/' ? "/" : "") + name;
+    std::unique_ptr<os::SharedMemory> held = os::SharedMemory::openOrCreate(block, shot::RING_BYTES);
+    ASSERT_TRUE(held);
     std::unique_ptr<os::ChildProcess> writer =
         os::ChildProcess::start({CAMSIM, "--quiet", "--status", "5,6"}, {{"DRAWDRILL_SHM_NAME", name}});
     ASSERT_TRUE(writer);
@@ -349,16 +362,20 @@ TEST(ShotRingName, EnvironmentOverridesTheDefault)
     ASSERT_EQ(writer->wait(10000), 0);
     EXPECT_EQ(status, "readIndex=0 writeIndex=1 gameActive=0");
 
-    std::shared_ptr<CameraInterface> camera = CameraInterface::create("/" + name);
+    std::shared_ptr<CameraInterface> camera = CameraInterface::create(block);
     ASSERT_TRUE(camera);
     CameraShot shot;
     ASSERT_TRUE(camera->readShot(&shot)) << "the simulator wrote into another block";
     EXPECT_EQ(shot.x, 5);
-    os::SharedMemory::remove("/" + name);
+    os::SharedMemory::remove(block);
 
     if (std::getenv("DRAWDRILL_SHM_NAME") == nullptr)
     {
-        EXPECT_EQ(shot::ringName(), "/CameraInterfaceHandle");
+#if defined(_WIN32)
+        EXPECT_EQ(shot::ringName(), "CameraInterfaceHandle") << "the name the camera process opens";
+#else
+        EXPECT_EQ(shot::ringName(), "/CameraInterfaceHandle") << "the name the camera process opens";
+#endif
     }
 }
 

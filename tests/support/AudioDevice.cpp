@@ -1,6 +1,8 @@
 #include "tests/support/AudioDevice.h"
 
+#include "os/Random.h"
 #include "tests/support/AudioWave.h"
+#include "tests/support/Environment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,15 +25,15 @@ std::string useWaveOutput(const std::string& directory)
                       "[wave]\n"
                       "file=" +
                           output + "\n");
-    setenv("ALSOFT_CONF", config.c_str(), 1);
+    testsupport::setEnvironment("ALSOFT_CONF", config.c_str());
     // The test runner's null driver would otherwise win over the file.
-    setenv("ALSOFT_DRIVERS", "wave", 1);
+    testsupport::setEnvironment("ALSOFT_DRIVERS", "wave");
     return output;
 }
 
 void useNullOutputUnlessSet()
 {
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    testsupport::setEnvironment("ALSOFT_DRIVERS", "null", false);
 }
 
 std::string testDirectory(const std::string& name)
@@ -39,6 +41,21 @@ std::string testDirectory(const std::string& name)
     const std::string directory = std::string(DRAWDRILL_BINARY_DIR) + "/tests/audio-data/" + name;
     std::filesystem::create_directories(directory);
     return directory;
+}
+
+std::string uniqueTestDirectory(const std::string& prefix)
+{
+    const std::string parent = std::string(DRAWDRILL_BINARY_DIR) + "/tests/audio-data/";
+    std::filesystem::create_directories(parent);
+    for (;;)
+    {
+        uint32_t number = 0;
+        if (!os::randomUInt32(number))
+            std::abort();
+        const std::string name = prefix + std::to_string(number);
+        if (std::filesystem::create_directory(parent + name))
+            return parent + name;
+    }
 }
 
 int threadCount()

@@ -20,6 +20,9 @@ void useNullOutputUnlessSet();
 // A directory of this build for a test's files, made if needed:
 // <build>/tests/audio-data/<name>. Separate builds never share it.
 std::string testDirectory(const std::string& name);
+// A fresh testDirectory(prefix + random digits), for the files of one test
+// process while others of the same test run beside it.
+std::string uniqueTestDirectory(const std::string& prefix);
 
 // The number of threads the process runs now.
 int threadCount();

@@ -1,4 +1,5 @@
 #include "tests/support/DrillInstallation.h"
+#include "tests/support/FileLinks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,12 +13,15 @@ namespace testsupport
 namespace
 {
 
+// The stand-in title buttons stand clear of the targets' aim areas at the
+// default placement (y 352 to 501), so the title screen leaves them where
+// the tests click.
 const char* const standInLayouts[][2] = {
     {"MainMenu.xml",
      "<Layer><Enabled>true</Enabled><Width>1280</Width><Height>720</Height>"
-     "<Button><Name>Start</Name><X>540</X><Y>300</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
-     "<Button><Name>Options</Name><X>540</X><Y>400</Y><Text>Options</Text><Enabled>true</Enabled></Button>"
-     "<Button><Name>Target</Name><X>540</X><Y>500</Y><Text>Target</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Start</Name><X>540</X><Y>270</Y><Text>Start</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Options</Name><X>40</X><Y>270</Y><Text>Options</Text><Enabled>true</Enabled></Button>"
+     "<Button><Name>Target</Name><X>1000</X><Y>270</Y><Text>Target</Text><Enabled>true</Enabled></Button>"
      "<Button><Name>Back</Name><X>540</X><Y>600</Y><Text>Quit</Text><Enabled>true</Enabled></Button>"
      "</Layer>"},
     {"OptionsMenu.xml",
@@ -79,9 +83,10 @@ std::string makeDrillInstallation(MenuLayouts layouts)
     {
         const std::string name = entry.path().filename().string();
         // The program itself, its log and its options are the run's own.
-        if (name == "UI" || name == "Options" || name == "Log.html" || name == "drawdrill")
+        if (name == "UI" || name == "Options" || name == "Log.html" || name == "drawdrill" ||
+            name == "drawdrill.exe")
             continue;
-        fs::create_symlink(entry.path(), folder / name);
+        testsupport::linkOrCopy(entry.path(), folder / name);
     }
     fs::create_directories(folder / "UI");
     if (fs::is_directory(program / "UI"))
@@ -90,7 +95,7 @@ std::string makeDrillInstallation(MenuLayouts layouts)
         {
             if (layouts == MenuLayouts::StandIn && isMenuLayout(entry.path().filename()))
                 continue;
-            fs::create_symlink(entry.path(), folder / "UI" / entry.path().filename());
+            testsupport::linkOrCopy(entry.path(), folder / "UI" / entry.path().filename());
         }
     }
     for (const auto& layout : standInLayouts)

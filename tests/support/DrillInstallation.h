@@ -23,7 +23,7 @@ enum class MenuLayouts
 // buttons take the skin's size (240 x 64).
 struct StandInPositions
 {
-    static constexpr int startX = 540, startY = 300;
+    static constexpr int startX = 540, startY = 270;
     static constexpr int backX = 540, backY = 600;
     static constexpr int shootersX = 600, shootersY = 300;
 };

@@ -1,5 +1,7 @@
 #include "tests/support/GLContext.h"
 
+#include "os/WindowSystem.h"
+
 #include <GL/glew.h>
 
 #include <cstdlib>
@@ -24,11 +26,12 @@ GLContext::GLContext(int width, int height) : width_(width), height_(height)
     // unloads the GL driver, whose per-process allocations would then show
     // up as leaks from an unknown module, and re-initialising it for every
     // test only costs time.
-    // Only X11 gives GLEW its GLX display; without the hint a display that
-    // cannot be reached sends SDL to its offscreen driver and the failure
-    // shows up later as GLEW's "Unknown error".
+    // The driver the engine's GL loading works with (X11 for GLEW's GLX
+    // display on Linux): without it a display that cannot be reached sends
+    // SDL to its offscreen driver and the failure shows up later as GLEW's
+    // "Unknown error".
     static const bool videoReady =
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11") && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        (os::selectWindowSystem("drawdrill-test"), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
     if (!videoReady)
     {
         error_ = std::string("SDL video: ") + SDL_GetError();

@@ -35,6 +35,7 @@ const char* const kGenerated[] = {
     "res/Textures/Background.png", "res/Textures/Title.png",   "res/Textures/Shot.png",
     "res/Textures/Icon.png",       "res/Sounds/StartTone.wav", "res/Sounds/Shot.wav",
     "res/Sounds/Hit.wav",          "res/Sounds/Miss.wav",      "UI/UI_Click.wav",
+    "res/Textures/Icon.ico",
 };
 
 class GeneratedData : public ::testing::Test
@@ -54,7 +55,7 @@ protected:
     {
         fs::create_directories(*base_ / run);
         auto tool = os::ChildProcess::start(
-            {std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen", (*base_ / run).string()});
+            {std::string(DRAWDRILL_TOOLS_DIR) + "/assetgen" + DRAWDRILL_EXE_SUFFIX, (*base_ / run).string()});
         return tool ? tool->wait(120000) : -1;
     }
 
@@ -90,6 +91,52 @@ TEST_F(GeneratedData, EveryFileIsWrittenAndTheSameOnEveryRun)
         EXPECT_FALSE(a.empty()) << file << " missing or empty";
         EXPECT_TRUE(a == readFile(*base_ / "b" / file)) << file << " differs between two runs";
     }
+}
+
+// The icon file the Windows resource compiler reads: a directory of four
+// 32-bit images, each a bitmap twice as high as its icon (colour, then mask)
+// lying where the directory says, with a see-through corner and an opaque
+// middle.
+TEST_F(GeneratedData, TheIconFileHoldsEachSizeAsA32BitBitmap)
+{
+    const Bytes ico = readFile("res/Textures/Icon.ico");
+    auto u16 = [&](size_t at) { return at + 2 <= ico.size() ? unsigned(ico[at] | ico[at + 1] << 8) : 0u; };
+    auto u32 = [&](size_t at)
+    { return at + 4 <= ico.size() ? uint32_t(u16(at) | uint32_t(u16(at + 2)) << 16) : 0u; };
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(u16(0), 0u);
+    EXPECT_EQ(u16(2), 1u) << "an icon, not a cursor";
+    ASSERT_EQ(u16(4), 4u);
+    size_t end = 6 + 16 * 4;
+    const unsigned sizes[] = {16, 32, 48, 64};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const size_t entry = 6 + 16 * i;
+        const unsigned size = sizes[i];
+        EXPECT_EQ(ico[entry], size);
+        EXPECT_EQ(ico[entry + 1], size);
+        EXPECT_EQ(u16(entry + 6), 32u) << "bits per pixel";
+        const uint32_t length = u32(entry + 8);
+        const uint32_t offset = u32(entry + 12);
+        EXPECT_EQ(offset, end) << "images follow one another";
+        const size_t maskStride = (size + 31) / 32 * 4;
+        EXPECT_EQ(length, 40 + size * size * 4 + maskStride * size) << size;
+        ASSERT_LE(size_t(offset) + length, ico.size()) << size;
+        EXPECT_EQ(u32(offset), 40u) << "BITMAPINFOHEADER";
+        EXPECT_EQ(u32(offset + 4), size);
+        EXPECT_EQ(u32(offset + 8), 2 * size) << "colour and mask";
+        EXPECT_EQ(u16(offset + 14), 32u);
+        // Rows are stored bottom-up in BGRA: alpha of a corner and of the middle.
+        const size_t pixels = offset + 40;
+        const size_t corner = pixels + 3;
+        const size_t middle = pixels + ((size / 2) * size + size / 2) * 4 + 3;
+        EXPECT_EQ(ico[corner], 0) << size << " px: the corner is see-through";
+        EXPECT_EQ(ico[middle], 255) << size << " px: the middle is opaque";
+        // The mask marks the see-through corner.
+        EXPECT_EQ(ico[pixels + size * size * 4] & 0x80, 0x80) << size;
+        end = size_t(offset) + length;
+    }
+    EXPECT_EQ(end, ico.size()) << "nothing after the last image";
 }
 
 TEST_F(GeneratedData, EveryActionResolvesToFramesOfTheVideo)

@@ -4,6 +4,7 @@
 #include "os/Process.h"
 #include "os/SharedMemory.h"
 #include "shot/ShotRing.h"
+#include "tests/support/CounterRate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace
 {
 
-const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim";
+const std::string CAMSIM = std::string(DRAWDRILL_TOOLS_DIR) + "/camsim" + DRAWDRILL_EXE_SUFFIX;
 
 struct CamSim : ::testing::Test
 {
@@ -93,7 +94,8 @@ TEST_F(CamSim, ReadsShotsFromStandardInputAfterTheCommandLine)
     float xs[] = {1, 3, 5.5f, 7};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(block->shotX[i], xs[i]);
-    EXPECT_GE(block->shotTime[2] - block->shotTime[1], 20 * 1000000) << "the pause comes before its shot";
+    EXPECT_GE(block->shotTime[2] - block->shotTime[1], 20 * testsupport::counterTicksPerSecond() / 1000)
+        << "the pause comes before its shot";
 
     Run bad = run({"--stdin"}, "1 2\nnot a shot\n3 4\n");
     EXPECT_EQ(bad.status, 1);

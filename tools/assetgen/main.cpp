@@ -9,6 +9,7 @@
 
 #include "tools/assetgen/ActionFiles.h"
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/IcoWriter.h"
 #include "tools/assetgen/PngWriter.h"
 #include "tools/assetgen/TargetArt.h"
 #include "tools/assetgen/WavWriter.h"
@@ -121,10 +122,11 @@ Canvas shotMark()
     return c;
 }
 
-Canvas icon()
+Canvas icon(int size = 64)
 {
-    Canvas c(64, 64);
-    drawEmblem(c, 32, 32, 31);
+    Canvas c(size, size);
+    const float middle = static_cast<float>(size) / 2.0f;
+    drawEmblem(c, middle, middle, middle - 1.0f);
     return c;
 }
 
@@ -262,6 +264,10 @@ int main(int argc, char** argv)
     ok &= picture(textures + "Title.png", title());
     ok &= picture(textures + "Shot.png", shotMark());
     ok &= picture(textures + "Icon.png", icon());
+    // The Windows executable's icon resource: the sizes the shell and the
+    // title bar ask for.
+    ok &= report(writeIco(textures + "Icon.ico", {icon(16), icon(32), icon(48), icon(64)}),
+                 textures + "Icon.ico");
 
     const std::string sounds = root + "/res/Sounds/";
     ok &= sound(sounds + "StartTone.wav", startTone());

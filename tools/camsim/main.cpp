@@ -50,7 +50,7 @@ const char* const USAGE =
     "  --help           show this text\n"
     "\n"
     "Per shot written it prints: shot <n> x=<X> y=<Y> time=<ticks> index=<entry>\n"
-    "The counter runs at 1000000000 ticks per second.\n"
+    "Times are counter ticks; the last line gives their rate: frequency <ticks per second>.\n"
     "Exit status: 0 done, 1 bad arguments or input, 2 block not available,\n"
     "3 a wait timed out.\n";
 
@@ -58,7 +58,7 @@ struct Shot
 {
     float x = 0.0f;
     float y = 0.0f;
-    long delayMs = 0;
+    long long delayMs = 0;
 };
 
 struct Settings
@@ -70,19 +70,19 @@ struct Settings
     long stampOffsetMs = 0;
     bool waitActive = false;
     bool waitDrained = false;
-    long timeoutMs = -1;
+    long long timeoutMs = -1;
     bool status = false;
     bool quiet = false;
     std::vector<Shot> shots;
 };
 
-bool parseNumber(const std::string& text, long* out)
+bool parseNumber(const std::string& text, long long* out)
 {
     if (text.empty())
         return false;
     char* end = nullptr;
     errno = 0;
-    long value = std::strtol(text.c_str(), &end, 10);
+    long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0')
         return false;
     *out = value;
@@ -139,17 +139,22 @@ int parseArguments(int argc, char** argv, Settings* settings)
             return true;
         };
         std::string text;
-        long number = 0;
+        long long number = 0;
         if (argument == "--help" || argument == "-h")
         {
             std::fputs(USAGE, stdout);
+            int64_t frequency = 0;
+            if (os::queryPerformanceFrequency(frequency))
+                std::printf("frequency %" PRId64 "\n", frequency);
             return 0;
         }
         else if (argument == "--name")
         {
             if (!value(&text) || text.empty())
                 return 1;
-            settings->name = text[0] == '/' ? text : "/" + text;
+            // As the program reads DRAWDRILL_SHM_NAME: a slash in front only
+            // where block names have one (not Windows mapping names).
+            settings->name = shot::DEFAULT_RING_NAME[0] == '/' && text[0] != '/' ? "/" + text : text;
         }
         else if (argument == "--stdin")
             settings->readStdin = true;
@@ -157,7 +162,7 @@ int parseArguments(int argc, char** argv, Settings* settings)
             settings->reset = true;
         else if (argument == "--aux")
         {
-            if (!value(&text) || !parseNumber(text, &number) || number < 0 || number > 0xFFFFFFFFL)
+            if (!value(&text) || !parseNumber(text, &number) || number < 0 || number > 0xFFFFFFFFLL)
             {
                 std::fprintf(stderr, "camsim: --aux needs a number from 0 to 4294967295\n");
                 return 1;
@@ -212,7 +217,7 @@ int parseArguments(int argc, char** argv, Settings* settings)
 }
 
 // Polls until ready() holds or the timeout passes; the ring has no signal.
-template <typename Ready> bool waitUntil(long timeoutMs, Ready ready)
+template <typename Ready> bool waitUntil(long long timeoutMs, Ready ready)
 {
     auto start = std::chrono::steady_clock::now();
     while (!ready())
@@ -238,7 +243,9 @@ public:
         // The moment the shot is "seen"; a full ring delays its delivery, not its time.
         int64_t stamp = 0;
         os::queryPerformanceCounter(stamp);
-        stamp += static_cast<int64_t>(settings_.stampOffsetMs) * 1000000;
+        int64_t frequency = 0;
+        if (settings_.stampOffsetMs != 0 && os::queryPerformanceFrequency(frequency))
+            stamp += static_cast<int64_t>(settings_.stampOffsetMs) * (frequency / 1000);
 
         int index = 0;
         if (ring_.write(shot.x, shot.y, settings_.aux, stamp, settings_.timeoutMs, &index) !=

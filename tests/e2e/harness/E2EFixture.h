@@ -59,7 +59,9 @@ protected:
     // Clicks "Back" on the title screen and expects a clean end.
     void quitFromMenu()
     {
-        const Layout title(installation.programDir(), "MainMenu.xml");
+        // The title screen places its buttons at its first frame.
+        ASSERT_TRUE(program->settleFrames());
+        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
         ASSERT_TRUE(program->clickCentre(title.control("Back")));
         ASSERT_EQ(program->wait(StepTimeoutMs), 0) << "the program did not end with status 0 after Back";
     }

@@ -256,7 +256,7 @@ double waveRms(const std::string& wavePath, double fromSeconds, double toSeconds
 
 // ------------------------------------------------------------- installation
 
-Installation::Installation()
+Installation::Installation(ProgramBuild build) : build_(std::move(build))
 {
     char pattern[] = "/tmp/drawdrill-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
@@ -271,7 +271,7 @@ Installation::Installation()
         return;
     // Files a run of the build's own program may have left there belong to
     // that run, not to this installation.
-    const fs::path source = DRAWDRILL_PROGRAM_DIR;
+    const fs::path source = build_.folder;
     for (const fs::directory_entry& entry : fs::directory_iterator(source, error))
     {
         const std::string name = entry.path().filename().string();
@@ -390,6 +390,7 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
 {
     if (pid_ > 0)
         return false;
+    runStart_ = trace().size();
     std::map<std::string, std::string> values = {
         {"DISPLAY", display_.display()},
         {"DRAWDRILL_TRACE", tracePath_},
@@ -419,7 +420,8 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
                                  "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
 
     std::vector<std::string> environment = environmentWith(values);
-    std::vector<std::string> argv = {installation_.executable()};
+    std::vector<std::string> argv = installation_.build().launcher;
+    argv.push_back(installation_.executable());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args = pointers(argv);
     std::vector<char*> env = pointers(environment);
@@ -729,7 +731,8 @@ bool Program::settleFrames(int frames)
 CamsimResult Program::camsim(const std::vector<std::string>& arguments, int timeoutMs) const
 {
     CamsimResult result;
-    std::vector<std::string> argv = {std::string(DRAWDRILL_TOOLS_DIR) + "/camsim", "--name", shmName_};
+    std::vector<std::string> argv = installation_.build().launcher;
+    argv.insert(argv.end(), {installation_.build().camsim, "--name", shmName_});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     result.status = runProgram(argv, timeoutMs, &result.output);
     std::istringstream in(result.output);
@@ -864,9 +867,10 @@ void Program::panelOffset(const std::string& layerName, float* dx, float* dy) co
 {
     *dx = 0.0f;
     *dy = 0.0f;
-    for (const TraceLine& line : trace())
+    const std::vector<TraceLine> lines = trace();
+    for (size_t i = runStart_; i < lines.size(); ++i)
     {
-        const std::vector<std::string> w = words(line.event);
+        const std::vector<std::string> w = words(lines[i].event);
         if (w.size() == 4 && w[0] == "panel" && w[1] == layerName)
         {
             *dx = std::strtof(w[2].c_str(), nullptr);

@@ -27,6 +27,17 @@ struct Rect
     float centreY() const { return y + height / 2; }
 };
 
+// The program an installation is made from: the build's program folder and
+// the program in it, or another build's (the Windows build's, started
+// through Wine: launcher holds the command in front of every program).
+struct ProgramBuild
+{
+    std::string folder = DRAWDRILL_PROGRAM_DIR;
+    std::string executable = "drawdrill";
+    std::string camsim = DRAWDRILL_TOOLS_DIR "/camsim";
+    std::vector<std::string> launcher;
+};
+
 // The range tree of one test, removed again at the end:
 //   <root>/Settings/            Launcher.ini three levels up
 //   <root>/Range/Settings/      Settings.ini (range settings), Launcher.ini two up
@@ -34,7 +45,7 @@ struct Rect
 class Installation
 {
 public:
-    Installation();
+    explicit Installation(ProgramBuild build = ProgramBuild());
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -42,7 +53,8 @@ public:
     bool ready() const { return ready_; }
     const std::string& root() const { return root_; }
     const std::string& programDir() const { return programDir_; }
-    std::string executable() const { return programDir_ + "/drawdrill"; }
+    std::string executable() const { return programDir_ + "/" + build_.executable; }
+    const ProgramBuild& build() const { return build_; }
     // A path below the root.
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
     // A path below the program folder.
@@ -63,6 +75,7 @@ public:
     bool installRecorder(const std::string& path) const;
 
 private:
+    ProgramBuild build_;
     std::string root_;
     std::string programDir_;
     bool ready_ = false;
@@ -80,7 +93,7 @@ struct TraceLine
 struct CamShot
 {
     float x = 0, y = 0;
-    long long time = 0; // monotonic nanoseconds
+    long long time = 0; // performance-counter ticks, as camsim stamped it
     int index = 0;
 };
 
@@ -139,9 +152,9 @@ public:
     int waitForTrace(const std::string& prefix, int timeoutMs, size_t from = 0);
     // The first line at index >= from starting with prefix, -1 if none.
     int findTrace(const std::string& prefix, size_t from = 0) const;
-    // How far the result screen of the layer named (for example
-    // "ResultsMenu") last moved its panel from the layout file's place, from
-    // its latest "panel" trace line; (0, 0) before any.
+    // How far the screen of the layer named (for example "ResultsMenu" or
+    // "MainMenu") last moved it from the layout file's place in this run,
+    // from its latest "panel" trace line; (0, 0) before any.
     void panelOffset(const std::string& layerName, float* dx, float* dy) const;
 
     // Finds the program's window (bounded wait) and its client geometry.
@@ -201,6 +214,9 @@ private:
     std::string wavePath_;
     int pid_ = -1;
     int exitStatus_ = -1;
+    // Trace lines written before the latest start: a moved layer of an
+    // earlier run says nothing about this one.
+    size_t runStart_ = 0;
     std::string window_;
     int windowX_ = 0, windowY_ = 0, windowWidth_ = 0, windowHeight_ = 0;
 };

@@ -1,0 +1,179 @@
+#include "os/Files.h"
+
+#include "os/win32/WideText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace os
+{
+
+FileAttributes fileAttributes(const std::string& path)
+{
+    FileAttributes attributes;
+    if (path.empty())
+        return attributes;
+    const DWORD bits = GetFileAttributesW(win32::toWide(path).c_str());
+    if (bits == INVALID_FILE_ATTRIBUTES)
+        return attributes;
+    attributes.exists = true;
+    attributes.directory = (bits & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return attributes;
+}
+
+bool isDirectory(const std::string& path)
+{
+    return fileAttributes(path).directory;
+}
+
+bool isFile(const std::string& path)
+{
+    FileAttributes attributes = fileAttributes(path);
+    return attributes.exists && !attributes.directory;
+}
+
+bool regularFileSize(const std::string& path, std::uint64_t& size)
+{
+    if (path.empty())
+        return false;
+    // No access asked for: only the attributes are read, so opening a
+    // device or a pipe's name has no effect on it. Without backup semantics
+    // a folder does not open at all.
+    HANDLE file =
+        CreateFileW(win32::toWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool regular = false;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    {
+        size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+        regular = true;
+    }
+    CloseHandle(file);
+    return regular;
+}
+
+bool createDirectory(const std::string& path)
+{
+    return !path.empty() && CreateDirectoryW(win32::toWide(path).c_str(), nullptr) != FALSE;
+}
+
+bool deleteFile(const std::string& path)
+{
+    // DeleteFileW refuses folders itself; the check keeps the answer the
+    // same as on other systems for a link to a folder.
+    if (path.empty() || isDirectory(path))
+        return false;
+    return DeleteFileW(win32::toWide(path).c_str()) != FALSE;
+}
+
+std::FILE* openFile(const std::string& path, const char* mode)
+{
+    if (path.empty() || mode == nullptr)
+        return nullptr;
+    // The C library's narrow open reads the path in the ANSI code page, so
+    // a folder named in any other script would not open; the wide open
+    // keeps text mode ("t", CR LF on disk) and binary mode as asked.
+    return _wfopen(win32::toWide(path).c_str(), win32::toWide(mode).c_str());
+}
+
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size, StoredAs form)
+{
+    if (path.empty() || (data == nullptr && size > 0) || isDirectory(path))
+        return false;
+    // Text is stored as a text-mode stream stores it: each line feed as
+    // CR LF, the rest as it is.
+    std::string text;
+    if (form == StoredAs::Text)
+    {
+        const char* from = static_cast<const char*>(data);
+        text.reserve(size + size / 16);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            if (from[i] == '\n')
+                text += '\r';
+            text += from[i];
+        }
+        data = text.data();
+        size = text.size();
+    }
+    const std::wstring target = win32::toWide(path);
+    const std::wstring temporary = win32::toWide(temporaryPathFor(path));
+    // A temporary file left by a save that died is simply overwritten.
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    bool written = true;
+    while (written && done < size)
+    {
+        DWORD wrote = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 20));
+        written = WriteFile(file, bytes + done, chunk, &wrote, nullptr) && wrote == chunk;
+        done += wrote;
+    }
+    // On the disk before the name moves: a power cut after the move must
+    // not find the new name on a file whose data never arrived.
+    const bool flushed = written && FlushFileBuffers(file);
+    CloseHandle(file);
+    // A read-only target refuses the move, so it stays read-only and whole.
+    if (!flushed ||
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool moveFileReplacing(const std::string& source, const std::string& target)
+{
+    if (source.empty() || target.empty() || isDirectory(source) || isDirectory(target))
+        return false;
+    return MoveFileExW(win32::toWide(source).c_str(), win32::toWide(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool findFiles(const std::string& pattern, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    const size_t slash = pattern.find_last_of("/\\");
+    const std::string wildcard = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (wildcard.empty())
+        return false;
+
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(win32::toWide(pattern).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do
+    {
+        const std::string name = win32::toUtf8(found.cFileName);
+        if (name == "." || name == "..")
+            continue;
+        // The system also matches the short 8.3 names ("*.ini" would find
+        // "Notes.ini~" through NOTES~1.INI); the listing follows the long
+        // names only, as on every other system.
+        if (!matchesWildcard(wildcard, name))
+            continue;
+        DirectoryEntry entry;
+        entry.name = name;
+        entry.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entries.push_back(entry);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return !entries.empty();
+}
+
+} // namespace os

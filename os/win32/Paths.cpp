@@ -1,0 +1,69 @@
+#include "os/Paths.h"
+
+#include "os/win32/WideText.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace os
+{
+
+bool modulePath(std::string& path)
+{
+    // MAX_PATH is only where the search starts: a range installed deep in
+    // a long folder still finds itself.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;)
+    {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return false;
+        // A cut name fills the buffer exactly.
+        if (length < buffer.size())
+        {
+            path = win32::toUtf8(buffer.data(), length);
+            return true;
+        }
+        if (buffer.size() >= 32768)
+            return false;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool currentDirectory(std::string& path)
+{
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0)
+        return false;
+    std::vector<wchar_t> buffer(needed + 1);
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0 || length >= buffer.size())
+        return false;
+    path = win32::toUtf8(buffer.data(), length);
+    return true;
+}
+
+bool setCurrentDirectory(const std::string& path)
+{
+    return !path.empty() && SetCurrentDirectoryW(win32::toWide(path).c_str()) != FALSE;
+}
+
+bool absolutePath(const std::string& path, std::string& absolute)
+{
+    if (path.empty())
+        return false;
+    const std::wstring wide = win32::toWide(path);
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return false;
+    std::vector<wchar_t> buffer(needed + 1);
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0 || length >= buffer.size())
+        return false;
+    absolute = win32::toUtf8(buffer.data(), length);
+    return true;
+}
+
+} // namespace os

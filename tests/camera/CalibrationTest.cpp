@@ -1,0 +1,333 @@
+// test-deps: drawdrill_camera drawdrill_shot drawdrill_os
+// Calibration as operators run it: the pattern file, calibration from
+// footage of the pattern window, the stored file read back, and the ways a
+// run refuses or warns about its calibration and its source.
+#include "tests/camera/CameraRun.h"
+
+#include "camera/Calibration.h"
+#include "camera/Pattern.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <dirent.h>
+
+namespace cameratest
+{
+namespace
+{
+
+struct Result
+{
+    int status = -1;
+    std::string out, err;
+};
+
+Result runDrawcam(const Scratch& scratch, std::vector<std::string> arguments, int timeoutMs = 120000)
+{
+    arguments.insert(arguments.begin(), DRAWCAM);
+    Child child(arguments, scratch.file("run.out"), scratch.file("run.err"));
+    Result result;
+    result.status = child.wait(timeoutMs);
+    result.out = readText(scratch.file("run.out"));
+    result.err = readText(scratch.file("run.err"));
+    return result;
+}
+
+// Footage written to a file (short enough to keep), with its truth.
+bool makeFootage(const Scratch& scratch, const std::string& name, const std::vector<std::string>& arguments,
+                 Truth* truth)
+{
+    std::vector<std::string> all = {CAMFOOTAGE,         "--program", DRAWDRILL_PROGRAM_DIR,      "--output",
+                                    scratch.file(name), "--truth",   scratch.file(name + ".txt")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    Child child(all, "/dev/null", scratch.file(name + ".err"));
+    return child.wait(120000) == 0 && readTruth(scratch.file(name + ".txt"), truth);
+}
+
+TEST(Calibration, ThePatternFileIsWhatTheCalibrationWindowShows)
+{
+    Scratch scratch;
+    for (const char* size : {"1280x720", "1920x1080", "800x600"})
+    {
+        const Result result =
+            runDrawcam(scratch, {"pattern", "--size", size, "--output", scratch.file("p.png")});
+        ASSERT_EQ(result.status, 0) << result.err;
+        int width = 0, height = 0;
+        std::sscanf(size, "%dx%d", &width, &height);
+        const cv::Mat written = cv::imread(scratch.file("p.png"), cv::IMREAD_COLOR);
+        ASSERT_EQ(written.cols, width) << size;
+        ASSERT_EQ(written.rows, height) << size;
+        EXPECT_EQ(cv::norm(written, camera::renderPattern(width, height), cv::NORM_INF), 0.0) << size;
+    }
+    EXPECT_EQ(runDrawcam(scratch, {"pattern", "--size", "0x5", "--output", scratch.file("q.png")}).status, 1);
+    EXPECT_EQ(runDrawcam(scratch, {"pattern", "--size", "64x64"}).status, 1) << "no output file given";
+}
+
+TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)
+{
+    for (const char* cameraSize : {"640x360", "960x540"})
+    {
+        SCOPED_TRACE(cameraSize);
+        Scratch scratch;
+        Truth truth;
+        ASSERT_TRUE(makeFootage(
+            scratch, "pattern.mkv",
+            {"--scene", "pattern", "--camera", cameraSize, "--fps", "10", "--seconds", "3"}, &truth));
+        const std::string path = scratch.file("Camera/Calibration.ini");
+        const Result result = runDrawcam(scratch, {"calibrate", "--replay", scratch.file("pattern.mkv"),
+                                                   "--window", "1280x720", "--calibration", path});
+        ASSERT_EQ(result.status, 0) << result.err;
+        double reported = -1;
+        const size_t at = result.out.find("reprojection error ");
+        ASSERT_NE(at, std::string::npos) << result.out;
+        reported = std::atof(result.out.c_str() + at + 19);
+        EXPECT_LE(reported, 1.0);
+
+        camera::Calibration stored;
+        std::string error;
+        ASSERT_TRUE(camera::Calibration::load(path, &stored, &error)) << error;
+        EXPECT_EQ(stored.windowWidth, 1280);
+        EXPECT_EQ(stored.windowHeight, 720);
+        EXPECT_NE(stored.cameraMode.find(cameraSize), std::string::npos) << stored.cameraMode;
+        EXPECT_EQ(stored.date.size(), 19u) << stored.date;
+
+        // Against the true mapping, over the whole window: where the true
+        // camera point of each window point maps back to.
+        camera::Homography actual;
+        std::copy(truth.homography, truth.homography + 9, actual.m);
+        camera::Homography windowToCamera;
+        ASSERT_TRUE(actual.inverse(&windowToCamera));
+        double worst = 0.0;
+        for (int y = 0; y <= 720; y += 40)
+            for (int x = 0; x <= 1280; x += 40)
+            {
+                double cx = 0, cy = 0, wx = 0, wy = 0;
+                ASSERT_TRUE(windowToCamera.apply(x, y, &cx, &cy));
+                ASSERT_TRUE(stored.cameraToWindow.apply(cx, cy, &wx, &wy));
+                worst = std::max(worst, std::hypot(wx - x, wy - y));
+            }
+        EXPECT_LE(worst, 1.0) << "largest distance from the true mapping, window pixels";
+    }
+}
+
+TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
+{
+    Scratch scratch;
+    // One pulse on each mark, in the order the operator fires, 0.8 s apart
+    // (marks a tenth of the window in from each corner).
+    const std::vector<std::string> marks = {"--pulse", "20,128,72",   "--pulse", "44,1152,72",
+                                            "--pulse", "68,1152,648", "--pulse", "92,128,648"};
+    std::vector<std::string> arguments = {"--scene", "still", "--camera",  "640x360",
+                                          "--fps",   "30",    "--seconds", "3.5"};
+    arguments.insert(arguments.end(), marks.begin(), marks.end());
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "marks.mkv", arguments, &truth));
+    const std::string path = scratch.file("Calibration.ini");
+    const Result result = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("marks.mkv"),
+                                               "--window", "1280x720", "--calibration", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("mark 4 seen"), std::string::npos) << result.err;
+    camera::Calibration stored;
+    std::string error;
+    ASSERT_TRUE(camera::Calibration::load(path, &stored, &error)) << error;
+    camera::Homography actual;
+    std::copy(truth.homography, truth.homography + 9, actual.m);
+    camera::Homography windowToCamera;
+    ASSERT_TRUE(actual.inverse(&windowToCamera));
+    double worst = 0.0;
+    for (int y = 0; y <= 720; y += 80)
+        for (int x = 0; x <= 1280; x += 80)
+        {
+            double cx = 0, cy = 0, wx = 0, wy = 0;
+            ASSERT_TRUE(windowToCamera.apply(x, y, &cx, &cy));
+            ASSERT_TRUE(stored.cameraToWindow.apply(cx, cy, &wx, &wy));
+            worst = std::max(worst, std::hypot(wx - x, wy - y));
+        }
+    EXPECT_LE(worst, 2.0) << "largest distance from the true mapping, window pixels";
+
+    // Three shots are not enough: nothing is stored.
+    ASSERT_TRUE(makeFootage(scratch, "three.mkv",
+                            {"--scene", "still", "--camera", "640x360", "--fps", "30", "--seconds", "3",
+                             "--pulse", "20,128,72", "--pulse", "44,1152,72", "--pulse", "68,1152,648"},
+                            &truth));
+    const std::string second = scratch.file("Second.ini");
+    const Result short_ = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("three.mkv"),
+                                               "--window", "1280x720", "--calibration", second});
+    EXPECT_EQ(short_.status, 3);
+    EXPECT_NE(short_.err.find("only 3 of the four marks"), std::string::npos) << short_.err;
+    EXPECT_FALSE(std::ifstream(second).good());
+}
+
+TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
+{
+    Scratch scratch;
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+                            {"--scene", "still", "--camera", "480x270", "--fps", "30", "--seconds", "2.6"},
+                            &truth));
+    ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1280, 720)));
+    const std::string ring = uniqueRing();
+    // Paced in real time, as a camera delivers.
+    const Result result =
+        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--status", "--calibration",
+                             scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
+    os::SharedMemory::remove(ring);
+    ASSERT_EQ(result.status, 0) << result.err;
+    int statusLines = 0;
+    for (const std::string& line : lines(result.out))
+    {
+        if (line.rfind("status ", 0) != 0)
+            continue;
+        ++statusLines;
+        for (const char* field : {"fps=", "dropped=0", "exposure=", "latency=", "process=", "shots=0",
+                                  "rise=", "peak=", "stamps=replay start + presentation time"})
+            EXPECT_NE(line.find(field), std::string::npos) << field << " missing from: " << line;
+        double fps = 0;
+        std::sscanf(line.c_str(), "status fps=%lf", &fps);
+        EXPECT_GT(fps, 0.0) << line;
+    }
+    EXPECT_GE(statusLines, 2) << result.out;
+    EXPECT_LE(statusLines, 3) << "more than one a second: " << result.out;
+}
+
+TEST(Calibration, FootageWithoutThePatternFailsAndStoresNothing)
+{
+    Scratch scratch;
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+                            {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
+    const std::string path = scratch.file("Calibration.ini");
+    const Result result = runDrawcam(scratch, {"calibrate", "--replay", scratch.file("still.mkv"), "--window",
+                                               "1280x720", "--calibration", path});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("pattern was not found"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST(Calibration, ARunRefusesAMissingOrDamagedCalibrationNamingFileAndKey)
+{
+    Scratch scratch;
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+                            {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
+    const std::string good = calibrationText(truth.homography, 1280, 720);
+    auto replace = [&](const std::string& from, const std::string& to)
+    {
+        std::string text = good;
+        const size_t at = text.find(from);
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    auto line = [&](const std::string& key)
+    {
+        const size_t at = good.find(key + "=");
+        return good.substr(at, good.find('\n', at) - at + 1);
+    };
+    struct Case
+    {
+        std::string text;
+        std::string named; // what the message must name besides the file
+    };
+    const Case cases[] = {
+        {replace(line("H21"), ""), "key H21"},
+        {replace(line("H32"), "H32=abc\n"), "key H32"},
+        {replace("WindowWidth=1280", "WindowWidth=0"), "key WindowWidth"},
+        {replace("WindowHeight=720", "WindowHeight="), "key WindowHeight"},
+        {calibrationText(std::vector<double>(9, 0.0).data(), 1280, 720), "keys H11 to H33"},
+        {good + "this line is no key\n", "does not parse"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(scratch.write("Calibration.ini", c.text));
+        const Result result =
+            runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--fast", "--calibration",
+                                 scratch.file("Calibration.ini"), "--name", uniqueRing()});
+        EXPECT_EQ(result.status, 3) << c.text << result.err;
+        EXPECT_NE(result.err.find(scratch.file("Calibration.ini")), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    }
+
+    const Result missing = runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--calibration",
+                                                scratch.file("Nowhere/Calibration.ini")});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_NE(missing.err.find(scratch.file("Nowhere/Calibration.ini")), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("drawcam calibrate"), std::string::npos) << missing.err;
+}
+
+TEST(Calibration, AWindowOfAnotherSizeAsksForRecalibrationButRuns)
+{
+    Scratch scratch;
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+                            {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
+    ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1920, 1080)));
+    const std::string ring = uniqueRing();
+    const Result result =
+        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--fast", "--calibration",
+                             scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
+    os::SharedMemory::remove(ring);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("1920x1080 window, but the drill's window is 1280x720; recalibrate"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST(Sources, AReplayOrDeviceThatCannotBeOpenedEndsWithStatusTwoNamingIt)
+{
+    Scratch scratch;
+    ASSERT_TRUE(scratch.write("not-a-video.mkv", "these bytes are no video"));
+    ASSERT_TRUE(
+        scratch.write("Calibration.ini",
+                      calibrationText(std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}.data(), 1280, 720)));
+    const std::vector<std::string> sources[] = {
+        {"--replay", scratch.file("missing.mkv")},
+        {"--replay", scratch.file("not-a-video.mkv")},
+        {"--device", "/dev/video-drawcam-none"},
+    };
+    for (const auto& source : sources)
+    {
+        std::vector<std::string> arguments = source;
+        arguments.insert(arguments.end(), {"--calibration", scratch.file("Calibration.ini")});
+        const Result result = runDrawcam(scratch, arguments);
+        EXPECT_EQ(result.status, 2) << source[1] << result.err;
+        EXPECT_NE(result.err.find(source[1]), std::string::npos) << result.err;
+        // Calibration needs a source just the same.
+        arguments.insert(arguments.begin(), "calibrate");
+        arguments.insert(arguments.end(), {"--window", "1280x720"});
+        EXPECT_EQ(runDrawcam(scratch, arguments).status, 2) << source[1];
+    }
+}
+
+// The live camera path needs a video device; this machine may have none.
+TEST(Sources, ALiveCameraDeliversStampedFramesWhereThereIsOne)
+{
+    std::string device;
+    if (DIR* folder = opendir("/dev"))
+    {
+        while (dirent* entry = readdir(folder))
+            if (std::string(entry->d_name).rfind("video", 0) == 0 && device.empty())
+                device = std::string("/dev/") + entry->d_name;
+        closedir(folder);
+    }
+    if (device.empty())
+        GTEST_SKIP()
+            << "no video device on this machine (no /dev/video*): the live camera path is not exercised";
+
+    Scratch scratch;
+    ASSERT_TRUE(
+        scratch.write("Calibration.ini",
+                      calibrationText(std::vector<double>{2, 0, 0, 0, 2, 0, 0, 0, 1}.data(), 1280, 720)));
+    const std::string ring = uniqueRing();
+    Child child({DRAWCAM, "--device", device, "--size", "640x480", "--fps", "30", "--status", "--calibration",
+                 scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring},
+                scratch.file("live.out"), scratch.file("live.err"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    child.stop();
+    EXPECT_EQ(child.wait(5000), 0) << readText(scratch.file("live.err"));
+    os::SharedMemory::remove(ring);
+    const std::string out = readText(scratch.file("live.out"));
+    EXPECT_NE(out.find("status fps="), std::string::npos) << out << readText(scratch.file("live.err"));
+    EXPECT_NE(out.find("stamps="), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace cameratest
