@@ -78,22 +78,19 @@ void MenuMain::update(float elapsedMs)
 
 void MenuMain::render(float elapsedMs)
 {
-    std::shared_ptr<GameBase> game = menuState_ == 1 && !quitRequested() ? gameSlot : nullptr;
-    // The round controller clears the window itself, directly or right before
-    // it stretches its canvas over all of it; clearing it here as well gives
-    // the same picture but costs the software renderer a pass of its own over
-    // the whole window (the canvas is bound in between). Stencil with depth:
-    // one fill of the packed buffer (see clearColorAndDepth).
-    if (!game)
-        clearBuffers(CLEAR_COLOR_DEPTH_STENCIL, engine::Vector4::zero(), 1.0f, 0);
+    // Stencil with depth: one fill of the packed buffer (see clearColorAndDepth).
+    clearBuffers(CLEAR_COLOR_DEPTH_STENCIL, engine::Vector4::zero(), 1.0f, 0);
     if (quitRequested())
     {
         traceEvent("quit");
         requestQuit();
         return;
     }
-    if (game)
-        game->render(elapsedMs);
+    if (menuState_ == 1)
+    {
+        if (std::shared_ptr<GameBase> game = gameSlot)
+            game->render(elapsedMs);
+    }
 }
 
 void MenuMain::drainShots()

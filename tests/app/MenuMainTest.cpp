@@ -12,7 +12,6 @@
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
 #include "drill/Target.h"
-#include "framework/FrameBuffer.h"
 #include "framework/Platform.h"
 #include "framework/PlatformKeys.h"
 #include "os/Process.h"
@@ -23,7 +22,6 @@
 #include "tests/support/Environment.h"
 #include "tests/support/PlatformHarness.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -235,69 +233,6 @@ TEST_F(MenuMainTest, QuitFlagEndsTheLoopAtTheNextRender)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "screen MainMenu");
     EXPECT_EQ(events.back(), "quit");
-}
-
-// The window as a frame left it, read before the swap: colour, depth and
-// stencil of every pixel.
-struct WindowContents
-{
-    std::vector<unsigned char> colour, stencil;
-    std::vector<float> depth;
-};
-
-WindowContents readWindow(int w, int h)
-{
-    WindowContents c;
-    c.colour.resize(static_cast<std::size_t>(w) * h * 4);
-    c.stencil.resize(static_cast<std::size_t>(w) * h);
-    c.depth.resize(static_cast<std::size_t>(w) * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, c.colour.data());
-    glReadPixels(0, 0, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, c.stencil.data());
-    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, c.depth.data());
-    return c;
-}
-
-TEST_F(MenuMainTest, AFrameOverAnythingInTheWindowLeavesWhatAFrameOverAClearedWindowLeaves)
-{
-    // The round controller clears the window before it stretches the canvas
-    // over it, so the frame needs no clear of the window before; whatever
-    // the last frame left there, title screen and drill look the same.
-    frames(2);
-    std::shared_ptr<GameBase> game = gameBase();
-    ASSERT_TRUE(game);
-    const int w = static_cast<int>(menu_->windowWidth()), h = static_cast<int>(menu_->windowHeight());
-    for (ScreenState screen : {ScreenState::MainMenu, ScreenState::InDrill})
-    {
-        game->setScreenState(screen);
-        frames(1);
-        WindowContents byFill[2];
-        for (int cleared = 0; cleared < 2; ++cleared)
-        {
-            engine::FrameBuffer::bindDefault();
-            glViewport(0, 0, w, h);
-            glClearColor(cleared ? 0.0f : 0.7f, 0.2f * (1 - cleared), 0.9f * (1 - cleared), 1.0f - cleared);
-            glClearDepth(cleared ? 1.0 : 0.25);
-            glClearStencil(cleared ? 0 : 5);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            // The engine sends clear values only when they change; it last
-            // sent these.
-            glClearColor(0, 0, 0, 0);
-            glClearDepth(1.0);
-            glClearStencil(0);
-            menu_->advanceFrame(); // the same picture both times: nothing moves on the screen
-            byFill[cleared] = readWindow(w, h);
-            engine::Platform::swapBuffers();
-        }
-        const char* name = screen == ScreenState::MainMenu ? "title screen" : "drill";
-        EXPECT_TRUE(byFill[0].colour == byFill[1].colour) << name;
-        EXPECT_TRUE(byFill[0].depth == std::vector<float>(byFill[0].depth.size(), 1.0f)) << name;
-        EXPECT_TRUE(byFill[0].stencil == std::vector<unsigned char>(byFill[0].stencil.size(), 0)) << name;
-        std::size_t lit = 0;
-        for (unsigned char v : byFill[1].colour)
-            lit += v != 0 && v != 255;
-        EXPECT_GT(lit, byFill[1].colour.size() / 8) << name << ": the frame drew a picture";
-    }
 }
 
 // A window pixel (the test window is the 1280 x 720 canvas) on an opaque
