@@ -64,10 +64,9 @@ BENCHMARK(BM_StretchCanvasToWindow)->Unit(benchmark::kMillisecond)->UseRealTime(
 // The argument picks the clears: 0 colour and depth (what the drill did),
 // 1 colour, depth and stencil, 2 colour only; on the software renderer a
 // depth-only clear of a packed depth/stencil buffer has to keep the stencil
-// bits, pixel by pixel. 3 is what the drill does now: colour, depth and
-// stencil, without the first clear of the window, which the second one
-// makes unseen (each clear of the window before the canvas is bound costs
-// the renderer a pass of its own).
+// bits, pixel by pixel. 3: colour, depth and stencil without the first
+// clear of the window, which the second one makes unseen; on llvmpipe that
+// costs the calling thread more a frame, not less, so the drill keeps it.
 void BM_DrillFrameFloor(benchmark::State& state)
 {
     testsupport::GLContext ctx(1920, 1080);
