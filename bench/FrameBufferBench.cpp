@@ -61,10 +61,12 @@ BENCHMARK(BM_StretchCanvasToWindow)->Unit(benchmark::kMillisecond)->UseRealTime(
 // target) cleared, the backdrop and five target frames drawn into it, the
 // window cleared again and the canvas stretched over it. This is the
 // least a frame can cost on the driver, whatever the program does besides.
-// The argument picks the clears: 0 colour and depth (what the drill does),
+// The argument picks the clears: 0 colour and depth (what the drill did),
 // 1 colour, depth and stencil, 2 colour only; on the software renderer a
 // depth-only clear of a packed depth/stencil buffer has to keep the stencil
-// bits, pixel by pixel.
+// bits, pixel by pixel. 3: colour, depth and stencil without the first
+// clear of the window, which the second one makes unseen; on llvmpipe that
+// costs the calling thread more a frame, not less, so the drill keeps it.
 void BM_DrillFrameFloor(benchmark::State& state)
 {
     testsupport::GLContext ctx(1920, 1080);
@@ -75,8 +77,10 @@ void BM_DrillFrameFloor(benchmark::State& state)
     }
     static const GLbitfield clears[] = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                                         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                                        GL_COLOR_BUFFER_BIT};
+                                        GL_COLOR_BUFFER_BIT,
+                                        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT};
     const GLbitfield clear = clears[state.range(0)];
+    const bool clearWindowFirst = state.range(0) != 3;
     engine::FileSystem::setResourcePath(DRAWDRILL_PROGRAM_DIR "/");
     engine::RenderState::createDefaultState();
     engine::FrameBuffer::createDefault();
@@ -96,7 +100,8 @@ void BM_DrillFrameFloor(benchmark::State& state)
 
     for (auto _ : state)
     {
-        glClear(clear);
+        if (clearWindowFirst)
+            glClear(clear);
         engine::FrameBuffer* previous = canvas->bind();
         glViewport(0, 0, 1280, 720);
         glClear(clear);
@@ -125,7 +130,7 @@ void BM_DrillFrameFloor(benchmark::State& state)
     engine::RenderState::releaseDefaultState();
 }
 
-BENCHMARK(BM_DrillFrameFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrillFrameFloor)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

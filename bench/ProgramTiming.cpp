@@ -23,6 +23,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,52 @@ long peakMemoryKb(int pid)
     return -1;
 }
 
+// Resident memory now, by where it lies (kB of Rss from /proc/<pid>/smaps):
+// the brk heap, anonymous mappings (large allocations, thread stacks, the
+// renderer's buffers), the LLVM library, the software renderer's library, the
+// X shared-memory image of the window, and every other file mapping.
+struct Resident
+{
+    long heap = 0, anonymous = 0, llvm = 0, renderer = 0, xImage = 0, otherFiles = 0;
+    long total() const { return heap + anonymous + llvm + renderer + xImage + otherFiles; }
+};
+
+Resident residentByKind(int pid)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    Resident r;
+    long* into = nullptr;
+    std::string line;
+    while (std::getline(smaps, line))
+    {
+        // A mapping's header: address range, permissions, offset, device,
+        // inode, then the path (none for anonymous memory).
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' '))
+        {
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode, path;
+            fields >> range >> perms >> offset >> device >> inode;
+            std::getline(fields >> std::ws, path);
+            if (path == "[heap]")
+                into = &r.heap;
+            else if (path.empty() || path[0] == '[')
+                into = &r.anonymous;
+            else if (path.find("libLLVM") != std::string::npos)
+                into = &r.llvm;
+            else if (path.find("_dri.so") != std::string::npos)
+                into = &r.renderer;
+            else if (path.find("SYSV") != std::string::npos)
+                into = &r.xImage;
+            else
+                into = &r.otherFiles;
+        }
+        else if (into != nullptr && line.compare(0, 4, "Rss:") == 0)
+            *into += std::atol(line.c_str() + 4);
+    }
+    return r;
+}
+
 int fail(const char* what)
 {
     std::fprintf(stderr, "ProgramTiming: %s\n", what);
@@ -363,6 +410,7 @@ int main(int argc, char** argv)
 
     // Peak memory, read while the program still runs.
     const long peakKb = peakMemoryKb(program.processId());
+    const Resident resident = residentByKind(program.processId());
     e2e::Rect exitButton, back;
     results.find("Exit", &exitButton);
     title.find("Back", &back);
@@ -373,7 +421,12 @@ int main(int argc, char** argv)
 
     std::printf("rounds %d, hits %d of %d, exit status %d\n", rounds, hits, hitsExpected, status);
     std::printf("start to first presented frame: %.0f ms\n", firstFrame);
-    std::printf("peak memory (VmHWM): %.1f MB\n", static_cast<double>(peakKb) / 1024.0);
+    std::printf("peak memory (VmHWM): %.1f MiB\n", static_cast<double>(peakKb) / 1024.0);
+    auto mib = [](long kb) { return static_cast<double>(kb) / 1024.0; };
+    std::printf("resident then: %.1f MiB = heap %.1f + anonymous %.1f + libLLVM %.1f + renderer library %.1f"
+                " + X image %.1f + other files %.1f\n",
+                mib(resident.total()), mib(resident.heap), mib(resident.anonymous), mib(resident.llvm),
+                mib(resident.renderer), mib(resident.xImage), mib(resident.otherFiles));
     std::printf("%-44s %7s %9s %9s %9s\n", "frame time", "frames", "median", "p99", "max");
     const struct
     {

@@ -77,10 +77,18 @@ unsigned bytesPerPixel(Texture::Format format)
     case Texture::RGBA:
         return 4;
     case Texture::ALPHA:
+    case Texture::INTENSITY:
         return 1;
     default:
         return 0;
     }
+}
+
+// The layout of the bytes handed over for a format: the same as the format,
+// except intensity, which OpenGL does not accept as a pixel layout.
+GLenum pixelLayout(Texture::Format format)
+{
+    return format == Texture::INTENSITY ? GLenum(GL_LUMINANCE) : static_cast<GLenum>(format);
 }
 
 uint32_t readLE32(const unsigned char* p)
@@ -161,7 +169,7 @@ Texture* Texture::create(Format format, unsigned width, unsigned height, const u
     if (type == TEXTURE_2D)
     {
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(width),
-                     static_cast<GLsizei>(height), 0, static_cast<GLenum>(format), GL_UNSIGNED_BYTE, data);
+                     static_cast<GLsizei>(height), 0, pixelLayout(format), GL_UNSIGNED_BYTE, data);
     }
     else
     {
@@ -174,7 +182,7 @@ Texture* Texture::create(Format format, unsigned width, unsigned height, const u
         const size_t faceSize = static_cast<size_t>(width) * height * bpp;
         for (unsigned i = 0; i < 6; ++i)
             glTexImage2D(naturalFaces[i], 0, static_cast<GLint>(format), static_cast<GLsizei>(width),
-                         static_cast<GLsizei>(height), 0, static_cast<GLenum>(format), GL_UNSIGNED_BYTE,
+                         static_cast<GLsizei>(height), 0, pixelLayout(format), GL_UNSIGNED_BYTE,
                          data != nullptr ? data + i * faceSize : nullptr);
     }
 
@@ -221,14 +229,14 @@ void Texture::replacePixels(const unsigned char* data)
     if (type_ == TEXTURE_2D)
     {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_),
-                        static_cast<GLenum>(format_), GL_UNSIGNED_BYTE, data);
+                        pixelLayout(format_), GL_UNSIGNED_BYTE, data);
     }
     else
     {
         const size_t faceSize = static_cast<size_t>(width_) * height_ * bytesPerPixel(format_);
         for (unsigned i = 0; i < 6; ++i)
             glTexSubImage2D(naturalFaces[i], 0, 0, 0, static_cast<GLsizei>(width_),
-                            static_cast<GLsizei>(height_), static_cast<GLenum>(format_), GL_UNSIGNED_BYTE,
+                            static_cast<GLsizei>(height_), pixelLayout(format_), GL_UNSIGNED_BYTE,
                             data + i * faceSize);
     }
     // Lower levels would otherwise still show the old picture.

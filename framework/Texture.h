@@ -26,7 +26,11 @@ public:
         UNKNOWN = 0,
         RGB = GL_RGB,
         RGBA = GL_RGBA,
-        ALPHA = GL_ALPHA
+        ALPHA = GL_ALPHA,
+        // One byte a pixel, sampled as that byte in all four channels (what an
+        // RGBA texture with four equal bytes gives, at a quarter of the memory);
+        // its raw bytes are passed as luminance.
+        INTENSITY = GL_INTENSITY
     };
 
     enum Filter

@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <vector>
 
 std::shared_ptr<FontRender> FontRender::create()
 {
@@ -92,10 +93,14 @@ bool FontRender::onCreated(int width, int height)
 {
     _width = width;
     _height = height;
-    _mirror.assign(static_cast<std::size_t>(width) * height, 0u);
     _sprite.reset();
-    _texture = GUITexture::create(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  reinterpret_cast<const unsigned char*>(_mirror.data()));
+    // Four equal bytes a pixel would take four times the memory, here and in
+    // the driver, for the same picture. The empty atlas is needed only for
+    // the texture's first content; changed rows go up from the cache's own
+    // atlas, so no copy of it is kept.
+    const std::vector<unsigned char> empty(static_cast<std::size_t>(width) * height, 0);
+    _texture = GUITexture::createIntensity(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                           empty.data());
     if (_texture)
         _sprite = GUISprite::create(_texture);
     return _texture && _sprite;
@@ -103,18 +108,20 @@ bool FontRender::onCreated(int width, int height)
 
 void FontRender::onUpdated(const int rect[4], const unsigned char* atlas)
 {
-    if (!_texture || _mirror.empty())
+    if (!_texture)
         return;
     const int x0 = std::max(0, rect[0]), y0 = std::max(0, rect[1]);
     const int x1 = std::min(_width, rect[2]), y1 = std::min(_height, rect[3]);
     if (x0 >= x1 || y0 >= y1)
         return;
+    // The changed rectangle, bottom row first (atlas row y is texture row
+    // height - 1 - y), only for the time of the upload.
+    const int w = x1 - x0, h = y1 - y0;
+    std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h);
     for (int y = y0; y < y1; ++y)
     {
         const unsigned char* src = atlas + static_cast<std::size_t>(y) * _width;
-        uint32_t* dst = &_mirror[static_cast<std::size_t>(_height - 1 - y) * _width];
-        for (int x = x0; x < x1; ++x)
-            dst[x] = 0x01010101u * src[x];
+        std::copy(src + x0, src + x1, &rows[static_cast<std::size_t>(y1 - 1 - y) * w]);
     }
 
     // The engine remembers which texture it bound last and skips binding it
@@ -124,16 +131,14 @@ void FontRender::onUpdated(const int rect[4], const unsigned char* atlas)
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glBindTexture(GL_TEXTURE_2D, _texture->getTexture()->handle());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, _width);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    const int firstRow = _height - y1;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, firstRow, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    &_mirror[static_cast<std::size_t>(firstRow) * _width + x0]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, _height - y1, w, h, GL_LUMINANCE, GL_UNSIGNED_BYTE, rows.data());
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     glPopClientAttrib();
     ++_stats.uploads;
-    _stats.uploadedRows = y1 - y0;
+    _stats.uploadedRows = h;
 }
 
 void FontRender::onDraw(const void* data, int count)
@@ -157,6 +162,5 @@ void FontRender::onDraw(const void* data, int count)
 
 void FontRender::onDeleted()
 {
-    _mirror.clear();
-    _mirror.shrink_to_fit();
+    // Nothing of the atlas is kept here; the texture goes with this object.
 }

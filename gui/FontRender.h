@@ -1,8 +1,9 @@
 #pragma once
-// The bridge between the glyph cache and the engine: it mirrors the 8-bit
-// glyph atlas into an RGBA texture (bottom row first, the engine's row order,
-// so sprite source rectangles address atlas pixels directly), uploads only
-// the rows that changed, and draws glyph quads through one sprite batch.
+// The bridge between the glyph cache and the engine: it keeps the 8-bit glyph
+// atlas in a one-byte intensity texture (which samples as the RGBA texture
+// with four equal bytes would) bottom row first, the engine's row order, so
+// sprite source rectangles address atlas pixels directly; it uploads only the
+// changed rectangle's rows and draws glyph quads through one sprite batch.
 // Owned by its GUIFont; needs the current OpenGL context for everything but
 // construction of the object itself.
 
@@ -67,7 +68,6 @@ private:
     void onDraw(const void* quads, int count);
     void onDeleted();
 
-    std::vector<uint32_t> _mirror;
     std::unique_ptr<GlyphCache> _cache;
     int _face = -1;
     std::shared_ptr<GUITexture> _texture;

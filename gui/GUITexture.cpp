@@ -43,7 +43,8 @@ std::shared_ptr<GUITexture> GUITexture::create(const std::string& path)
     return std::shared_ptr<GUITexture>(new GUITexture(texture));
 }
 
-std::shared_ptr<GUITexture> GUITexture::create(unsigned width, unsigned height, const unsigned char* data)
+std::shared_ptr<GUITexture> GUITexture::fromPixels(int format, unsigned width, unsigned height,
+                                                   const unsigned char* data)
 {
     if (!data)
         logError("%s:%d Texture buffer must not be NULL.", __FILE__, __LINE__);
@@ -51,11 +52,22 @@ std::shared_ptr<GUITexture> GUITexture::create(unsigned width, unsigned height, 
     // divide by its size.
     if (width == 0 || height == 0)
         return nullptr;
-    engine::Texture* texture = engine::Texture::create(engine::Texture::RGBA, width, height, data, false,
-                                                       engine::Texture::TEXTURE_2D);
+    engine::Texture* texture = engine::Texture::create(static_cast<engine::Texture::Format>(format), width,
+                                                       height, data, false, engine::Texture::TEXTURE_2D);
     if (!texture)
         return nullptr;
     return std::shared_ptr<GUITexture>(new GUITexture(texture));
+}
+
+std::shared_ptr<GUITexture> GUITexture::create(unsigned width, unsigned height, const unsigned char* data)
+{
+    return fromPixels(engine::Texture::RGBA, width, height, data);
+}
+
+std::shared_ptr<GUITexture> GUITexture::createIntensity(unsigned width, unsigned height,
+                                                        const unsigned char* data)
+{
+    return fromPixels(engine::Texture::INTENSITY, width, height, data);
 }
 
 GUITexture::~GUITexture()

@@ -22,6 +22,11 @@ public:
     // without mipmaps. A null data pointer is reported to the log and still
     // gives a texture, of undefined content.
     static std::shared_ptr<GUITexture> create(unsigned width, unsigned height, const unsigned char* data);
+    // The same from one byte a pixel, sampled as that byte in all four
+    // channels: what create gives for four equal bytes, in a quarter of the
+    // memory.
+    static std::shared_ptr<GUITexture> createIntensity(unsigned width, unsigned height,
+                                                       const unsigned char* data);
 
     ~GUITexture();
     GUITexture(const GUITexture&) = delete;
@@ -34,6 +39,9 @@ public:
 
 private:
     explicit GUITexture(engine::Texture* texture) : _texture(texture) {}
+    // format: an engine texture format.
+    static std::shared_ptr<GUITexture> fromPixels(int format, unsigned width, unsigned height,
+                                                  const unsigned char* data);
 
     engine::Texture* _texture = nullptr;
 };

@@ -219,12 +219,14 @@ TEST_F(FontGL, MirrorTextureHoldsTheAtlasBottomRowFirst)
     const CachedGlyph* g = cache->findGlyph(0, 'g', 50);
     ASSERT_NE(g, nullptr);
     const int W = FontRender::kAtlasWidth, H = FontRender::kAtlasHeight;
-    std::vector<uint32_t> texels(static_cast<std::size_t>(W) * H);
+    // One byte a pixel: the atlas byte itself.
+    ASSERT_EQ(font->getRender()->texture()->getTexture()->format(), engine::Texture::INTENSITY);
+    std::vector<uint8_t> texels(static_cast<std::size_t>(W) * H);
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, font->getRender()->texture()->getTexture()->handle());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
     glBindTexture(GL_TEXTURE_2D, previous);
     const unsigned char* atlas = cache->atlasPixels();
     int compared = 0, inked = 0;
@@ -232,13 +234,78 @@ TEST_F(FontGL, MirrorTextureHoldsTheAtlasBottomRowFirst)
         for (int x = g->x0; x < g->x1; ++x)
         {
             uint8_t a = atlas[y * W + x];
-            uint32_t t = texels[static_cast<std::size_t>(H - 1 - y) * W + x];
-            ASSERT_EQ(t, 0x01010101u * a) << "texel " << x << "," << y;
+            uint8_t t = texels[static_cast<std::size_t>(H - 1 - y) * W + x];
+            ASSERT_EQ(t, a) << "texel " << x << "," << y;
             ++compared;
             inked += a > 0;
         }
     EXPECT_GT(inked, 50);
     EXPECT_GT(compared, inked);
+}
+
+TEST_F(FontGL, TextLooksAsItDidFromAnRgbaTexture)
+{
+    // The atlas texture holds one byte a pixel; the text must look exactly
+    // as from the RGBA texture with four equal bytes a pixel that it replaced:
+    // in colour, half transparent and blended over a background, in several
+    // sizes, from a first upload and from later uploads of changed rows.
+    struct Case
+    {
+        float x, y;
+        const char* text;
+        engine::Vector4 colour;
+        float size;
+    };
+    const Case cases[] = {
+        {40, 80, "Shooter 3", kRed, 30},
+        {40, 200, "Ag Wy 0.75 s", engine::Vector4(1, 1, 1, 0.5f), 50},
+        {40, 260, "time 12.34 s, no time", engine::Vector4(0.2f, 0.9f, 0.4f, 1), 12},
+        {600, 120, "\xd0\x81\xd0\xb6 \xd0\xa2\xd0\xb8\xd1\x80", engine::Vector4(0.9f, 0.6f, 0.1f, 0.8f), 24},
+        {600, 400, "Shooter 3 Ag", engine::Vector4(0.3f, 0.3f, 1, 1), 80},
+    };
+    auto drawAll = [&]
+    {
+        glClearColor(0.3f, 0.4f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const Case& c : cases)
+            font->drawText(c.x, c.y, c.text, c.colour, c.size);
+    };
+    FontRender* render = font->getRender();
+    drawAll();
+    const std::vector<testsupport::RGBA> drawn = ctx.pixels(1280, 720);
+    const int uploads = render->stats().uploads;
+    ASSERT_GE(uploads, static_cast<int>(std::size(cases)));
+
+    // The texture as it was: every atlas byte in all four channels, rows
+    // bottom first, written over the same texture object.
+    const int W = FontRender::kAtlasWidth, H = FontRender::kAtlasHeight;
+    const unsigned char* atlas = render->cache()->atlasPixels();
+    std::vector<uint32_t> rgba(static_cast<std::size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            rgba[static_cast<std::size_t>(H - 1 - y) * W + x] = 0x01010101u * atlas[y * W + x];
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, render->texture()->getTexture()->handle());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    drawAll();
+    ASSERT_EQ(render->stats().uploads, uploads) << "every glyph was cached by the first pass";
+    const std::vector<testsupport::RGBA> reference = ctx.pixels(1280, 720);
+    const testsupport::RGBA background{77, 102, 128, 255};
+    int differing = 0, textPixels = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        if (drawn[i] != reference[i] && differing++ < 5)
+            ADD_FAILURE() << "pixel " << i % 1280 << "," << i / 1280 << ": " << drawn[i] << " against "
+                          << reference[i];
+        textPixels += !testsupport::near(reference[i], background, 1);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(textPixels, 5000);
 }
 
 TEST_F(FontGL, SizesBelowOneFifthAndMalformedTailsDrawNothing)
