@@ -57,17 +57,25 @@ protected:
     // "Start" on the title screen; the index of the "phase Waiting" line.
     int start()
     {
-        // Where the title screen placed its buttons for the targets.
-        EXPECT_TRUE(program->settleFrames());
-        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
         const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(title.control("Start")));
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Start")));
         return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
     }
 
     int waitShooting(int from)
     {
+        if (from < 0)
+            return -1;
         return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, static_cast<size_t>(from));
+    }
+
+    // A range of `shooters` lanes brought up and its first round begun; the
+    // index of the "phase Shooting" line, -1 when it did not come.
+    int upAndShooting(int shooters, float delayOffset = 0.0f)
+    {
+        installation.writeOptions(shooters, false, delayOffset, QuickStartDelay, 8.0f);
+        startToMenu();
+        return HasFatalFailure() ? -1 : waitShooting(start());
     }
 
     // Escape, then the result screen's line; its index.
@@ -110,7 +118,7 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
     // targets are drawn at the largest that keeps them on the canvas.
     const float placed = 1.0f;
     const float scale = 1280.0f / 5.0f / 284.0f;
-    installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f, 700.0f, placed);
+    installation.writeOptions(5, false, 0.0f, QuickStartDelay, 8.0f, 700.0f, placed);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     // The title screen's buttons, too, leave the aim areas: below them.
     ASSERT_TRUE(program->settleFrames());
@@ -175,14 +183,15 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
 
 TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
 {
-    installation.writeOptions(2, false, 0.0f, 2.0f, 8.0f);
+    installation.writeOptions(2, false, 0.0f, 0.5f, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int waiting = start();
     ASSERT_GE(waiting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     scoringPoint(0, 2, DefaultScale, &x1, &y1);
     scoringPoint(1, 2, DefaultScale, &x2, &y2);
-    // Shooter 1 fires at the turned-away target.
+    // Shooter 1 fires at the turned-away target, at least 2.5 s before the
+    // turn.
     ASSERT_EQ(program->camsim({at(x1, y1, 800)}).status, 0);
     ASSERT_GE(program->waitForTrace("false start 1", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
     const int shooting = waitShooting(waiting);
@@ -235,9 +244,7 @@ TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
 
 TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
 {
-    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(1);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
     scoringPoint(0, 1, DefaultScale, &x, &y);
@@ -265,9 +272,7 @@ TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
 
 TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
 {
-    installation.writeOptions(2, false, 0.25f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(2, 0.25f);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
     scoringPoint(1, 2, DefaultScale, &x, &y);
@@ -314,7 +319,7 @@ TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
 
 TEST_F(RangeDayTest, AnUnwritableResultsFolderIsLoggedOnceAndTheDrillGoesOn)
 {
-    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
+    installation.writeOptions(1, false, 0.0f, QuickStartDelay, 8.0f);
     ASSERT_TRUE(installation.write(installation.programPath("Results"), "a file, not a folder"));
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_GE(escapeToResults(start()), 0);
@@ -327,9 +332,7 @@ TEST_F(RangeDayTest, AnUnwritableResultsFolderIsLoggedOnceAndTheDrillGoesOn)
 
 TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
 {
-    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(1);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
     scoringPoint(0, 1, DefaultScale, &x, &y);
@@ -356,7 +359,7 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
 
     // "Exit" shot on the title screen asks; "No" keeps the drill running,
     // "Yes" ends it.
-    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout title = titleLayout();
     ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
     const int asked = program->waitForTrace("confirm exit", StepTimeoutMs, static_cast<size_t>(menuAt));
     ASSERT_GE(asked, 0);
@@ -380,7 +383,7 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
 
 TEST_F(RangeDayTest, MenusShowTheTargetsAtRestAndARestartShowsNoOldMarks)
 {
-    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
+    installation.writeOptions(3, false, 0.0f, QuickStartDelay, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_TRUE(program->settleFrames());
     const Image rest = program->screenshot();
@@ -450,9 +453,7 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
                                    "language = " + language + "\ndisableUpdates = true\n"));
 
     // A normal round of three: shooter 1 hits, shooter 2 fires early.
-    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(3);
     ASSERT_GE(shooting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     scoringPoint(0, 3, DefaultScale, &x1, &y1);
@@ -474,10 +475,10 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
         << "no false start shown";
 
     // The title screen's question, shot at "Exit".
-    const Layout title(installation.programDir(), "MainMenu.xml");
     const size_t beforeMenu = program->trace().size();
     ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeMenu), 0);
+    const Layout title = titleLayout();
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // past the click guard
     ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
     ASSERT_GE(program->waitForTrace("confirm exit", StepTimeoutMs, beforeMenu), 0);
@@ -489,7 +490,7 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     ASSERT_EQ(program->wait(StepTimeoutMs), 0);
 
     // Practice: the list, a miss and the figures beside it.
-    installation.writeOptions(1, true, 0.0f, 0.0f, 30.0f);
+    installation.writeOptions(1, true, 0.0f, QuickStartDelay, 30.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int practice = waitShooting(start());
     ASSERT_GE(practice, 0);

@@ -145,9 +145,8 @@ protected:
     // The index of the "phase Shooting" line.
     int startRoundAndWaitForShooting()
     {
-        const Layout title(installation.programDir(), "MainMenu.xml");
         const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(title.control("Start")));
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Start")));
         EXPECT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, before), 0)
             << "Start did not begin a round";
         return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
@@ -157,7 +156,7 @@ protected:
 TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 {
     const float offset = 0.17f;
-    installation.writeOptions(3, false, offset, 0.0f, 8.0f);
+    installation.writeOptions(3, false, offset, QuickStartDelay, 8.0f);
     const std::string wave = installation.path("sound.wav");
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
@@ -217,7 +216,7 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 
     // What the operator sees: three rows with captions and times, rows 4
     // and 5 empty.
-    const Layout results(installation.programDir(), "ResultsMenu.xml");
+    const Layout results = placedLayout("ResultsMenu.xml", "ResultsMenu");
     ASSERT_TRUE(program->settleFrames());
     const Image withTimes = program->screenshot();
     ASSERT_FALSE(withTimes.empty());
@@ -266,13 +265,14 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 
 TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
 {
-    // Results stay 2.5 s, time enough to read them off the screen.
-    installation.writeOptions(3, true, 0.0f, 0.0f, 2.5f);
+    // Results stay 1.5 s, several times what reading them off the screen
+    // takes.
+    const float endDelay = 1.5f;
+    installation.writeOptions(3, true, 0.0f, QuickStartDelay, endDelay);
     const std::string wave = installation.path("sound.wav");
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
 
-    const Layout practice(installation.programDir(), "PracticeResultsMenu.xml");
     int shooting = startRoundAndWaitForShooting();
     std::vector<std::string> recorded;
     std::vector<std::vector<bool>> previousRows;
@@ -288,6 +288,7 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         ASSERT_EQ(shot.status, 0) << shot.output;
         const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
         ASSERT_GE(results, 0) << "round " << round << " showed no results";
+        const Layout practice = placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu");
         const int time = program->findTrace("time 1 ", static_cast<size_t>(shooting));
         ASSERT_GE(time, 0) << "round " << round << " recorded no time";
         const std::vector<TraceLine> trace = program->trace();
@@ -344,11 +345,14 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
     EXPECT_LT(program->findTrace("screen MainMenu", 1), 0) << "practice left the drill";
     EXPECT_LT(program->findTrace("time 2 "), 0) << "practice used a second target";
     const int stopped = static_cast<int>(program->trace().size());
-    EXPECT_LT(program->waitForTrace("phase Waiting", 2500, static_cast<size_t>(stopped)), 0)
+    EXPECT_LT(program->waitForTrace("phase Waiting", static_cast<int>(endDelay * 1000.0f) + 500,
+                                    static_cast<size_t>(stopped)),
+              0)
         << "a round started after Escape on the practice results";
 
     const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(practice.control("Exit")));
+    ASSERT_TRUE(
+        program->clickCentre(placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu").control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(toneOnsets(wave, 1200.0).size(), static_cast<size_t>(rounds)) << "one start tone per round";
@@ -356,7 +360,7 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
 
 TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
 {
-    installation.writeOptions(9, false, 0.17f, 0.0f, 8.0f);
+    installation.writeOptions(9, false, 0.17f, QuickStartDelay, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int shooting = startRoundAndWaitForShooting();
     ASSERT_GE(shooting, 0);
@@ -373,7 +377,7 @@ TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
     const std::vector<std::string> texts = resultTexts(program->trace()[results].event);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_NE(texts[4], "-") << "the fifth shooter's time is missing";
-    const Layout layout(installation.programDir(), "ResultsMenu.xml");
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     const size_t beforeExit = program->trace().size();
     ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
@@ -389,8 +393,7 @@ TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRound
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
 
-    const Layout title(installation.programDir(), "MainMenu.xml");
-    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs);
     ASSERT_GE(waiting, 0);
 
@@ -422,7 +425,7 @@ TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRound
     EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(waiting)), 0);
 
     // Two shooters: two rows shown, the others hidden.
-    const Layout layout(installation.programDir(), "ResultsMenu.xml");
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     ASSERT_TRUE(program->settleFrames());
     const Image image = program->screenshot();
     ASSERT_FALSE(image.empty());
