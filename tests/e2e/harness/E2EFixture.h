@@ -21,9 +21,9 @@ constexpr int StartTimeoutMs = 30000;
 constexpr int StepTimeoutMs = 15000;
 // The drill adds a random 2 to 5 s to the StartDelay of Options.ini before
 // the targets turn. Tests that only need a round to begin write this
-// StartDelay, which takes 1.5 s off that wait (the drill never turns the
+// StartDelay, which takes 1.9 s off that wait (the drill never turns the
 // targets when the sum is not above 0, so the random part's 2 s bound it).
-constexpr float QuickStartDelay = -1.5f;
+constexpr float QuickStartDelay = -1.9f;
 constexpr int RoundStartTimeoutMs = 5000 + StepTimeoutMs;
 
 class ProgramTest : public ::testing::Test

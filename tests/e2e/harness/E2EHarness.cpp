@@ -655,6 +655,8 @@ bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::
     down.push_back(keyName);
     bool ok = display_.run(down) == 0;
     ok = settleFrames() && ok;
+    // The key has been taken; letting go needs no frames of its own, as
+    // the next key's handling comes after the release in the event order.
     std::vector<std::string> up = {"xdotool"};
     for (const std::string& modifier : modifiers)
     {
@@ -663,7 +665,7 @@ bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::
     }
     if (!modifiers.empty())
         ok = display_.run(up) == 0 && ok;
-    return settleFrames() && ok;
+    return ok;
 }
 
 int Program::pointerPixels()
