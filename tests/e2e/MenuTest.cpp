@@ -146,8 +146,8 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
     ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
-    const int x = static_cast<int>(1280.0f / 3.0f * 2.5f);
-    const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
+    int x = 0, y = 0;
+    scoringPoint(2, 3, &x, &y);
     const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
     ASSERT_EQ(shot.status, 0) << shot.output;
     EXPECT_GE(program->waitForTrace(hitTrace(x, y, 3), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
@@ -213,10 +213,9 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
-    const float height = scale * 610.0f;
-    const int x = static_cast<int>(1280.0f / 3.0f * 0.5f);
-    const int y = static_cast<int>(position - height + 0.2f * height);
-    ASSERT_LT(y, 700.0f - 0.5633803f * 610.0f) << "the shot point lies inside the old placement";
+    int x = 0, y = 0;
+    scoringPoint(0, 3, &x, &y, scale, position);
+    ASSERT_LT(y, DefaultPosition - DefaultScale * 610.0f) << "the shot point lies inside the old placement";
     const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
     ASSERT_EQ(shot.status, 0) << shot.output;
     EXPECT_GE(program->waitForTrace(hitTrace(x, y, 1), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
@@ -250,9 +249,9 @@ TEST_F(MenuTest, TargetCancelPutsBackPlacementAndShooters)
     ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
-    const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
-    const int first = static_cast<int>(1280.0f / 3.0f * 0.5f);
-    const int third = static_cast<int>(1280.0f / 3.0f * 2.5f);
+    int first = 0, third = 0, y = 0;
+    scoringPoint(0, 3, &first, &y);
+    scoringPoint(2, 3, &third, &y);
     const CamsimResult shots = program->camsim({std::to_string(first) + "," + std::to_string(y) + ",400",
                                                 std::to_string(third) + "," + std::to_string(y)});
     ASSERT_EQ(shots.status, 0) << shots.output;

@@ -19,17 +19,6 @@ namespace e2e
 namespace
 {
 
-constexpr float DefaultScale = 0.5633803f;
-
-// A point that scores on target i of n (window pixels: the TestMode window
-// is the canvas).
-void scoringPoint(int i, int n, float scale, int* x, int* y)
-{
-    const float height = scale * 610.0f;
-    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * 1280.0f / static_cast<float>(n));
-    *y = static_cast<int>(700.0f - height + 0.2f * height);
-}
-
 std::string at(int x, int y, int delayMs = 0)
 {
     return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(delayMs);
@@ -134,7 +123,7 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
     for (int i : {0, 2, 4})
     {
         int x = 0, y = 0;
-        scoringPoint(i, 5, scale, &x, &y);
+        scoringPoint(i, 5, &x, &y, scale);
         hits.push_back({x, y});
         shots.push_back(at(x, y, i == 0 ? 400 : 150));
     }
@@ -188,8 +177,8 @@ TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
     const int waiting = start();
     ASSERT_GE(waiting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 2, DefaultScale, &x1, &y1);
-    scoringPoint(1, 2, DefaultScale, &x2, &y2);
+    scoringPoint(0, 2, &x1, &y1);
+    scoringPoint(1, 2, &x2, &y2);
     // Shooter 1 fires at the turned-away target, at least 2.5 s before the
     // turn.
     ASSERT_EQ(program->camsim({at(x1, y1, 800)}).status, 0);
@@ -247,7 +236,7 @@ TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
     const int shooting = upAndShooting(1);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(0, 1, DefaultScale, &x, &y);
+    scoringPoint(0, 1, &x, &y);
     ASSERT_EQ(program->camsim({"--stamp-offset", "60000", at(x, y, 300), at(x, y, 50)}).status, 0);
     ASSERT_GE(program->waitForTrace("dropped", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
     ASSERT_EQ(program->camsim({at(x, y, 100)}).status, 0);
@@ -275,7 +264,7 @@ TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
     const int shooting = upAndShooting(2, 0.25f);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(1, 2, DefaultScale, &x, &y);
+    scoringPoint(1, 2, &x, &y);
     const CamsimResult shot = program->camsim({at(x, y, 400), at(40, 700, 100)});
     ASSERT_EQ(shot.status, 0);
     const int time = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
@@ -335,7 +324,7 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
     const int shooting = upAndShooting(1);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(0, 1, DefaultScale, &x, &y);
+    scoringPoint(0, 1, &x, &y);
     // The double tap: its second shot lands on "Menu" just after the hit
     // ended the round (one simulator run, so no start-up time comes between).
     const Rect menu = placedLayout("ResultsMenu.xml", "ResultsMenu").control("Exit");
@@ -396,7 +385,7 @@ TEST_F(RangeDayTest, MenusShowTheTargetsAtRestAndARestartShowsNoOldMarks)
     const int shooting = waitShooting(start());
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(1, 3, DefaultScale, &x, &y);
+    scoringPoint(1, 3, &x, &y);
     ASSERT_EQ(program->camsim({at(x, y, 400), at(missX, missY, 100)}).status, 0);
     ASSERT_GE(program->waitForTrace("shot camera " + std::to_string(missX), StepTimeoutMs,
                                     static_cast<size_t>(shooting)),
@@ -456,8 +445,8 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     const int shooting = upAndShooting(3);
     ASSERT_GE(shooting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 3, DefaultScale, &x1, &y1);
-    scoringPoint(1, 3, DefaultScale, &x2, &y2);
+    scoringPoint(0, 3, &x1, &y1);
+    scoringPoint(1, 3, &x2, &y2);
     ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
     ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
     ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);

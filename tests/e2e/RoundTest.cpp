@@ -16,23 +16,6 @@ namespace e2e
 namespace
 {
 
-struct Placement
-{
-    float position = 700.0f;
-    float scale = 0.5633803f;
-};
-
-// A point on target i of n that scores: its centre column, a fifth of the
-// way down its picture (the scoring rows are the upper part), in window
-// pixels (the TestMode window is the canvas, 1280 x 720).
-void scoringPoint(int i, int n, Placement placement, int* x, int* y)
-{
-    const float slot = 1280.0f / static_cast<float>(n);
-    const float height = placement.scale * 610.0f;
-    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * slot);
-    *y = static_cast<int>(placement.position - height + 0.2f * height);
-}
-
 std::string shotArgument(int x, int y, int delayMs)
 {
     return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(delayMs);
@@ -164,8 +147,8 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     const int shooting = startRoundAndWaitForShooting();
     ASSERT_GE(shooting, 0) << "the targets never turned";
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 3, Placement(), &x1, &y1);
-    scoringPoint(1, 3, Placement(), &x2, &y2);
+    scoringPoint(0, 3, &x1, &y1);
+    scoringPoint(1, 3, &x2, &y2);
     // Late enough for the targets to show their turn, the second hit far
     // enough behind the first that the two hit sounds can be told apart.
     const CamsimResult shots = program->camsim({shotArgument(x1, y1, 400), shotArgument(x2, y2, 700)});
@@ -283,7 +266,7 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         // Practice uses the first target only, whatever the shooter count:
         // with one target it stands in the middle.
         int x = 0, y = 0;
-        scoringPoint(0, 1, Placement(), &x, &y);
+        scoringPoint(0, 1, &x, &y);
         const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
         ASSERT_EQ(shot.status, 0) << shot.output;
         const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
@@ -365,7 +348,7 @@ TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
     const int shooting = startRoundAndWaitForShooting();
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(4, 5, Placement(), &x, &y);
+    scoringPoint(4, 5, &x, &y);
     const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
     ASSERT_EQ(shot.status, 0) << shot.output;
     EXPECT_GE(program->waitForTrace(hitTrace(x, y, 5), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
@@ -400,7 +383,7 @@ TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRound
     // Between the two targets (a shot on one would be a false start),
     // after the start tone has ended.
     int x = 0, y = 0;
-    scoringPoint(0, 2, Placement(), &x, &y);
+    scoringPoint(0, 2, &x, &y);
     x = 640;
     const CamsimResult shot =
         program->camsim({"--wait-drained", "--timeout", "10000", shotArgument(x, y, 1000)});

@@ -26,6 +26,22 @@ constexpr int StepTimeoutMs = 15000;
 constexpr float QuickStartDelay = -1.9f;
 constexpr int RoundStartTimeoutMs = 5000 + StepTimeoutMs;
 
+// The targets' scale and the canvas row their feet stand on when the
+// options file says nothing else.
+constexpr float DefaultScale = 0.5633803f;
+constexpr float DefaultPosition = 700.0f;
+
+// A point that scores on target i (from 0) of n: its centre column, a fifth
+// of the way down its picture (the scoring rows are the upper part), in
+// window pixels (the TestMode window is the canvas, 1280 x 720).
+inline void scoringPoint(int i, int n, int* x, int* y, float scale = DefaultScale,
+                         float position = DefaultPosition)
+{
+    const float height = scale * 610.0f;
+    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * 1280.0f / static_cast<float>(n));
+    *y = static_cast<int>(position - height + 0.2f * height);
+}
+
 class ProgramTest : public ::testing::Test
 {
 protected:
