@@ -89,6 +89,18 @@ protected:
         return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
     }
 
+    // Waits out the click guard of the round whose "results" line is at
+    // index `ended`: camera shots stamped within a second of a round's end
+    // press nothing. The latest trace line, after a frame probe, tells how
+    // much of that second has passed already.
+    void waitOutClickGuard(int ended)
+    {
+        ASSERT_TRUE(program->settleFrames());
+        const std::vector<TraceLine> trace = program->trace();
+        const long long passed = trace.back().ms - trace.at(static_cast<size_t>(ended)).ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0LL, 1100 - passed)));
+    }
+
     int logCount(const std::string& text)
     {
         const std::string log = installation.read(installation.programPath("Log.html"));
@@ -341,7 +353,7 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
         << "the follow-up shot pressed Menu";
 
     // A second later a shot is a click again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_NO_FATAL_FAILURE(waitOutClickGuard(results));
     ASSERT_EQ(program->camsim({at(menu)}).status, 0);
     const int menuAt = program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(results));
     ASSERT_GE(menuAt, 0);
@@ -450,7 +462,8 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
     ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
     ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    ASSERT_GE(escapeToResults(shooting), 0);
+    const int ended = escapeToResults(shooting);
+    ASSERT_GE(ended, 0);
     ASSERT_TRUE(program->settleFrames());
     const Image results = program->screenshot();
     ASSERT_FALSE(results.empty());
@@ -468,7 +481,7 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeMenu), 0);
     const Layout title = titleLayout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // past the click guard
+    ASSERT_NO_FATAL_FAILURE(waitOutClickGuard(ended));
     ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
     ASSERT_GE(program->waitForTrace("confirm exit", StepTimeoutMs, beforeMenu), 0);
     ASSERT_TRUE(program->settleFrames());
