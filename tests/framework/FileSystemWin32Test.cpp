@@ -45,8 +45,15 @@ TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatal
     // A folder where a shader should be does not open as a file at all; a
     // device and a pipe are no disk files; a huge file would be one huge
     // buffer.
-    PipeServer server;
+    PipeServer server, spare;
     ASSERT_NE(server.pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    ASSERT_NE(spare.pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    // The pipe opens as readAll's check opens it (no access asked for), so
+    // its refusal below is the pipe's kind, not a pipe that is not there.
+    HANDLE client = CreateFileA(pipeName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(client);
     fs::create_directories(dir / "res/shaders/sprite.vert");
     {
         std::ofstream(dir / "huge.frag", std::ios::binary);
@@ -73,7 +80,7 @@ TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatal
                                   c.path + "\n"))
             << c.path;
     }
-    // After the death tests: a client's open takes the pipe's one instance.
+    // After the death tests: each client's open takes one waiting instance.
     for (const auto& c : cases)
     {
         FileSystem::setResourcePath(c.inResources ? resources.c_str() : "");
