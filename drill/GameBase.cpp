@@ -555,9 +555,17 @@ void GameBase::render(float elapsedMs)
 
     background_->draw();
 
+    // Targets turning in step show the same frame: each is read and
+    // uploaded once, by the first target drawn that shows it.
     const int used = targetsInUse();
+    std::array<const Target*, TargetCount> drawn{};
     for (int i = 0; i < used; ++i)
-        targets_[i]->draw(dt);
+    {
+        const std::size_t slot = static_cast<std::size_t>(i);
+        targets_[slot]->draw(dt, drawn.data(), std::min(slot, drawn.size()));
+        if (slot < drawn.size())
+            drawn[slot] = targets_[slot].get();
+    }
 
     switch (screenState_)
     {
