@@ -6,6 +6,10 @@
 # controller's phase changes. Needs root, linux-perf, binutils and python3.
 #
 #   bench/profile/main-thread.sh <build dir> [program folder] [seconds]
+#
+# CORES=X,Y runs the timing program, its X server and the drill on those
+# cores alone (perf stays off them), as on a two-core machine; set
+# LP_NUM_THREADS to the same count.
 set -euo pipefail
 build=${1:?build dir}
 folder=${2:-$build/drawdrill}
@@ -13,7 +17,9 @@ seconds=${3:-25}
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d /tmp/drawdrill-profile-XXXXXX)
 
-"$build/bench/ProgramTiming" 8 "$folder" >"$out/timing.txt" 2>&1 &
+pin=()
+[[ -n "${CORES:-}" ]] && pin=(taskset -c "$CORES")
+"${pin[@]}" "$build/bench/ProgramTiming" 8 "$folder" >"$out/timing.txt" 2>&1 &
 timing=$!
 pid=
 for _ in $(seq 1 400); do
