@@ -29,7 +29,21 @@ for ((start = 1; ; start++)); do
   "$wine" "$@" >&4 2>&5 4>&- 5>&-
   status=$?
   exec 4>&- 5>&-
-  wait "$outcopy" "$errcopy"
+  # The copies end when the last holder of the program's output pipes lets
+  # go. Under Wine a process the test started (a death test's child, a
+  # service Wine started on demand) has been seen to hold them for minutes
+  # after the program itself ended with its result; the result is the
+  # program's, so the copies get a while to drain and are then ended.
+  for ((tick = 0; tick < 500; tick++)); do
+    kill -0 "$outcopy" 2>/dev/null || kill -0 "$errcopy" 2>/dev/null || break
+    sleep 0.02
+  done
+  if kill -0 "$outcopy" 2>/dev/null || kill -0 "$errcopy" 2>/dev/null; then
+    echo "wine-run: $1 ended with status $status, but another process still" \
+         "holds its output 10 s later; not waiting for it" >&2
+    kill "$outcopy" "$errcopy" 2>/dev/null
+  fi
+  wait "$outcopy" "$errcopy" 2>/dev/null
   if ((status == 0)) || [[ -s "$tmp/out" || -s "$tmp/err" ]] || ((start >= starts)); then
     [[ -s "$tmp/out" || -s "$tmp/err" ]] || ((status == 0 || start == 1)) ||
       echo "wine-run: $1 did not start in $start starts (status $status)" >&2
