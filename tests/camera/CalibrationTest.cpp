@@ -162,14 +162,16 @@ TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
 {
     Scratch scratch;
     Truth truth;
-    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+    // Compressed footage (FFV1 in AVI), where the other tests replay raw
+    // frames; this replay is paced in real time, so decoding adds no time.
+    ASSERT_TRUE(makeFootage(scratch, "still.avi",
                             {"--scene", "still", "--camera", "480x270", "--fps", "30", "--seconds", "2.6"},
                             &truth));
     ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1280, 720)));
     const std::string ring = uniqueRing();
     // Paced in real time, as a camera delivers.
     const Result result =
-        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--status", "--calibration",
+        runDrawcam(scratch, {"--replay", scratch.file("still.avi"), "--status", "--calibration",
                              scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
     os::SharedMemory::remove(ring);
     ASSERT_EQ(result.status, 0) << result.err;
