@@ -74,8 +74,9 @@ TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)
             scratch, "pattern.mkv",
             {"--scene", "pattern", "--camera", cameraSize, "--fps", "10", "--seconds", "3"}, &truth));
         const std::string path = scratch.file("Camera/Calibration.ini");
-        const Result result = runDrawcam(scratch, {"calibrate", "--replay", scratch.file("pattern.mkv"),
-                                                   "--window", "1280x720", "--calibration", path});
+        const Result result =
+            runDrawcam(scratch, {"calibrate", "--fast", "--replay", scratch.file("pattern.mkv"), "--window",
+                                 "1280x720", "--calibration", path});
         ASSERT_EQ(result.status, 0) << result.err;
         double reported = -1;
         const size_t at = result.out.find("reprojection error ");
@@ -123,8 +124,9 @@ TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
     Truth truth;
     ASSERT_TRUE(makeFootage(scratch, "marks.mkv", arguments, &truth));
     const std::string path = scratch.file("Calibration.ini");
-    const Result result = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("marks.mkv"),
-                                               "--window", "1280x720", "--calibration", path});
+    const Result result =
+        runDrawcam(scratch, {"calibrate", "--manual", "--fast", "--replay", scratch.file("marks.mkv"),
+                             "--window", "1280x720", "--calibration", path});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("mark 4 seen"), std::string::npos) << result.err;
     camera::Calibration stored;
@@ -151,8 +153,9 @@ TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
                              "--pulse", "20,128,72", "--pulse", "44,1152,72", "--pulse", "68,1152,648"},
                             &truth));
     const std::string second = scratch.file("Second.ini");
-    const Result short_ = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("three.mkv"),
-                                               "--window", "1280x720", "--calibration", second});
+    const Result short_ =
+        runDrawcam(scratch, {"calibrate", "--manual", "--fast", "--replay", scratch.file("three.mkv"),
+                             "--window", "1280x720", "--calibration", second});
     EXPECT_EQ(short_.status, 3);
     EXPECT_NE(short_.err.find("only 3 of the four marks"), std::string::npos) << short_.err;
     EXPECT_FALSE(std::ifstream(second).good());
@@ -199,8 +202,8 @@ TEST(Calibration, FootageWithoutThePatternFailsAndStoresNothing)
     ASSERT_TRUE(makeFootage(scratch, "still.mkv",
                             {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
     const std::string path = scratch.file("Calibration.ini");
-    const Result result = runDrawcam(scratch, {"calibrate", "--replay", scratch.file("still.mkv"), "--window",
-                                               "1280x720", "--calibration", path});
+    const Result result = runDrawcam(scratch, {"calibrate", "--fast", "--replay", scratch.file("still.mkv"),
+                                               "--window", "1280x720", "--calibration", path});
     EXPECT_EQ(result.status, 3);
     EXPECT_NE(result.err.find("pattern was not found"), std::string::npos) << result.err;
     EXPECT_FALSE(std::ifstream(path).good());

@@ -169,6 +169,8 @@ public:
             return false;
         cv::resize(background, background_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
         cv::resize(title, title_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+        // The other backdrop, mixed once rather than in every frame.
+        cv::addWeighted(background_, 0.6, title_, 0.4, 0.0, mixed_);
 
         // The target animation, through the drill's own reader (which takes
         // its paths from the program folder).
@@ -228,10 +230,8 @@ public:
                 drawPanel(canvas, {"Shooters 3", "Practice off", "Delay offset 0.170", "Target height 700"});
             return;
         }
-        background_.copyTo(*canvas);
-        if (cycle % 2 == 1)
-            cv::addWeighted(*canvas, 0.6, title_, 0.4, 0.0, *canvas); // the other backdrop
-        const double r = u - 6.0;                                     // round time
+        (cycle % 2 == 1 ? mixed_ : background_).copyTo(*canvas);
+        const double r = u - 6.0; // round time
         int frame = 0;
         if (r < 3.0)
             frame = static_cast<int>(r * fps) % 2; // away
@@ -292,7 +292,7 @@ private:
     }
 
     int width_ = 0, height_ = 0, shooters_ = 3;
-    cv::Mat background_, title_;
+    cv::Mat background_, title_, mixed_;
     Sprite shotMark_;
     std::vector<Sprite> targetFrames_;
     std::mt19937 random_;
