@@ -8,6 +8,8 @@
 // and launcher return stay out of the build's program folder.
 
 #include "os/Process.h"
+#include "tests/support/FileLinks.h"
+#include "tests/support/StandIn.h"
 #include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,8 @@ const char* const layouts[][2] = {
 using testsupport::readFile;
 using testsupport::writeFile;
 
+const char* const programName = "drawdrill" DRAWDRILL_EXE_SUFFIX;
+
 // The events of the trace, without their time stamps.
 std::vector<std::string> traceEvents(const fs::path& trace)
 {
@@ -93,16 +97,22 @@ protected:
         fs::create_directories(program_ / "UI");
 
         const fs::path installed = DRAWDRILL_PROGRAM_DIR;
-        ASSERT_TRUE(fs::exists(installed / "drawdrill")) << "build the program first";
-        // A copy: the program finds its folder through its own file.
-        fs::copy_file(installed / "drawdrill", program_ / "drawdrill");
+        ASSERT_TRUE(fs::exists(installed / programName)) << "build the program first";
+        // A copy: the program finds its folder through its own file. The
+        // libraries it loads from its folder (on Windows) go with it.
+        fs::copy_file(installed / programName, program_ / programName);
+        for (const fs::directory_entry& entry : fs::directory_iterator(installed))
+        {
+            if (entry.path().extension() == ".dll")
+                fs::copy_file(entry.path(), program_ / entry.path().filename());
+        }
         for (const char* name : {"res", "Actions", "game.config"})
-            fs::create_symlink(installed / name, program_ / name);
+            testsupport::linkOrCopy(installed / name, program_ / name);
         for (const fs::directory_entry& entry : fs::directory_iterator(installed / "UI"))
         {
             if (entry.path().extension() != ".xml" ||
                 entry.path().stem().string().find("Menu") == std::string::npos)
-                fs::create_symlink(entry.path(), program_ / "UI" / entry.path().filename());
+                testsupport::linkOrCopy(entry.path(), program_ / "UI" / entry.path().filename());
         }
         for (const auto& layout : layouts)
             writeFile(program_ / "UI" / layout[0], layout[1]);
@@ -110,22 +120,19 @@ protected:
 
         // The range around it: settings two levels above the start folder,
         // the launcher named by Launcher.ini, which records whether the log
-        // was already written when it started.
+        // was already written when it started (tests/support/StandIn.h).
         writeFile(root_ / "a" / "Settings" / "Settings.ini", "disableUpdates = false\n");
         // The range's updater beside the program, started at the first frame.
         updater_ = program_ / "Updater.exe";
-        writeFile(updater_, "#!/bin/sh\n{ pwd; echo \"$@\"; } > '" + updater_.string() + ".tmp'\nmv '" +
-                                updater_.string() + ".tmp' '" + updater_.string() + ".ran'\n");
-        fs::permissions(updater_, fs::perms::owner_all);
+        ASSERT_TRUE(testsupport::writeStandIn(updater_));
         launcher_ = root_ / "range" / "Launcher";
-        writeFile(launcher_, "#!/bin/sh\nif [ -f '" + (program_ / "Log.html").string() +
-                                 "' ]; then echo log; else echo nolog; fi > '" + launcher_.string() +
-                                 ".tmp'\n" + "mv '" + launcher_.string() + ".tmp' '" + launcher_.string() +
-                                 ".ran'\n");
-        fs::permissions(launcher_, fs::perms::owner_all);
+        ASSERT_TRUE(testsupport::writeStandIn(launcher_, program_ / "Log.html"));
         writeFile(root_ / "a" / "Settings" / "Launcher.ini", launcher_.string());
 
         trace_ = root_ / "trace.txt";
+        // In full while the working directory is still the build's: on
+        // Windows a path from the root belongs to the current drive.
+        tools_ = fs::absolute(DRAWDRILL_TOOLS_DIR);
         previous_ = fs::current_path();
         fs::current_path(program_);
     }
@@ -140,7 +147,7 @@ protected:
     std::unique_ptr<os::ChildProcess> start()
     {
         return os::ChildProcess::start(
-            {(program_ / "drawdrill").string(), "TestMode", "Launcher"},
+            {(program_ / programName).string(), "TestMode", "Launcher"},
             {{"DRAWDRILL_TRACE", trace_.string()},
              {"DRAWDRILL_SHM_NAME", shmName_},
              {"ALSOFT_DRIVERS", "null"},
@@ -160,27 +167,24 @@ protected:
         return false;
     }
 
-    std::string launcherRecord(int timeoutMs = 10000) const { return record(launcher_, timeoutMs); }
-
-    // What a stand-in program wrote when it ran; empty when it did not run.
-    static std::string record(const fs::path& program, int timeoutMs = 10000)
+    // What the launcher wrote when it ran; empty when it did not run.
+    std::string launcherRecord(int timeoutMs = 10000) const
     {
-        const fs::path marker = program.string() + ".ran";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (fs::exists(marker))
-                return readFile(marker);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::string();
+        return testsupport::waitForStandIn(launcher_, timeoutMs);
+    }
+
+    // The launcher's record when it ran in its own folder, without
+    // arguments, the log present or absent as it started.
+    std::string launcherRan(bool withLog) const
+    {
+        return launcher_.parent_path().string() + "\n\n" + (withLog ? "present\n" : "absent\n");
     }
 
     // Shoots at a window point through the shot ring, as the camera does.
     void shoot(int x, int y)
     {
         auto camsim =
-            os::ChildProcess::start({DRAWDRILL_TOOLS_DIR "/camsim" DRAWDRILL_EXE_SUFFIX, "--name", shmName_,
+            os::ChildProcess::start({(tools_ / ("camsim" DRAWDRILL_EXE_SUFFIX)).string(), "--name", shmName_,
                                      "--wait-active", std::to_string(x) + "," + std::to_string(y)});
         ASSERT_TRUE(camsim) << "the camera simulator did not start";
         EXPECT_EQ(camsim->wait(30000), 0);
@@ -191,6 +195,7 @@ protected:
     fs::path launcher_;
     fs::path updater_;
     fs::path trace_;
+    fs::path tools_;
     fs::path previous_;
     std::string shmName_;
 };
@@ -200,7 +205,7 @@ TEST_F(ProgramTest, StartsOnTheTitleScreenQuitsOnBackAndReturnsToTheLauncher)
     auto program = start();
     ASSERT_TRUE(program);
     ASSERT_TRUE(waitForEvent("screen MainMenu")) << "the title screen never came up";
-    EXPECT_EQ(record(updater_), program_.string() + "\n-quiet\n")
+    EXPECT_EQ(testsupport::waitForStandIn(updater_), program_.string() + "\n-quiet\n")
         << "the updater runs quietly in its own folder";
 
     // A shot at the quit button acts as a click on it; shot, it asks first,
@@ -214,7 +219,8 @@ TEST_F(ProgramTest, StartsOnTheTitleScreenQuitsOnBackAndReturnsToTheLauncher)
     EXPECT_TRUE(contains(events, "click 560 612"));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "quit");
-    EXPECT_EQ(launcherRecord(), "nolog\n") << "the launcher starts after a clean run, which leaves no log";
+    EXPECT_EQ(launcherRecord(), launcherRan(false))
+        << "the launcher starts after a clean run, which leaves no log";
 }
 
 TEST_F(ProgramTest, FailedStartEndsAfterTheFirstFrameWithTheLogWrittenBeforeTheLauncher)
@@ -223,7 +229,7 @@ TEST_F(ProgramTest, FailedStartEndsAfterTheFirstFrameWithTheLogWrittenBeforeTheL
     auto program = start();
     ASSERT_TRUE(program);
     EXPECT_EQ(program->wait(60000), 0) << "a failed start ends through the quit flag";
-    EXPECT_EQ(launcherRecord(), "log\n");
+    EXPECT_EQ(launcherRecord(), launcherRan(true));
     const std::string log = readFile(program_ / "Log.html");
     EXPECT_NE(log.find("Unable to create translation interface."), std::string::npos) << log;
     EXPECT_NE(log.find("Unable to initialize"), std::string::npos);

@@ -1,13 +1,14 @@
 // test-deps: drawdrill_app
 //
 // The start-up and shut-down steps with real folders and real programs: the
-// launcher and updater stand-ins are small executable files written by the
-// test that record their arguments and working directory in a marker file,
-// so a start is seen only when the program really ran.
+// launcher and updater stand-ins are small programs installed by the test
+// that record their arguments and working directory in a marker file, so a
+// start is seen only when the program really ran.
 
 #include "app/Startup.h"
 #include "framework/Properties.h"
 #include "os/Monitors.h"
+#include "tests/support/StandIn.h"
 #include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -42,31 +43,23 @@ fs::path makeScratchFolder()
 using testsupport::readFile;
 using testsupport::writeFile;
 
-// An executable that writes its working directory and arguments to
-// "<itself>.ran".
+// The launcher and updater stand-ins record their working directory and
+// arguments (tests/support/StandIn.h).
 void writeStandIn(const fs::path& path)
 {
-    writeFile(path, "#!/bin/sh\n{ pwd; echo \"$@\"; } > \"$0.ran.tmp\" && mv \"$0.ran.tmp\" \"$0.ran\"\n");
-    fs::permissions(path, fs::perms::owner_all);
+    ASSERT_TRUE(testsupport::writeStandIn(path)) << path;
 }
 
 fs::path markerOf(const fs::path& program)
 {
-    return program.string() + ".ran";
+    return testsupport::standInRecord(program);
 }
 
 // The marker's text once the stand-in has run; empty when it did not run
 // within the wait.
 std::string waitForRun(const fs::path& program, int timeoutMs = 10000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (fs::exists(markerOf(program)))
-            return readFile(markerOf(program));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::string();
+    return testsupport::waitForStandIn(program, timeoutMs);
 }
 
 // A scratch tree root/a/b/c with the working directory in c, so the

@@ -109,9 +109,8 @@ TEST_F(CameraRoundTest, PulsesOnTheTargetsAreHitsTimedFromTheirFrames)
     }
     ASSERT_TRUE(installation.write(installation.path("Calibration.ini"), calibration));
 
-    const Layout title(installation.programDir(), "MainMenu.xml");
     const size_t before = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0) << "the targets never turned";
 

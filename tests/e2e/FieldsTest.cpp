@@ -14,17 +14,6 @@ namespace e2e
 namespace
 {
 
-// The value written for a key in Options.ini, empty when absent.
-std::string optionValue(const std::string& file, const std::string& key)
-{
-    const std::string prefix = key + " = ";
-    const size_t at = file.find("\n" + prefix);
-    if (at == std::string::npos)
-        return "";
-    const size_t start = at + 1 + prefix.size();
-    return file.substr(start, file.find('\n', start) - start);
-}
-
 // Pixels of the rectangle within `tolerance` of the colour in every channel.
 int countNear(const Image& image, const Rect& r, int red, int green, int blue, int tolerance)
 {
@@ -43,27 +32,12 @@ int countNear(const Image& image, const Rect& r, int red, int green, int blue, i
 class FieldsTest : public ProgramTest
 {
 protected:
-    // Opens the options screen from the title screen; its trace index.
-    int openOptions()
-    {
-        const Layout title(installation.programDir(), "MainMenu.xml");
-        const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(title.control("Options")));
-        return program->waitForTrace("screen OptionsMenu", StepTimeoutMs, before);
-    }
-
     // The practice box: a check box without text puts its box at 2 X + 10
     // plus half its 44-unit frame, and half a frame above its Y.
     Rect practiceBox(const Layout& options) const
     {
         const Rect check = options.control("PracticeCheck");
         return Rect{2 * check.x + 32, check.y - 22, 44, 44};
-    }
-
-    void keep(const Image& image, const std::string& name)
-    {
-        if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
-            image.writePpm(installation.path(name + ".ppm"));
     }
 };
 
@@ -72,9 +46,7 @@ TEST_F(FieldsTest, ADecimalTypedOverTheSelectedDelayOffsetIsTakenAndEnterApplies
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int shown = openOptions();
     ASSERT_GE(shown, 0);
-    // Where the options screen put its layer for the targets in use.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
+    const Layout options = optionsLayout();
 
     // The click selects all of "0.170"; ".25" replaces it.
     ASSERT_TRUE(program->clickCentre(options.control("DelayOffset")));
@@ -95,13 +67,10 @@ TEST_F(FieldsTest, AnEntryOutsideTheBoundsIsRefusedInTheWarningColourAndEscapeSa
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     int shown = openOptions();
     ASSERT_GE(shown, 0);
-    // Where the options screen put its layer for the targets in use.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
+    const Layout options = optionsLayout();
     const Rect shooters = options.control("Shooters");
     // The field's writing surface left of its centred digit.
     const Rect surface{shooters.x + 6, shooters.y + 8, 20, shooters.height - 16};
-    ASSERT_TRUE(program->settleFrames());
     const Image before = program->screenshot();
     EXPECT_EQ(countNear(before, surface, 255, 140, 38, 30), 0) << "warning before any entry";
 
@@ -140,10 +109,9 @@ TEST_F(FieldsTest, AnEntryOutsideTheBoundsIsRefusedInTheWarningColourAndEscapeSa
 
 TEST_F(FieldsTest, ThePracticeBoxSitsInTheValueColumnInEveryLanguageAndItsCaptionTogglesIt)
 {
-    const Layout options(installation.programDir(), "OptionsMenu.xml");
-    const Rect box = practiceBox(options);
-    const Rect shooters = options.control("Shooters");
-    ASSERT_NEAR(box.centreX(), shooters.centreX(), 1.0f) << "the layout's box is not in the value column";
+    const Layout unmoved(installation.programDir(), "OptionsMenu.xml");
+    ASSERT_NEAR(practiceBox(unmoved).centreX(), unmoved.control("Shooters").centreX(), 1.0f)
+        << "the layout's box is not in the value column";
 
     std::vector<uint8_t> englishBox;
     for (const char* language :
@@ -157,15 +125,16 @@ TEST_F(FieldsTest, ThePracticeBoxSitsInTheValueColumnInEveryLanguageAndItsCaptio
         const Image title = program->screenshot();
         const int shown = openOptions();
         ASSERT_GE(shown, 0);
-        ASSERT_TRUE(program->settleFrames());
+        const Rect box = practiceBox(optionsLayout());
+        auto boxPixels = [&box](const Image& image)
+        {
+            return image.crop(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
+                              static_cast<int>(box.height));
+        };
         const Image image = program->screenshot();
         keep(image, std::string("options-") + language);
-        const std::vector<uint8_t> drawn =
-            image.crop(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
-                       static_cast<int>(box.height));
-        EXPECT_NE(drawn, title.crop(static_cast<int>(box.x), static_cast<int>(box.y),
-                                    static_cast<int>(box.width), static_cast<int>(box.height)))
-            << "no box drawn in the value column";
+        const std::vector<uint8_t> drawn = boxPixels(image);
+        EXPECT_NE(drawn, boxPixels(title)) << "no box drawn in the value column";
         if (englishBox.empty())
             englishBox = drawn;
         EXPECT_EQ(drawn, englishBox) << "the box moved with the language";
@@ -174,10 +143,7 @@ TEST_F(FieldsTest, ThePracticeBoxSitsInTheValueColumnInEveryLanguageAndItsCaptio
         ASSERT_TRUE(program->click(210.0f, box.centreY()));
         ASSERT_TRUE(program->settleFrames());
         const Image checked = program->screenshot();
-        EXPECT_NE(checked.crop(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
-                               static_cast<int>(box.height)),
-                  drawn)
-            << "the caption click did not toggle the box";
+        EXPECT_NE(boxPixels(checked), drawn) << "the caption click did not toggle the box";
         ASSERT_TRUE(program->key("Return"));
         ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
         const std::string file = installation.read(installation.programPath("Options/Options.ini"));

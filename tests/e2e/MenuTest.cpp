@@ -5,8 +5,6 @@
 
 #include "tests/e2e/harness/E2EFixture.h"
 
-#include <cstdio>
-
 namespace e2e
 {
 namespace
@@ -18,20 +16,6 @@ std::string pointArgument(const Rect& rect)
            std::to_string(static_cast<int>(rect.centreY()));
 }
 
-// The options file as the program writes it: the header, then every key in
-// its fixed order with "%d", "true"/"false" and six decimals.
-std::string optionsBytes(int shooters, bool practice, float delayOffset, float targetPosition,
-                         float targetScale, float startDelay, float endDelay)
-{
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "[Options]\nShooters = %d\nPracticeMode = %s\nDelayOffset = %f\nTargetPosition = %f\n"
-                  "TargetScale = %f\nStartDelay = %f\nEndDelay = %f\n",
-                  shooters, practice ? "true" : "false", delayOffset, targetPosition, targetScale, startDelay,
-                  endDelay);
-    return text;
-}
-
 class MenuTest : public ProgramTest
 {
 };
@@ -39,15 +23,13 @@ class MenuTest : public ProgramTest
 TEST_F(MenuTest, ACameraShotOnAMenuButtonPressesIt)
 {
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout title = titleLayout();
 
     const CamsimResult toOptions = program->camsim({pointArgument(title.control("Options"))});
     ASSERT_EQ(toOptions.status, 0) << toOptions.output;
     const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0) << "the shot on Options did not open the options screen";
-    // Where the options screen put its layer for the targets in use.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
+    const Layout options = optionsLayout();
     const int click = program->findTrace("click ");
     ASSERT_GE(click, 0);
     EXPECT_LT(click, shown) << "the screen changed before the shot arrived";
@@ -76,13 +58,9 @@ TEST_F(MenuTest, TheMKeyHidesAndShowsThePointerUnlessAnEditFieldTakesIt)
 
     // An edit field with the focus takes the character (a whole-number
     // field drops the letter), so the pointer stays.
-    const Layout title(installation.programDir(), "MainMenu.xml");
-    ASSERT_TRUE(program->clickCentre(title.control("Options")));
-    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    const int shown = openOptions();
     ASSERT_GE(shown, 0);
-    // Where the options screen put its layer for the targets in use.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
+    const Layout options = optionsLayout();
     ASSERT_TRUE(program->clickCentre(options.control("Shooters")));
     ASSERT_TRUE(program->key("m"));
     ASSERT_TRUE(program->settleFrames());
@@ -117,16 +95,10 @@ TEST_P(OptionsScreenTest, BackSavesTheOptionsFileByteForByte)
     }
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     // A written placement moves the title screen's buttons at its first
-    // frames; click where they ended up, not where the file puts them.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout title = placedLayout("MainMenu.xml", "MainMenu");
-
-    ASSERT_TRUE(program->clickCentre(title.control("Options")));
-    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    // frames; openOptions clicks where they ended up.
+    const int shown = openOptions();
     ASSERT_GE(shown, 0);
-    // Where the options screen put its layer for the targets in use.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
+    const Layout options = optionsLayout();
     for (int i = 0; i < c.increases; ++i)
         ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     for (int i = 0; i < c.decreases; ++i)
@@ -144,13 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // No file: defaults, and Back saves even without a change.
         OptionsCase{"NoFileNoChange", nullptr, 0, 0,
-                    optionsBytes(1, false, 0.17f, 700.0f, 0.5633803f, 3.0f, 8.0f)},
+                    optionsText(1, false, 0.17f, 700.0f, 0.5633803f, 3.0f, 8.0f)},
         // Keys in another order and spelling come back in the fixed form;
         // the count stops at five on the way up (2 + 4 -> 5, then 5 - 2).
         OptionsCase{"StepsFromAWrittenFile",
                     "[Options]\nEndDelay=2\nStartDelay = 0.5\nTargetScale = 0.6\nTargetPosition = 650\n"
                     "DelayOffset = 0.25\nPracticeMode = no\nShooters = 2\n",
-                    4, 2, optionsBytes(3, false, 0.25f, 650.0f, 0.6f, 0.5f, 2.0f)}),
+                    4, 2, optionsText(3, false, 0.25f, 650.0f, 0.6f, 0.5f, 2.0f)}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
@@ -158,14 +130,9 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
     // A folder where the file should be: it cannot be opened for writing.
     ASSERT_TRUE(installation.write(installation.programPath("Options/Options.ini/placeholder"), ""));
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout title(installation.programDir(), "MainMenu.xml");
-
-    ASSERT_TRUE(program->clickCentre(title.control("Options")));
-    const int shown = program->waitForTrace("screen OptionsMenu", StepTimeoutMs);
+    const int shown = openOptions();
     ASSERT_GE(shown, 0);
-    // Where the options screen put its layer for the targets in use.
-    ASSERT_TRUE(program->settleFrames());
-    const Layout options = placedLayout("OptionsMenu.xml", "OptionsMenu");
+    const Layout options = optionsLayout();
     ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     ASSERT_TRUE(program->clickCentre(options.control("IncreaseShooters")));
     ASSERT_TRUE(program->clickCentre(options.control("Back")));
@@ -173,13 +140,14 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
     EXPECT_GE(program->waitForTrace("options save failed", StepTimeoutMs, static_cast<size_t>(shown)), 0);
     EXPECT_LT(program->findTrace("options saved"), 0) << "a failed save was traced as saved";
 
-    // Three shooters for this run all the same: the third target takes a shot.
+    // Three shooters for this run all the same: the third target takes a
+    // shot. The title screen moves its buttons for the three.
     const size_t before = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
-    const int x = static_cast<int>(1280.0f / 3.0f * 2.5f);
-    const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
+    int x = 0, y = 0;
+    scoringPoint(2, 3, &x, &y);
     const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
     ASSERT_EQ(shot.status, 0) << shot.output;
     EXPECT_GE(program->waitForTrace(hitTrace(x, y, 3), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
@@ -193,12 +161,12 @@ TEST_F(MenuTest, OptionsThatCannotBeSavedStillHoldForTheRunAndAreLogged)
 
 TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
 {
-    installation.writeOptions(3, false, 0.17f, 0.0f, 8.0f);
+    installation.writeOptions(3, false, 0.17f, QuickStartDelay, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout title(installation.programDir(), "MainMenu.xml");
     const Layout targets(installation.programDir(), "TargetMenu.xml");
 
-    ASSERT_TRUE(program->clickCentre(title.control("Target")));
+    // Three targets move the title screen's buttons.
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Target"));
     const int shown = program->waitForTrace("screen TargetMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0);
 
@@ -233,7 +201,7 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
     EXPECT_EQ(installation.read(installation.programPath("Options/Options.ini")),
-              optionsBytes(3, false, 0.17f, position, scale, 0.0f, 8.0f));
+              optionsText(3, false, 0.17f, position, scale, QuickStartDelay, 8.0f));
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 
     // After a restart the targets stand where they were placed: a shot
@@ -241,15 +209,13 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
     // the old one it would pass above the target).
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     // The title screen keeps its buttons off the targets' new place.
-    ASSERT_TRUE(program->settleFrames());
     const size_t before = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(placedLayout("MainMenu.xml", "MainMenu").control("Start")));
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
-    const float height = scale * 610.0f;
-    const int x = static_cast<int>(1280.0f / 3.0f * 0.5f);
-    const int y = static_cast<int>(position - height + 0.2f * height);
-    ASSERT_LT(y, 700.0f - 0.5633803f * 610.0f) << "the shot point lies inside the old placement";
+    int x = 0, y = 0;
+    scoringPoint(0, 3, &x, &y, scale, position);
+    ASSERT_LT(y, DefaultPosition - DefaultScale * 610.0f) << "the shot point lies inside the old placement";
     const CamsimResult shot = program->camsim({std::to_string(x) + "," + std::to_string(y) + ",400"});
     ASSERT_EQ(shot.status, 0) << shot.output;
     EXPECT_GE(program->waitForTrace(hitTrace(x, y, 1), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
@@ -260,13 +226,13 @@ TEST_F(MenuTest, TargetKeysMoveAndScaleAndApplySurvivesARestart)
 
 TEST_F(MenuTest, TargetCancelPutsBackPlacementAndShooters)
 {
-    installation.writeOptions(3, false, 0.17f, 0.0f, 8.0f);
+    installation.writeOptions(3, false, 0.17f, QuickStartDelay, 8.0f);
     const std::string saved = installation.read(installation.programPath("Options/Options.ini"));
     ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const Layout title(installation.programDir(), "MainMenu.xml");
     const Layout targets(installation.programDir(), "TargetMenu.xml");
 
-    ASSERT_TRUE(program->clickCentre(title.control("Target")));
+    // Three targets move the title screen's buttons.
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Target"));
     const int shown = program->waitForTrace("screen TargetMenu", StepTimeoutMs);
     ASSERT_GE(shown, 0);
     ASSERT_TRUE(program->keyWithHeld({"shift"}, "Up"));
@@ -280,12 +246,12 @@ TEST_F(MenuTest, TargetCancelPutsBackPlacementAndShooters)
     // Three targets again, at the old place: the first and the third take
     // shots aimed at the old layout.
     const size_t before = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0);
-    const int y = static_cast<int>(700.0f - 0.8f * 0.5633803f * 610.0f);
-    const int first = static_cast<int>(1280.0f / 3.0f * 0.5f);
-    const int third = static_cast<int>(1280.0f / 3.0f * 2.5f);
+    int first = 0, third = 0, y = 0;
+    scoringPoint(0, 3, &first, &y);
+    scoringPoint(2, 3, &third, &y);
     const CamsimResult shots = program->camsim({std::to_string(first) + "," + std::to_string(y) + ",400",
                                                 std::to_string(third) + "," + std::to_string(y)});
     ASSERT_EQ(shots.status, 0) << shots.output;

@@ -6,24 +6,12 @@
 
 #include "tests/e2e/harness/E2EFixture.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace e2e
 {
 namespace
 {
-
-std::string optionValue(const std::string& file, const std::string& key)
-{
-    const std::string prefix = key + " = ";
-    const size_t at = file.find("\n" + prefix);
-    if (at == std::string::npos)
-        return "";
-    const size_t start = at + 1 + prefix.size();
-    return file.substr(start, file.find('\n', start) - start);
-}
 
 float optionFloat(const std::string& file, const std::string& key)
 {
@@ -53,10 +41,8 @@ protected:
     {
         // The title screen keeps its buttons off the targets wherever they
         // were placed: click where it put them.
-        EXPECT_TRUE(program->settleFrames());
-        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
         const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(title.control("Target")));
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Target")));
         return program->waitForTrace("screen TargetMenu", StepTimeoutMs, before);
     }
 
@@ -69,20 +55,6 @@ protected:
         EXPECT_GE(program->waitForTrace("options saved", StepTimeoutMs, before), 0);
         EXPECT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, before), 0);
         return installation.read(installation.programPath("Options/Options.ini"));
-    }
-
-    // The animations of the turn run at 30 frames a second; this is well
-    // past their end.
-    void letTheTurnFinish()
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ASSERT_TRUE(program->settleFrames());
-    }
-
-    void keep(const Image& image, const std::string& name)
-    {
-        if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
-            image.writePpm(installation.path(name + ".ppm"));
     }
 };
 
@@ -98,16 +70,16 @@ TEST_F(PlacementTest, EveryLaneFacesTheOperatorWhilePlacingAndRestsAfterEitherBu
         return Rect{laneWidth * static_cast<float>(i) + 60.0f, 380.0f, laneWidth - 120.0f, 220.0f};
     };
 
-    ASSERT_NO_FATAL_FAILURE(letTheTurnFinish());
-    const Image resting = program->screenshot();
+    const Image resting = program->stillScreenshot();
+    ASSERT_FALSE(resting.empty()) << "the title screen never stood still";
     keep(resting, "resting");
     for (const char* leave : {"Apply", "Cancel"})
     {
         SCOPED_TRACE(leave);
         const int shown = openTargets();
         ASSERT_GE(shown, 0);
-        ASSERT_NO_FATAL_FAILURE(letTheTurnFinish());
-        const Image placing = program->screenshot();
+        const Image placing = program->stillScreenshot();
+        ASSERT_FALSE(placing.empty()) << "the targets never stopped turning";
         keep(placing, std::string("placing-") + leave);
         for (int i = 0; i < 3; ++i)
             EXPECT_GT(changedPixels(resting, placing, lane(i)), 4000)
@@ -115,8 +87,8 @@ TEST_F(PlacementTest, EveryLaneFacesTheOperatorWhilePlacingAndRestsAfterEitherBu
 
         ASSERT_TRUE(program->clickCentre(targets.control(leave)));
         ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(shown)), 0);
-        ASSERT_NO_FATAL_FAILURE(letTheTurnFinish());
-        const Image after = program->screenshot();
+        const Image after = program->stillScreenshot();
+        ASSERT_FALSE(after.empty()) << "the targets never stopped turning";
         keep(after, std::string("after-") + leave);
         for (int i = 0; i < 3; ++i)
             EXPECT_LT(changedPixels(resting, after, lane(i)), 200) << "lane " << i + 1 << " is not at rest";
@@ -146,26 +118,13 @@ TEST_F(PlacementTest, TheWheelScalesADragMovesTheSizeFollowsAndResetRestoresTheD
     EXPECT_GT(changedPixels(before, scaled, digits), 50) << "\"Size (%)\" did not follow the wheel";
     // A drag 50 pixels up, in one go: the frame probes are camera shots,
     // which click (and so end a drag) wherever they land.
-    ASSERT_TRUE(program->xdotool({"mousedown",
-                                  "1",
-                                  "sleep",
-                                  "0.3",
-                                  "mousemove",
-                                  "--window",
-                                  "WINDOW",
-                                  std::to_string(program->toWindowX(900.0f)),
-                                  std::to_string(program->toWindowY(425.0f)),
-                                  "sleep",
-                                  "0.3",
-                                  "mousemove",
-                                  "--window",
-                                  "WINDOW",
-                                  std::to_string(program->toWindowX(900.0f)),
-                                  std::to_string(program->toWindowY(400.0f)),
-                                  "sleep",
-                                  "0.3",
-                                  "mouseup",
-                                  "1"}));
+    std::vector<std::string> drag = {"mousedown", "1"};
+    for (const float y : {425.0f, 400.0f})
+        drag.insert(drag.end(),
+                    {"sleep", "0.3", "mousemove", "--window", "WINDOW",
+                     std::to_string(program->toWindowX(900.0f)), std::to_string(program->toWindowY(y))});
+    drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
+    ASSERT_TRUE(program->xdotool(drag));
     ASSERT_TRUE(program->settleFrames());
     std::string file = applyAndRead();
     EXPECT_FLOAT_EQ(optionFloat(file, "TargetScale"), 0.613380f) << file;

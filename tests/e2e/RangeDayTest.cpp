@@ -19,17 +19,6 @@ namespace e2e
 namespace
 {
 
-constexpr float DefaultScale = 0.5633803f;
-
-// A point that scores on target i of n (window pixels: the TestMode window
-// is the canvas).
-void scoringPoint(int i, int n, float scale, int* x, int* y)
-{
-    const float height = scale * 610.0f;
-    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * 1280.0f / static_cast<float>(n));
-    *y = static_cast<int>(700.0f - height + 0.2f * height);
-}
-
 std::string at(int x, int y, int delayMs = 0)
 {
     return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(delayMs);
@@ -57,17 +46,25 @@ protected:
     // "Start" on the title screen; the index of the "phase Waiting" line.
     int start()
     {
-        // Where the title screen placed its buttons for the targets.
-        EXPECT_TRUE(program->settleFrames());
-        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
         const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(title.control("Start")));
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Start")));
         return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
     }
 
     int waitShooting(int from)
     {
+        if (from < 0)
+            return -1;
         return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, static_cast<size_t>(from));
+    }
+
+    // A range of `shooters` lanes brought up and its first round begun; the
+    // index of the "phase Shooting" line, -1 when it did not come.
+    int upAndShooting(int shooters, float delayOffset = 0.0f)
+    {
+        installation.writeOptions(shooters, false, delayOffset, QuickStartDelay, 8.0f);
+        startToMenu();
+        return HasFatalFailure() ? -1 : waitShooting(start());
     }
 
     // Escape, then the result screen's line; its index.
@@ -92,6 +89,18 @@ protected:
         return program->waitForTrace("phase Waiting", StepTimeoutMs, before);
     }
 
+    // Waits out the click guard of the round whose "results" line is at
+    // index `ended`: camera shots stamped within a second of a round's end
+    // press nothing. The latest trace line, after a frame probe, tells how
+    // much of that second has passed already.
+    void waitOutClickGuard(int ended)
+    {
+        ASSERT_TRUE(program->settleFrames());
+        const std::vector<TraceLine> trace = program->trace();
+        const long long passed = trace.back().ms - trace.at(static_cast<size_t>(ended)).ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0LL, 1100 - passed)));
+    }
+
     int logCount(const std::string& text)
     {
         const std::string log = installation.read(installation.programPath("Log.html"));
@@ -110,7 +119,7 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
     // targets are drawn at the largest that keeps them on the canvas.
     const float placed = 1.0f;
     const float scale = 1280.0f / 5.0f / 284.0f;
-    installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f, 700.0f, placed);
+    installation.writeOptions(5, false, 0.0f, QuickStartDelay, 8.0f, 700.0f, placed);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     // The title screen's buttons, too, leave the aim areas: below them.
     ASSERT_TRUE(program->settleFrames());
@@ -126,7 +135,7 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
     for (int i : {0, 2, 4})
     {
         int x = 0, y = 0;
-        scoringPoint(i, 5, scale, &x, &y);
+        scoringPoint(i, 5, &x, &y, scale);
         hits.push_back({x, y});
         shots.push_back(at(x, y, i == 0 ? 400 : 150));
     }
@@ -175,14 +184,15 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
 
 TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
 {
-    installation.writeOptions(2, false, 0.0f, 2.0f, 8.0f);
+    installation.writeOptions(2, false, 0.0f, 0.5f, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int waiting = start();
     ASSERT_GE(waiting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 2, DefaultScale, &x1, &y1);
-    scoringPoint(1, 2, DefaultScale, &x2, &y2);
-    // Shooter 1 fires at the turned-away target.
+    scoringPoint(0, 2, &x1, &y1);
+    scoringPoint(1, 2, &x2, &y2);
+    // Shooter 1 fires at the turned-away target, at least 2.5 s before the
+    // turn.
     ASSERT_EQ(program->camsim({at(x1, y1, 800)}).status, 0);
     ASSERT_GE(program->waitForTrace("false start 1", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
     const int shooting = waitShooting(waiting);
@@ -235,12 +245,10 @@ TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
 
 TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
 {
-    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(1);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(0, 1, DefaultScale, &x, &y);
+    scoringPoint(0, 1, &x, &y);
     ASSERT_EQ(program->camsim({"--stamp-offset", "60000", at(x, y, 300), at(x, y, 50)}).status, 0);
     ASSERT_GE(program->waitForTrace("dropped", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
     ASSERT_EQ(program->camsim({at(x, y, 100)}).status, 0);
@@ -265,12 +273,10 @@ TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
 
 TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
 {
-    installation.writeOptions(2, false, 0.25f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(2, 0.25f);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(1, 2, DefaultScale, &x, &y);
+    scoringPoint(1, 2, &x, &y);
     const CamsimResult shot = program->camsim({at(x, y, 400), at(40, 700, 100)});
     ASSERT_EQ(shot.status, 0);
     const int time = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
@@ -314,7 +320,7 @@ TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
 
 TEST_F(RangeDayTest, AnUnwritableResultsFolderIsLoggedOnceAndTheDrillGoesOn)
 {
-    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
+    installation.writeOptions(1, false, 0.0f, QuickStartDelay, 8.0f);
     ASSERT_TRUE(installation.write(installation.programPath("Results"), "a file, not a folder"));
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_GE(escapeToResults(start()), 0);
@@ -327,12 +333,10 @@ TEST_F(RangeDayTest, AnUnwritableResultsFolderIsLoggedOnceAndTheDrillGoesOn)
 
 TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
 {
-    installation.writeOptions(1, false, 0.0f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(1);
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(0, 1, DefaultScale, &x, &y);
+    scoringPoint(0, 1, &x, &y);
     // The double tap: its second shot lands on "Menu" just after the hit
     // ended the round (one simulator run, so no start-up time comes between).
     const Rect menu = placedLayout("ResultsMenu.xml", "ResultsMenu").control("Exit");
@@ -349,14 +353,14 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
         << "the follow-up shot pressed Menu";
 
     // A second later a shot is a click again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_NO_FATAL_FAILURE(waitOutClickGuard(results));
     ASSERT_EQ(program->camsim({at(menu)}).status, 0);
     const int menuAt = program->waitForTrace("screen MainMenu", StepTimeoutMs, static_cast<size_t>(results));
     ASSERT_GE(menuAt, 0);
 
     // "Exit" shot on the title screen asks; "No" keeps the drill running,
     // "Yes" ends it.
-    const Layout title(installation.programDir(), "MainMenu.xml");
+    const Layout title = titleLayout();
     ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
     const int asked = program->waitForTrace("confirm exit", StepTimeoutMs, static_cast<size_t>(menuAt));
     ASSERT_GE(asked, 0);
@@ -380,7 +384,7 @@ TEST_F(RangeDayTest, ShotsPressNoButtonForASecondAfterARoundAndExitAsksWhenShot)
 
 TEST_F(RangeDayTest, MenusShowTheTargetsAtRestAndARestartShowsNoOldMarks)
 {
-    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
+    installation.writeOptions(3, false, 0.0f, QuickStartDelay, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_TRUE(program->settleFrames());
     const Image rest = program->screenshot();
@@ -393,7 +397,7 @@ TEST_F(RangeDayTest, MenusShowTheTargetsAtRestAndARestartShowsNoOldMarks)
     const int shooting = waitShooting(start());
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(1, 3, DefaultScale, &x, &y);
+    scoringPoint(1, 3, &x, &y);
     ASSERT_EQ(program->camsim({at(x, y, 400), at(missX, missY, 100)}).status, 0);
     ASSERT_GE(program->waitForTrace("shot camera " + std::to_string(missX), StepTimeoutMs,
                                     static_cast<size_t>(shooting)),
@@ -450,17 +454,16 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
                                    "language = " + language + "\ndisableUpdates = true\n"));
 
     // A normal round of three: shooter 1 hits, shooter 2 fires early.
-    installation.writeOptions(3, false, 0.0f, 0.0f, 8.0f);
-    ASSERT_NO_FATAL_FAILURE(startToMenu());
-    const int shooting = waitShooting(start());
+    const int shooting = upAndShooting(3);
     ASSERT_GE(shooting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 3, DefaultScale, &x1, &y1);
-    scoringPoint(1, 3, DefaultScale, &x2, &y2);
+    scoringPoint(0, 3, &x1, &y1);
+    scoringPoint(1, 3, &x2, &y2);
     ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
     ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
     ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    ASSERT_GE(escapeToResults(shooting), 0);
+    const int ended = escapeToResults(shooting);
+    ASSERT_GE(ended, 0);
     ASSERT_TRUE(program->settleFrames());
     const Image results = program->screenshot();
     ASSERT_FALSE(results.empty());
@@ -474,11 +477,11 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
         << "no false start shown";
 
     // The title screen's question, shot at "Exit".
-    const Layout title(installation.programDir(), "MainMenu.xml");
     const size_t beforeMenu = program->trace().size();
     ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeMenu), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // past the click guard
+    const Layout title = titleLayout();
+    ASSERT_NO_FATAL_FAILURE(waitOutClickGuard(ended));
     ASSERT_EQ(program->camsim({at(title.control("Back"))}).status, 0);
     ASSERT_GE(program->waitForTrace("confirm exit", StepTimeoutMs, beforeMenu), 0);
     ASSERT_TRUE(program->settleFrames());
@@ -489,7 +492,7 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     ASSERT_EQ(program->wait(StepTimeoutMs), 0);
 
     // Practice: the list, a miss and the figures beside it.
-    installation.writeOptions(1, true, 0.0f, 0.0f, 30.0f);
+    installation.writeOptions(1, true, 0.0f, QuickStartDelay, 30.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int practice = waitShooting(start());
     ASSERT_GE(practice, 0);

@@ -16,23 +16,6 @@ namespace e2e
 namespace
 {
 
-struct Placement
-{
-    float position = 700.0f;
-    float scale = 0.5633803f;
-};
-
-// A point on target i of n that scores: its centre column, a fifth of the
-// way down its picture (the scoring rows are the upper part), in window
-// pixels (the TestMode window is the canvas, 1280 x 720).
-void scoringPoint(int i, int n, Placement placement, int* x, int* y)
-{
-    const float slot = 1280.0f / static_cast<float>(n);
-    const float height = placement.scale * 610.0f;
-    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * slot);
-    *y = static_cast<int>(placement.position - height + 0.2f * height);
-}
-
 std::string shotArgument(int x, int y, int delayMs)
 {
     return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(delayMs);
@@ -145,9 +128,8 @@ protected:
     // The index of the "phase Shooting" line.
     int startRoundAndWaitForShooting()
     {
-        const Layout title(installation.programDir(), "MainMenu.xml");
         const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(title.control("Start")));
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Start")));
         EXPECT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, before), 0)
             << "Start did not begin a round";
         return program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
@@ -157,7 +139,7 @@ protected:
 TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 {
     const float offset = 0.17f;
-    installation.writeOptions(3, false, offset, 0.0f, 8.0f);
+    installation.writeOptions(3, false, offset, QuickStartDelay, 8.0f);
     const std::string wave = installation.path("sound.wav");
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
@@ -165,8 +147,8 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     const int shooting = startRoundAndWaitForShooting();
     ASSERT_GE(shooting, 0) << "the targets never turned";
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 3, Placement(), &x1, &y1);
-    scoringPoint(1, 3, Placement(), &x2, &y2);
+    scoringPoint(0, 3, &x1, &y1);
+    scoringPoint(1, 3, &x2, &y2);
     // Late enough for the targets to show their turn, the second hit far
     // enough behind the first that the two hit sounds can be told apart.
     const CamsimResult shots = program->camsim({shotArgument(x1, y1, 400), shotArgument(x2, y2, 700)});
@@ -217,7 +199,7 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 
     // What the operator sees: three rows with captions and times, rows 4
     // and 5 empty.
-    const Layout results(installation.programDir(), "ResultsMenu.xml");
+    const Layout results = placedLayout("ResultsMenu.xml", "ResultsMenu");
     ASSERT_TRUE(program->settleFrames());
     const Image withTimes = program->screenshot();
     ASSERT_FALSE(withTimes.empty());
@@ -266,13 +248,14 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
 
 TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
 {
-    // Results stay 2.5 s, time enough to read them off the screen.
-    installation.writeOptions(3, true, 0.0f, 0.0f, 2.5f);
+    // Results stay 1.5 s, several times what reading them off the screen
+    // takes.
+    const float endDelay = 1.5f;
+    installation.writeOptions(3, true, 0.0f, QuickStartDelay, endDelay);
     const std::string wave = installation.path("sound.wav");
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
 
-    const Layout practice(installation.programDir(), "PracticeResultsMenu.xml");
     int shooting = startRoundAndWaitForShooting();
     std::vector<std::string> recorded;
     std::vector<std::vector<bool>> previousRows;
@@ -283,11 +266,12 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         // Practice uses the first target only, whatever the shooter count:
         // with one target it stands in the middle.
         int x = 0, y = 0;
-        scoringPoint(0, 1, Placement(), &x, &y);
+        scoringPoint(0, 1, &x, &y);
         const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
         ASSERT_EQ(shot.status, 0) << shot.output;
         const int results = program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting));
         ASSERT_GE(results, 0) << "round " << round << " showed no results";
+        const Layout practice = placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu");
         const int time = program->findTrace("time 1 ", static_cast<size_t>(shooting));
         ASSERT_GE(time, 0) << "round " << round << " recorded no time";
         const std::vector<TraceLine> trace = program->trace();
@@ -344,11 +328,14 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
     EXPECT_LT(program->findTrace("screen MainMenu", 1), 0) << "practice left the drill";
     EXPECT_LT(program->findTrace("time 2 "), 0) << "practice used a second target";
     const int stopped = static_cast<int>(program->trace().size());
-    EXPECT_LT(program->waitForTrace("phase Waiting", 2500, static_cast<size_t>(stopped)), 0)
+    EXPECT_LT(program->waitForTrace("phase Waiting", static_cast<int>(endDelay * 1000.0f) + 500,
+                                    static_cast<size_t>(stopped)),
+              0)
         << "a round started after Escape on the practice results";
 
     const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(program->clickCentre(practice.control("Exit")));
+    ASSERT_TRUE(
+        program->clickCentre(placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu").control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(toneOnsets(wave, 1200.0).size(), static_cast<size_t>(rounds)) << "one start tone per round";
@@ -356,12 +343,12 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
 
 TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
 {
-    installation.writeOptions(9, false, 0.17f, 0.0f, 8.0f);
+    installation.writeOptions(9, false, 0.17f, QuickStartDelay, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int shooting = startRoundAndWaitForShooting();
     ASSERT_GE(shooting, 0);
     int x = 0, y = 0;
-    scoringPoint(4, 5, Placement(), &x, &y);
+    scoringPoint(4, 5, &x, &y);
     const CamsimResult shot = program->camsim({shotArgument(x, y, 400)});
     ASSERT_EQ(shot.status, 0) << shot.output;
     EXPECT_GE(program->waitForTrace(hitTrace(x, y, 5), StepTimeoutMs, static_cast<size_t>(shooting)), 0)
@@ -373,7 +360,7 @@ TEST_F(RoundTest, AShooterCountAboveFiveInTheFileUsesTheFiveTargets)
     const std::vector<std::string> texts = resultTexts(program->trace()[results].event);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_NE(texts[4], "-") << "the fifth shooter's time is missing";
-    const Layout layout(installation.programDir(), "ResultsMenu.xml");
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     const size_t beforeExit = program->trace().size();
     ASSERT_TRUE(program->clickCentre(layout.control("Exit")));
     ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
@@ -389,15 +376,14 @@ TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRound
     program->captureAudio(wave);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
 
-    const Layout title(installation.programDir(), "MainMenu.xml");
-    ASSERT_TRUE(program->clickCentre(title.control("Start")));
+    ASSERT_NO_FATAL_FAILURE(clickTitle("Start"));
     const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs);
     ASSERT_GE(waiting, 0);
 
     // Between the two targets (a shot on one would be a false start),
     // after the start tone has ended.
     int x = 0, y = 0;
-    scoringPoint(0, 2, Placement(), &x, &y);
+    scoringPoint(0, 2, &x, &y);
     x = 640;
     const CamsimResult shot =
         program->camsim({"--wait-drained", "--timeout", "10000", shotArgument(x, y, 1000)});
@@ -422,7 +408,7 @@ TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRound
     EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(waiting)), 0);
 
     // Two shooters: two rows shown, the others hidden.
-    const Layout layout(installation.programDir(), "ResultsMenu.xml");
+    const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     ASSERT_TRUE(program->settleFrames());
     const Image image = program->screenshot();
     ASSERT_FALSE(image.empty());

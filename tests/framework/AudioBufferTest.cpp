@@ -469,7 +469,7 @@ TEST_F(AudioLoading, BrokenFilesEndTheProgramWithTheirMessage)
         const size_t code = message.find("%d");
         std::string pattern = fatalLine(c.function, message.substr(0, code));
         if (code != std::string::npos)
-            pattern += "[0-9]+";
+            pattern += testsupport::digitsPattern;
         EXPECT_EXIT(engine::AudioBuffer::create(path.c_str(), false),
                     ::testing::ExitedWithCode(testsupport::fatalExitStatus), pattern);
     }

@@ -8,6 +8,7 @@
 #include "tests/support/RenderFixture.h"
 #include "tests/support/TextFiles.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +40,18 @@ fs::path shaderDir()
 
 using testsupport::readFile;
 using testsupport::writeFile;
+
+// The whole message of a failed compile or link, piece by piece: the
+// driver's log inside it runs over several lines, which '.' does not cross
+// in GoogleTest's regular expressions on Windows. The length keeps the
+// opening and the closing from overlapping.
+::testing::Matcher<const std::string&> compilerMessage(const std::string& opening, const std::string& inLog,
+                                                       const std::string& closing)
+{
+    return ::testing::AllOf(::testing::StartsWith(opening), ::testing::HasSubstr(inLog),
+                            ::testing::EndsWith(closing),
+                            ::testing::SizeIs(::testing::Ge(opening.size() + inLog.size() + closing.size())));
+}
 
 std::string warnings;
 void captureWarning(engine::Logger::Level, const char* message)
@@ -169,8 +182,9 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
     fs::remove(vsh + ".err");
     EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()),
                 ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                "^engine::Effect::createFromSource -- Compile failed for vertex shader '" + vsh +
-                    "' with error '.*nope.*'\\.\n$");
+                compilerMessage("engine::Effect::createFromSource -- Compile failed for vertex shader '" +
+                                    vsh + "' with error '",
+                                "nope", "'.\n"));
     EXPECT_EQ(readFile(vsh + ".err"),
               "attribute vec3 a_position;\n\nvoid main() { gl_Position = nope; }\n\n");
 
@@ -178,23 +192,26 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
     std::string goodVsh = write("fine.vert", PLAIN_VSH);
     EXPECT_EXIT(Effect::createFromFile(goodVsh.c_str(), badFsh.c_str()),
                 ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                "^engine::Effect::createFromSource -- Compile failed for fragment shader \\(" + badFsh +
-                    "\\): .*nope.*\n$");
+                compilerMessage("engine::Effect::createFromSource -- Compile failed for fragment shader (" +
+                                    badFsh + "): ",
+                                "nope", "\n"));
     EXPECT_TRUE(fs::exists(badFsh + ".err"));
 }
 
 TEST_F(EffectTest, FailuresWithoutPathsNameTheSourceOrNull)
 {
-    EXPECT_EXIT(Effect::createFromSource("void main() { gl_Position = nope; }", PLAIN_FSH),
-                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                "^engine::Effect::createFromSource -- Compile failed for vertex shader 'void main\\(\\) \\{ "
-                "gl_Position "
-                "= nope; \\}\n' with error '.*'\\.\n$");
+    EXPECT_EXIT(
+        Effect::createFromSource("void main() { gl_Position = nope; }", PLAIN_FSH),
+        ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+        compilerMessage("engine::Effect::createFromSource -- Compile failed for vertex shader 'void main() { "
+                        "gl_Position = nope; }\n' with error '",
+                        "", "'.\n"));
     // The fragment shader reads a varying the vertex shader never writes.
     const char* fsh = "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }";
     const char* vsh = "void main() { gl_Position = vec4(0.0); }";
     EXPECT_EXIT(Effect::createFromSource(vsh, fsh), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                "^engine::Effect::createFromSource -- Linking program failed \\(NULL,NULL\\): .*\n$");
+                compilerMessage("engine::Effect::createFromSource -- Linking program failed (NULL,NULL): ",
+                                "v_missing", "\n"));
 }
 
 TEST_F(EffectTest, MissingShaderFileIsFatalNamingBoth)

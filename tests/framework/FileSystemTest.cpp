@@ -2,13 +2,9 @@
 #include "framework/FileSystem.h"
 #include "framework/FileStream.h"
 #include "framework/Properties.h"
+#include "tests/framework/FileSystemFixture.h"
 
 #include <gtest/gtest.h>
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -25,34 +21,7 @@ namespace
 namespace fs = std::filesystem;
 using engine::FileSystem;
 
-struct FileSystemFiles : ::testing::Test
-{
-    fs::path dir;
-
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("drawdrill-files-" + std::to_string(std::random_device()()) + "-" + std::to_string(counter++));
-        fs::create_directories(dir);
-        FileSystem::setResourcePath((dir.string() + "/").c_str());
-    }
-
-    void TearDown() override
-    {
-        FileSystem::setResourcePath("");
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
-    void write(const std::string& name, const std::string& contents)
-    {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << contents;
-    }
-};
-
-using FileSystemDeathTest = FileSystemFiles;
+using filesystemtest::FileSystemFiles;
 
 TEST(FileSystemPaths, AliasesAndResourcePathMakeTheFullPath)
 {
@@ -176,50 +145,6 @@ TEST_F(FileSystemFiles, ReadAllAddsAZeroByteAndReportsTheLength)
     std::unique_ptr<char[]> empty(FileSystem::readAll("empty.txt"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty[0], '\0');
-}
-
-// Pipes and devices in a file's place are POSIX objects.
-#if !defined(_WIN32)
-TEST_F(FileSystemDeathTest, OnlyRegularFilesOpenForReadingAndAPipeNeverBlocks)
-{
-    fs::create_directories(dir / "folder.png");
-    fs::create_symlink("/dev/zero", dir / "zero.png");
-    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0) << "a pipe nobody writes to";
-    // Run apart, with an alarm: an open that blocks on the pipe ends the
-    // check with SIGALRM instead of hanging the suite.
-    EXPECT_EXIT(
-        {
-            ::alarm(10);
-            bool none = true;
-            for (const char* path : {"folder.png", "zero.png", "pipe.png"})
-                none = none && FileSystem::openStream(path) == nullptr;
-            std::exit(none ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    std::unique_ptr<engine::Stream> out(FileSystem::openStream("zero.png", FileSystem::WRITE));
-    EXPECT_TRUE(out) << "writing is not restricted";
-}
-#endif
-
-TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatalWithItsName)
-{
-    // A folder where a shader should be reports a length of nearly 2^63; a
-    // device never ends; a huge file (sparse here) would be one huge buffer.
-    fs::create_directories(dir / "res/shaders/sprite.vert");
-    fs::create_symlink("/dev/zero", dir / "zero.frag");
-    {
-        std::ofstream(dir / "huge.frag", std::ios::binary);
-    }
-    fs::resize_file(dir / "huge.frag", (256u << 20) + 1);
-    for (const char* path : {"res/none.png", "res/shaders/sprite.vert", "zero.frag", "huge.frag"})
-    {
-        std::string quoted;
-        for (const char* c = path; *c != '\0'; ++c)
-            quoted += *c == '.' ? std::string("\\.") : std::string(1, *c);
-        EXPECT_EXIT(FileSystem::readAll(path), ::testing::ExitedWithCode(255),
-                    "^engine::FileSystem::readAll -- Failed to load file: " + quoted + "\n$")
-            << path;
-    }
 }
 
 } // namespace

@@ -397,7 +397,8 @@ TEST_F(PropertiesFile, UrlSelectsANamespaceById)
     EXPECT_STREQ(window->namespaceName(), "window");
     EXPECT_EQ(window->getParent(), nullptr) << "the result is a copy owned by the caller";
     EXPECT_EQ(window->getInt("width"), 800);
-    EXPECT_EQ(window->getDirectoryPath(), dir.string() + "/");
+    // The folder as the engine keeps it: with '/' for every separator.
+    EXPECT_EQ(window->getDirectoryPath(), dir.generic_string() + "/");
 
     std::unique_ptr<Properties> child(Properties::create((path + "#win/c").c_str()));
     ASSERT_TRUE(child);
@@ -405,7 +406,7 @@ TEST_F(PropertiesFile, UrlSelectsANamespaceById)
 
     std::unique_ptr<Properties> top(Properties::create(path.c_str()));
     ASSERT_TRUE(top);
-    EXPECT_EQ(top->getDirectoryPath(), dir.string() + "/");
+    EXPECT_EQ(top->getDirectoryPath(), dir.generic_string() + "/");
     EXPECT_EQ(warnings, "");
 
     std::unique_ptr<Properties> missing(Properties::create((path + "#window").c_str()));
@@ -469,7 +470,7 @@ TEST_F(PropertiesFile, FilePathIsFoundBesideTheFile)
     Properties* sprite = p->findNamespace("sprite", true);
     std::string path;
     ASSERT_TRUE(sprite->getFilePath("file", &path));
-    EXPECT_EQ(path, (dir / "picture.png").string());
+    EXPECT_EQ(path, (dir / "picture.png").generic_string()) << "the file's folder with '/' throughout";
     EXPECT_FALSE(sprite->getFilePath("none", &path));
     EXPECT_FALSE(sprite->getFilePath("missing", &path));
 }

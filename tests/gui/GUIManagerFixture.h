@@ -4,8 +4,10 @@
 // output, an engine game object for the window size, and the GUI manager
 // created from the installed "UI/" folder of the build's program folder (the
 // generated skins, the installed fonts, the click sound). The working
-// directory is the program folder, as in the program. Layouts are written to
-// real files and read through GUILayer::create.
+// directory is a scratch folder of links to the program folder's pieces, so
+// it reads as the program folder does and a Log.html of the tests' own
+// stays out of the shared one. Layouts are written to real files and read
+// through GUILayer::create.
 //
 // One world per test suite (SetUpTestSuite); each test gets a fresh root.
 
@@ -20,6 +22,7 @@
 #include "gui/GUIMessageQueue.h"
 #include "gui/GUIRoot.h"
 #include "tests/support/AudioDevice.h"
+#include "tests/support/FileLinks.h"
 #include "tests/support/GLContext.h"
 
 #include <GL/glew.h>
@@ -58,7 +61,11 @@ public:
     {
         audiotest::useNullOutputUnlessSet();
         previousDirectory_ = std::filesystem::current_path();
-        std::filesystem::current_path(DRAWDRILL_PROGRAM_DIR);
+        programDir_ = makeTempFolder("drawdrill-gui-");
+        for (const char* piece : {"UI", "res", "Actions", "Translations"})
+            testsupport::linkOrCopy(std::filesystem::path(DRAWDRILL_PROGRAM_DIR) / piece,
+                                    programDir_ / piece);
+        std::filesystem::current_path(programDir_);
         if (!gl_.valid())
             return;
         audio_.initialize();
@@ -86,6 +93,8 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(layoutDir_, ignored);
         std::filesystem::current_path(previousDirectory_, ignored);
+        // The links go, not what they point to.
+        std::filesystem::remove_all(programDir_, ignored);
     }
 
     bool ready() const { return gl_.valid() && manager_ != nullptr; }
@@ -153,6 +162,7 @@ private:
     std::shared_ptr<GUIManager> manager_;
     std::filesystem::path previousDirectory_;
     std::filesystem::path layoutDir_;
+    std::filesystem::path programDir_;
     int files_ = 0;
 };
 

@@ -56,7 +56,9 @@ TEST_F(GUIManagerTest, CompleteFolderGivesAManagerWithEveryPart)
     const std::string folder = copyWithout("");
     auto manager = GUIManager::create(folder); // no separator at the end
     ASSERT_TRUE(manager);
-    EXPECT_EQ(manager->getBasePath(), folder + "/");
+    // The temporary folder's own kind of separator: a backslash on Windows.
+    const char* const separator = fs::path::preferred_separator == '\\' ? "\\" : "/";
+    EXPECT_EQ(manager->getBasePath(), folder + separator);
     EXPECT_TRUE(manager->getFont());
     EXPECT_TRUE(manager->getButtonsAtlas());
     EXPECT_TRUE(manager->getDialogAtlas());

@@ -10,6 +10,7 @@
 
 #include "log/Log.h"
 #include "tests/config/LogCapture.h"
+#include "tests/support/Environment.h"
 #include "tests/support/TestChild.h"
 
 namespace
@@ -45,6 +46,36 @@ void reportAndWait(const std::string& argument)
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
+
+// The folder a death test's statement works in: the test's scratch folder.
+// Where there is no fork (Windows) the statement runs in a new run of the
+// whole test, which makes a scratch folder of its own; the first run names
+// its folder in the environment, and the statement works there and removes
+// the new run's folder.
+class DeathTestFolder
+{
+public:
+    explicit DeathTestFolder(const std::filesystem::path& own) : own_(own)
+    {
+        testsupport::setEnvironment(variable, own.string(), false);
+        const char* first = std::getenv(variable);
+        folder_ = first != nullptr ? std::filesystem::path(first) : own;
+    }
+    ~DeathTestFolder() { testsupport::unsetEnvironment(variable); }
+
+    void enter() const
+    {
+        std::filesystem::current_path(folder_);
+        std::error_code ignored;
+        if (folder_ != own_ && !std::filesystem::equivalent(folder_, own_, ignored))
+            std::filesystem::remove_all(own_, ignored);
+    }
+
+private:
+    static constexpr const char* variable = "DRAWDRILL_LOG_TEST_FOLDER";
+    std::filesystem::path own_;
+    std::filesystem::path folder_;
+};
 
 [[maybe_unused]] const bool reportingChild = testsupport::runIfChild("report-and-wait", reportAndWait);
 } // namespace
@@ -150,10 +181,10 @@ TEST(Log, UnwritablePageIsDroppedQuietly)
 TEST(Log, ExitAfterAnEarlyFailureStillWritesThePage)
 {
     LoggingScratchDirectory scratch;
-    const std::string folder = scratch.path().string();
+    const DeathTestFolder folder(scratch.path());
     EXPECT_EXIT(
         {
-            std::filesystem::current_path(folder);
+            folder.enter();
             logError("Unable to set working directory");
             std::exit(1);
         },
@@ -167,10 +198,10 @@ TEST(Log, ExitWithoutAFailureLeavesTheOldPage)
 {
     LoggingScratchDirectory scratch;
     writeTextFile("Log.html", "earlier");
-    const std::string folder = scratch.path().string();
+    const DeathTestFolder folder(scratch.path());
     EXPECT_EXIT(
         {
-            std::filesystem::current_path(folder);
+            folder.enter();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

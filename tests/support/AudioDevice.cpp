@@ -4,6 +4,12 @@
 #include "tests/support/AudioWave.h"
 #include "tests/support/Environment.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <tlhelp32.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +64,27 @@ std::string uniqueTestDirectory(const std::string& prefix)
     }
 }
 
+#ifdef _WIN32
+// The system's list of every thread, searched for this process's own.
+int threadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    const DWORD self = GetCurrentProcessId();
+    int count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID == self)
+            ++count;
+        entry.dwSize = sizeof entry;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+#else
 int threadCount()
 {
     int count = 0;
@@ -67,5 +94,6 @@ int threadCount()
         ++count;
     return count;
 }
+#endif
 
 } // namespace audiotest

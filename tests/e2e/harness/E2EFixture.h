@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,28 @@ namespace e2e
 // a step that needs longer has failed.
 constexpr int StartTimeoutMs = 30000;
 constexpr int StepTimeoutMs = 15000;
-// The drill's random start delay is 2 to 5 s; the tests write StartDelay 0.
+// The drill adds a random 2 to 5 s to the StartDelay of Options.ini before
+// the targets turn. Tests that only need a round to begin write this
+// StartDelay, which takes 1.9 s off that wait (the drill never turns the
+// targets when the sum is not above 0, so the random part's 2 s bound it).
+constexpr float QuickStartDelay = -1.9f;
 constexpr int RoundStartTimeoutMs = 5000 + StepTimeoutMs;
+
+// The targets' scale and the canvas row their feet stand on when the
+// options file says nothing else.
+constexpr float DefaultScale = 0.5633803f;
+constexpr float DefaultPosition = 700.0f;
+
+// A point that scores on target i (from 0) of n: its centre column, a fifth
+// of the way down its picture (the scoring rows are the upper part), in
+// window pixels (the TestMode window is the canvas, 1280 x 720).
+inline void scoringPoint(int i, int n, int* x, int* y, float scale = DefaultScale,
+                         float position = DefaultPosition)
+{
+    const float height = scale * 610.0f;
+    *x = static_cast<int>((static_cast<float>(i) + 0.5f) * 1280.0f / static_cast<float>(n));
+    *y = static_cast<int>(position - height + 0.2f * height);
+}
 
 class ProgramTest : public ::testing::Test
 {
@@ -56,13 +77,43 @@ protected:
         ASSERT_TRUE(program->findWindow()) << "no window titled Drawdrill";
     }
 
+    // The title screen's controls where it put them. It moves its buttons
+    // off the targets in its frames after "screen MainMenu", whenever the
+    // shooter count or a written placement asks for another place; a click
+    // before those frames would land where the buttons were.
+    Layout titleLayout()
+    {
+        EXPECT_TRUE(program->settleFrames());
+        return placedLayout("MainMenu.xml", "MainMenu");
+    }
+
+    // Clicks a title screen button where the screen placed it.
+    void clickTitle(const std::string& button)
+    {
+        ASSERT_TRUE(program->clickCentre(titleLayout().control(button))) << button;
+    }
+
+    // Opens the options screen from the title screen; the index of its
+    // "screen OptionsMenu" line, -1 when it did not come.
+    int openOptions()
+    {
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Options")));
+        return program->waitForTrace("screen OptionsMenu", StepTimeoutMs, before);
+    }
+
+    // The options screen's controls where it put its layer for the targets
+    // in use (it moves it in its frames, as the title screen does).
+    Layout optionsLayout()
+    {
+        EXPECT_TRUE(program->settleFrames());
+        return placedLayout("OptionsMenu.xml", "OptionsMenu");
+    }
+
     // Clicks "Back" on the title screen and expects a clean end.
     void quitFromMenu()
     {
-        // The title screen places its buttons at its first frame.
-        ASSERT_TRUE(program->settleFrames());
-        const Layout title = placedLayout("MainMenu.xml", "MainMenu");
-        ASSERT_TRUE(program->clickCentre(title.control("Back")));
+        ASSERT_TRUE(program->clickCentre(titleLayout().control("Back")));
         ASSERT_EQ(program->wait(StepTimeoutMs), 0) << "the program did not end with status 0 after Back";
     }
 
@@ -93,6 +144,14 @@ protected:
         ASSERT_TRUE(program->key("Escape"));
         ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
         exitResultsAndQuit();
+    }
+
+    // The screenshot as <installation>/<name>.ppm when DRAWDRILL_E2E_KEEP
+    // keeps the installation, for looking at what the operator saw.
+    void keep(const Image& image, const std::string& name) const
+    {
+        if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
+            image.writePpm(installation.path(name + ".ppm"));
     }
 
     // The trace line of a camera shot at canvas (x, y) that hit target N.

@@ -192,6 +192,28 @@ std::string uniqueShmName()
     return "/drawdrill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(shmCounter++);
 }
 
+std::string optionsText(int shooters, bool practice, float delayOffset, float targetPosition,
+                        float targetScale, float startDelay, float endDelay)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "[Options]\nShooters = %d\nPracticeMode = %s\nDelayOffset = %f\nTargetPosition = %f\n"
+                  "TargetScale = %f\nStartDelay = %f\nEndDelay = %f\n",
+                  shooters, practice ? "true" : "false", delayOffset, targetPosition, targetScale, startDelay,
+                  endDelay);
+    return text;
+}
+
+std::string optionValue(const std::string& file, const std::string& key)
+{
+    const std::string prefix = key + " = ";
+    const size_t at = file.find("\n" + prefix);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + 1 + prefix.size();
+    return file.substr(start, file.find('\n', start) - start);
+}
+
 std::vector<std::string> words(const std::string& text)
 {
     std::vector<std::string> result;
@@ -318,13 +340,8 @@ bool Installation::exists(const std::string& path) const
 void Installation::writeOptions(int shooters, bool practice, float delayOffset, float startDelay,
                                 float endDelay, float targetPosition, float targetScale) const
 {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "[Options]\nShooters = %d\nPracticeMode = %s\nDelayOffset = %f\nTargetPosition = %f\n"
-                  "TargetScale = %f\nStartDelay = %f\nEndDelay = %f\n",
-                  shooters, practice ? "true" : "false", delayOffset, targetPosition, targetScale, startDelay,
-                  endDelay);
-    write(programPath("Options/Options.ini"), text);
+    write(programPath("Options/Options.ini"),
+          optionsText(shooters, practice, delayOffset, targetPosition, targetScale, startDelay, endDelay));
 }
 
 bool Installation::installRecorder(const std::string& path) const
@@ -638,6 +655,8 @@ bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::
     down.push_back(keyName);
     bool ok = display_.run(down) == 0;
     ok = settleFrames() && ok;
+    // The key has been taken; letting go needs no frames of its own, as
+    // the next key's handling comes after the release in the event order.
     std::vector<std::string> up = {"xdotool"};
     for (const std::string& modifier : modifiers)
     {
@@ -646,7 +665,7 @@ bool Program::keyWithHeld(const std::vector<std::string>& modifiers, const std::
     }
     if (!modifiers.empty())
         ok = display_.run(up) == 0 && ok;
-    return settleFrames() && ok;
+    return ok;
 }
 
 int Program::pointerPixels()
@@ -705,7 +724,25 @@ Image Program::screenshot() const
             const unsigned long maximum = mask >> shift;
             return static_cast<uint8_t>(value * 255 / maximum);
         };
-        for (int row = 0; row < windowHeight_; ++row)
+        // The usual 24-bit visual is read straight from the bytes; a pixel
+        // at a time through Xlib costs a large part of a test's time in the
+        // sanitizer build.
+        const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst &&
+                            shot->red_mask == 0xff0000 && shot->green_mask == 0xff00 &&
+                            shot->blue_mask == 0xff;
+        for (int row = 0; row < windowHeight_ && direct; ++row)
+        {
+            const uint8_t* source = reinterpret_cast<const uint8_t*>(shot->data) +
+                                    static_cast<size_t>(row) * shot->bytes_per_line;
+            uint8_t* p = &image.rgb[static_cast<size_t>(row) * windowWidth_ * 3];
+            for (int column = 0; column < windowWidth_; ++column, source += 4, p += 3)
+            {
+                p[0] = source[2];
+                p[1] = source[1];
+                p[2] = source[0];
+            }
+        }
+        for (int row = 0; row < windowHeight_ && !direct; ++row)
             for (int column = 0; column < windowWidth_; ++column)
             {
                 const unsigned long pixel = XGetPixel(shot, column, row);
@@ -718,6 +755,25 @@ Image Program::screenshot() const
     }
     XCloseDisplay(connection);
     return image;
+}
+
+Image Program::stillScreenshot(int timeoutMs)
+{
+    const long long end = nowMs() + timeoutMs;
+    Image last;
+    while (nowMs() < end)
+    {
+        if (!settleFrames())
+            return Image();
+        Image next = screenshot();
+        if (!last.empty() && next.rgb == last.rgb)
+            return next;
+        last = std::move(next);
+        // Three frames of a 30 frames a second animation: a picture that
+        // has not changed over them is not one frame of a running one.
+        sleepMs(100);
+    }
+    return Image();
 }
 
 bool Program::settleFrames(int frames)

@@ -65,8 +65,8 @@ public:
     std::string read(const std::string& path) const;
     bool exists(const std::string& path) const;
 
-    // Options/Options.ini with short delays, so a round starts 2 to 5 s plus
-    // startDelay after "Start".
+    // Options/Options.ini with the delays given: a round starts 2 to 5 s
+    // plus startDelay after "Start".
     void writeOptions(int shooters, bool practice, float delayOffset, float startDelay, float endDelay,
                       float targetPosition = 700.0f, float targetScale = 0.5633803f) const;
 
@@ -192,6 +192,11 @@ public:
     int pointerPixels();
     // Reads the window back from the X server.
     Image screenshot() const;
+    // The window once its picture stands still: the same twice, with frames
+    // drawn and 100 ms between, so the turns of the targets have ended.
+    // Empty when it did not within timeoutMs. Outside the shooting phase
+    // only (see settleFrames).
+    Image stillScreenshot(int timeoutMs = 15000);
     // Lets the program draw at least `frames` whole frames: each probe is a
     // camera shot far outside the window that the program must have read
     // (the read opens a frame, whose render follows). Outside the shooting
@@ -245,6 +250,14 @@ private:
     std::vector<Entry> entries_;
     bool loaded_ = false;
 };
+
+// Options/Options.ini as the program writes it: the header, then every key
+// in its fixed order with "%d", "true"/"false" and six decimals.
+std::string optionsText(int shooters, bool practice, float delayOffset, float targetPosition,
+                        float targetScale, float startDelay, float endDelay);
+// The value written for a key in the text of an options file, empty when
+// the key is absent.
+std::string optionValue(const std::string& file, const std::string& key);
 
 // Runs a program to its end (bounded), argument vector, no shell; its exit
 // status (-1 when it could not start or was stopped at the time limit).
