@@ -79,7 +79,7 @@ void BM_DrillFrameFloor(benchmark::State& state)
                                         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
                                         GL_COLOR_BUFFER_BIT,
                                         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT};
-    const GLbitfield clear = clears[state.range(0)];
+    const GLbitfield clear = clears[state.range(0) == 4 ? 1 : state.range(0)];
     const bool clearWindowFirst = state.range(0) != 3;
     engine::FileSystem::setResourcePath(DRAWDRILL_PROGRAM_DIR "/");
     engine::RenderState::createDefaultState();
@@ -97,6 +97,15 @@ void BM_DrillFrameFloor(benchmark::State& state)
     engine::Texture* target = engine::Texture::create(engine::Texture::RGBA, 284, 610, frame.data());
     engine::SpriteBatch* targetBatch = engine::SpriteBatch::create(target);
     target->drop();
+    // Argument 4: five textures, five batches, as five targets draw.
+    std::vector<engine::SpriteBatch*> laneBatches;
+    for (int i = 0; i < 5; ++i)
+    {
+        engine::Texture* lane = engine::Texture::create(engine::Texture::RGBA, 284, 610, frame.data());
+        laneBatches.push_back(engine::SpriteBatch::create(lane));
+        lane->drop();
+    }
+    const bool separateLanes = state.range(0) == 4;
 
     for (auto _ : state)
     {
@@ -108,11 +117,24 @@ void BM_DrillFrameFloor(benchmark::State& state)
         backdropBatch->beginBatch();
         backdropBatch->drawSprite(engine::FloatRect(0, 0, 1280, 720), engine::FloatRect(0, 0, 1280, 720));
         backdropBatch->endBatch();
-        targetBatch->beginBatch();
-        for (int i = 0; i < 5; ++i)
-            targetBatch->drawSprite(engine::FloatRect(20.0f + 250.0f * float(i), 60, 284, 610),
-                                    engine::FloatRect(0, 0, 284, 610));
-        targetBatch->endBatch();
+        if (separateLanes)
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                laneBatches[i]->beginBatch();
+                laneBatches[i]->drawSprite(engine::FloatRect(20.0f + 250.0f * float(i), 60, 284, 610),
+                                           engine::FloatRect(0, 0, 284, 610));
+                laneBatches[i]->endBatch();
+            }
+        }
+        else
+        {
+            targetBatch->beginBatch();
+            for (int i = 0; i < 5; ++i)
+                targetBatch->drawSprite(engine::FloatRect(20.0f + 250.0f * float(i), 60, 284, 610),
+                                        engine::FloatRect(0, 0, 284, 610));
+            targetBatch->endBatch();
+        }
         previous->bind();
         glViewport(0, 0, 1920, 1080);
         glClear(clear);
@@ -122,6 +144,8 @@ void BM_DrillFrameFloor(benchmark::State& state)
         ctx.swap();
     }
 
+    for (engine::SpriteBatch* lane : laneBatches)
+        lane->drop();
     targetBatch->drop();
     backdropBatch->drop();
     present->drop();
@@ -130,7 +154,14 @@ void BM_DrillFrameFloor(benchmark::State& state)
     engine::RenderState::releaseDefaultState();
 }
 
-BENCHMARK(BM_DrillFrameFloor)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrillFrameFloor)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

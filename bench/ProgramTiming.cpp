@@ -10,9 +10,13 @@
 // frames' starts. Probes are aimed at the canvas corner, far from every
 // target and control: outside the shooting phase they are clicks on
 // nothing, while the targets turn they are misses (a miss sound, a shot mark
-// and a trace line each, a small part of a frame).
+// and a trace line each, a small part of a frame). Processor time (the
+// scheduler's run time of the main thread and of all threads) is summed per
+// phase over the same frames.
 //
-// Usage: ProgramTiming [rounds]   (default 8; run from any folder)
+// Usage: ProgramTiming [rounds] [program folder]   (default 8 rounds and this
+// build's program folder; run from any folder). Another build's folder lets
+// one timing program measure two builds alike.
 
 #include "os/Clock.h"
 #include "os/SharedMemory.h"
@@ -27,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -171,32 +176,34 @@ std::vector<unsigned long> centrePixels(Display* display)
     return pixels;
 }
 
-// User and system time so far, in ms (clock-tick resolution), of the whole
-// process or (mainOnly) of its main thread: the program's own work and the
-// driver's front end, without the renderer's worker threads.
+// Time on a processor so far, in ms, of the main thread alone (mainOnly:
+// the program's own work and the driver's front end, without the
+// renderer's worker threads) or of all threads now alive. The scheduler's
+// run time (schedstat, nanoseconds) rather than user + system time, whose
+// 10 ms ticks would blur a phase of a few hundred frames.
+double taskRunMs(const std::string& taskDir)
+{
+    std::ifstream stat(taskDir + "/schedstat");
+    double ns = -1.0;
+    if (!(stat >> ns))
+        return -1.0;
+    return ns / 1.0e6;
+}
+
 double cpuMs(int pid, bool mainOnly = false)
 {
-    const std::string process = "/proc/" + std::to_string(pid);
-    std::ifstream stat(mainOnly ? process + "/task/" + std::to_string(pid) + "/stat" : process + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command name in parentheses may hold blanks; the fields follow it.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int index = 3; fields >> field; ++index)
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (mainOnly)
+        return taskRunMs(tasks + "/" + std::to_string(pid));
+    double total = 0.0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, error))
     {
-        if (index == 14)
-            utime = std::atof(field.c_str());
-        else if (index == 15)
-        {
-            stime = std::atof(field.c_str());
-            break;
-        }
+        const double ms = taskRunMs(entry.path().string());
+        if (ms > 0.0)
+            total += ms;
     }
-    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 long peakMemoryKb(int pid)
@@ -270,7 +277,10 @@ int main(int argc, char** argv)
     testsupport::Xvfb display("1920x1080x24");
     if (!display.running())
         return fail("Xvfb did not start");
-    e2e::Installation installation;
+    e2e::ProgramBuild build;
+    if (argc > 2)
+        build.folder = argv[2];
+    e2e::Installation installation(build);
     if (!installation.ready())
         return fail("the program folder could not be copied");
     installation.writeOptions(5, false, 0.0f, 0.0f, 8.0f);
@@ -321,16 +331,20 @@ int main(int argc, char** argv)
     // Processor time of the program (all its threads, the renderer's
     // included) across the probed frames: less disturbed than wall time
     // when the machine is shared.
-    double probedCpuMs = 0.0;
-    double probedMainCpuMs = 0.0;
-    size_t probedFrames = 0;
-    auto probeFrames = [&](std::vector<double>& into, auto stop)
+    struct Cpu
+    {
+        double all = 0.0, main = 0.0;
+        size_t frames = 0;
+    };
+    Cpu waitingCpu, turningCpu, resultCpu;
+    auto probeFrames = [&](std::vector<double>& into, Cpu& cpu, auto stop)
     {
         double previous = -1.0;
-        double cpuStart = -1.0;
-        double mainCpuStart = -1.0;
+        double cpuStart = -1.0, mainCpuStart = -1.0;
+        double cpuEnd = -1.0, mainCpuEnd = -1.0;
         size_t framesBefore = into.size();
-        for (int guard = 0; guard < 100000 && !stop(); ++guard)
+        bool stopped = stop();
+        for (int guard = 0; guard < 100000 && !stopped; ++guard)
         {
             ring.write(probeX, probeY);
             const double taken = ring.waitDrained(2000.0);
@@ -338,23 +352,31 @@ int main(int argc, char** argv)
                 return false;
             if (previous >= 0)
                 into.push_back(taken - previous);
-            else
-            {
-                cpuStart = cpuMs(program.processId());
-                mainCpuStart = cpuMs(program.processId(), true);
-                framesBefore = into.size();
-            }
             previous = taken;
-            // Past the end of this drain, so the next probe waits for the next frame.
-            sleepMs(2.0);
+            // Frames are counted from the first drain to the last, so the
+            // processor time is read right after a drain, before the pause.
+            stopped = stop();
+            if (cpuStart < 0 || stopped)
+            {
+                const double all = cpuMs(program.processId());
+                const double main = cpuMs(program.processId(), true);
+                if (cpuStart < 0)
+                {
+                    cpuStart = all;
+                    mainCpuStart = main;
+                    framesBefore = into.size();
+                }
+                cpuEnd = all;
+                mainCpuEnd = main;
+            }
+            if (!stopped)
+                sleepMs(2.0); // past this drain, so the next probe waits for the next frame
         }
-        // The last interval ended at the last probe's drain; the CPU
-        // reading after it overshoots by at most the 2 ms pause's share.
         if (cpuStart >= 0 && into.size() > framesBefore)
         {
-            probedCpuMs += cpuMs(program.processId()) - cpuStart;
-            probedMainCpuMs += cpuMs(program.processId(), true) - mainCpuStart;
-            probedFrames += into.size() - framesBefore;
+            cpu.all += cpuEnd - cpuStart;
+            cpu.main += mainCpuEnd - mainCpuStart;
+            cpu.frames += into.size() - framesBefore;
         }
         return true;
     };
@@ -364,7 +386,7 @@ int main(int argc, char** argv)
     {
         // Waiting: five targets standing turned away.
         int shooting = -1;
-        if (!probeFrames(waitingFrames,
+        if (!probeFrames(waitingFrames, waitingCpu,
                          [&]
                          {
                              shooting = program.findTrace("phase Shooting", traceFrom);
@@ -373,7 +395,7 @@ int main(int argc, char** argv)
             return fail("the program stopped reading its ring");
         // Turning: the five targets' turn-on animations (0.3 s).
         const double turnEnd = nowMs() + 400.0;
-        if (!probeFrames(turningFrames, [&] { return nowMs() > turnEnd; }))
+        if (!probeFrames(turningFrames, turningCpu, [&] { return nowMs() > turnEnd; }))
             return fail("the program stopped reading its ring");
         // Five hits at random moments within a frame; the delay is from the
         // shot's stamp to the program taking it from the ring.
@@ -395,7 +417,7 @@ int main(int argc, char** argv)
             return fail("no results after five hits");
         // The result screen over the drill.
         const double resultsEnd = nowMs() + 500.0;
-        if (!probeFrames(resultFrames, [&] { return nowMs() > resultsEnd; }))
+        if (!probeFrames(resultFrames, resultCpu, [&] { return nowMs() > resultsEnd; }))
             return fail("the program stopped reading its ring");
         traceFrom = program.trace().size();
         if (round + 1 < rounds)
@@ -445,11 +467,28 @@ int main(int argc, char** argv)
     const Summary overall = summarise(all);
     std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "all frames", overall.count, overall.median,
                 overall.p99, overall.max);
-    if (probedFrames > 0)
-        std::printf(
-            "processor time per probed frame: %.2f ms all threads, %.2f ms main thread (%zu frames)\n",
-            probedCpuMs / static_cast<double>(probedFrames),
-            probedMainCpuMs / static_cast<double>(probedFrames), probedFrames);
+    std::printf("%-44s %7s %9s %9s\n", "processor time per probed frame", "frames", "main", "all");
+    const struct
+    {
+        const char* name;
+        const Cpu& cpu;
+    } cpuRows[] = {{"waiting", waitingCpu}, {"turning", turningCpu}, {"results screen", resultCpu}};
+    Cpu total;
+    for (const auto& row : cpuRows)
+    {
+        total.all += row.cpu.all;
+        total.main += row.cpu.main;
+        total.frames += row.cpu.frames;
+    }
+    for (const auto& row : cpuRows)
+        if (row.cpu.frames > 0)
+            std::printf("%-44s %7zu %6.3f ms %6.2f ms\n", row.name, row.cpu.frames,
+                        row.cpu.main / static_cast<double>(row.cpu.frames),
+                        row.cpu.all / static_cast<double>(row.cpu.frames));
+    if (total.frames > 0)
+        std::printf("%-44s %7zu %6.3f ms %6.2f ms\n", "all probed frames", total.frames,
+                    total.main / static_cast<double>(total.frames),
+                    total.all / static_cast<double>(total.frames));
     const Summary delay = summarise(shotDelays);
     std::printf("%-44s %7zu %7.2f ms %6.2f ms %6.2f ms\n", "shot in ring -> taken and hit-tested",
                 delay.count, delay.median, delay.p99, delay.max);

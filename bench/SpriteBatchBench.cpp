@@ -65,6 +65,55 @@ BENCHMARK(BM_SpriteBatch10000)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The price of one more draw: sprite batches of one sprite each, every batch
+// with its own texture (as the five targets, the labels and the GUI's pieces
+// are drawn), begin / one sprite / end. The rasteriser's share is kept out by
+// 1-pixel sprites and a glFinish outside the timing, so the CPU time is the
+// engine's state setting plus the driver's front end for each draw.
+void BM_SmallBatches(benchmark::State& state)
+{
+    testsupport::GLContext ctx(256, 256);
+    if (!ctx.valid())
+    {
+        state.SkipWithError(ctx.error().c_str());
+        return;
+    }
+    engine::FileSystem::setResourcePath(DRAWDRILL_PROGRAM_DIR "/");
+    engine::RenderState::createDefaultState();
+    engine::FrameBuffer::createDefault();
+    std::vector<unsigned char> pixels(64 * 64 * 4, 200);
+    const int count = static_cast<int>(state.range(0));
+    std::vector<engine::SpriteBatch*> batches;
+    for (int i = 0; i < count; ++i)
+    {
+        engine::Texture* texture = engine::Texture::create(engine::Texture::RGBA, 64, 64, pixels.data());
+        batches.push_back(engine::SpriteBatch::create(texture));
+        texture->drop();
+    }
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            batches[i]->beginBatch();
+            batches[i]->drawSprite(engine::FloatRect(float(i), float(i), 1, 1), engine::FloatRect(0, 0, 1, 1),
+                                   engine::Vector4(1, 1, 1, 0.5f));
+            batches[i]->endBatch();
+        }
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+
+    for (engine::SpriteBatch* batch : batches)
+        batch->drop();
+    engine::FrameBuffer::releaseDefault();
+    engine::RenderState::releaseDefaultState();
+}
+
+BENCHMARK(BM_SmallBatches)->ArgName("batches")->Arg(20)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

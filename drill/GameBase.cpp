@@ -14,6 +14,7 @@
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
 #include "framework/Vector4.h"
+#include "gui/FontRender.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILayer.h"
 #include "log/Log.h"
@@ -555,9 +556,17 @@ void GameBase::render(float elapsedMs)
 
     background_->draw();
 
+    // Targets turning in step show the same frame: each is read and
+    // uploaded once, by the first target drawn that shows it.
     const int used = targetsInUse();
+    std::array<const Target*, TargetCount> drawn{};
     for (int i = 0; i < used; ++i)
-        targets_[i]->draw(dt);
+    {
+        const std::size_t slot = static_cast<std::size_t>(i);
+        targets_[slot]->draw(dt, drawn.data(), std::min(slot, drawn.size()));
+        if (slot < drawn.size())
+            drawn[slot] = targets_[slot].get();
+    }
 
     switch (screenState_)
     {
@@ -1043,6 +1052,11 @@ void GameBase::drawTimes()
 {
     const float y = std::max(targetPosition_ - targetScale() * 630.0f, 20.0f);
     const int used = targetsInUse();
+    // The times and their shadows reach the driver as one draw; a batch
+    // keeps the order of its quads, so the picture is that of ten draws.
+    FontRender* render = font_->getRender();
+    if (render != nullptr)
+        render->holdDraws();
     for (int i = 0; i < used; ++i)
     {
         const Target& target = *targets_[i];
@@ -1059,6 +1073,8 @@ void GameBase::drawTimes()
         font_->drawText(x + 2.0f, y + 2.0f, text, engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f), 36.0f, align);
         font_->drawText(x, y, text, engine::Vector4(1.0f, 1.0f, 1.0f, 1.0f), 36.0f, align);
     }
+    if (render != nullptr)
+        render->releaseDraws();
 }
 
 void GameBase::drawShotMarks()

@@ -7,7 +7,9 @@
 #include "framework/Vector4.h"
 #include "os/Clock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
@@ -19,6 +21,10 @@ constexpr float kScoringRows = 250.0f;
 // A frame larger than this (4096 x 4096 pixels) is not a target; the bound
 // keeps a damaged list from asking for gigabytes.
 constexpr std::int64_t kMaxFramePixels = std::int64_t(4096) * 4096;
+
+// The content numbers of all targets (see pixelsId_); targets are drawn on
+// one thread.
+std::uint64_t contentCounter = 0;
 
 } // namespace
 
@@ -72,7 +78,7 @@ bool Target::setAction(const std::string& name)
             batch_ = batch;
             textureWidth_ = info->Width;
             textureHeight_ = info->Height;
-            textureStale_ = true;
+            textureId_ = 0;
         }
         try
         {
@@ -81,13 +87,15 @@ bool Target::setAction(const std::string& name)
         catch (const std::bad_alloc&)
         {
             pixels_.clear();
+            pixelsId_ = 0;
             return false;
         }
-        textureStale_ = true;
+        pixelsId_ = ++contentCounter;
     }
     // A new action decodes its first frame even if the number is the one
-    // the buffer holds.
+    // the buffer holds, and takes no frame read before now from another.
     bufferFrame_ = -1;
+    actionSetAt_ = contentCounter;
 
     startFrame_ = info->StartFrame;
     endFrame_ = info->EndFrame;
@@ -111,6 +119,25 @@ bool Target::setAction(const std::string& name)
 
 void Target::draw(float dt)
 {
+    draw(dt, nullptr, 0);
+}
+
+bool Target::sharesPicturesWith(const Target& peer) const
+{
+    if (&peer == this || peer.batch_ == nullptr || batch_ == nullptr || peer.actions_ == nullptr ||
+        actions_ == nullptr || peer.actions_->video() != actions_->video())
+        return false;
+    if (peer.pixels_.size() != pixels_.size() || peer.textureWidth_ != textureWidth_ ||
+        peer.textureHeight_ != textureHeight_)
+        return false;
+    // A batch made while another viewport was in force maps the same
+    // rectangle elsewhere.
+    return std::memcmp(peer.batch_->currentProjection().m, batch_->currentProjection().m,
+                       sizeof(batch_->currentProjection().m)) == 0;
+}
+
+void Target::draw(float dt, const Target* const* before, std::size_t count)
+{
     animationTime_ += dt;
     if (animationTime_ >= duration_)
         animationTime_ = looping ? 0.0f : duration_;
@@ -131,10 +158,24 @@ void Target::draw(float dt)
         // again at the next draw, as the buffer still holds the one before.
         if (frame >= 0 && video && video->frameBytes() == pixels_.size())
         {
-            if (frame != bufferFrame_ && video->readFrame(frame, pixels_))
+            if (frame != bufferFrame_)
             {
-                bufferFrame_ = frame;
-                textureStale_ = true;
+                const Target* lender = nullptr;
+                for (std::size_t i = 0; i < count && lender == nullptr; ++i)
+                    if (before[i] != nullptr && before[i]->bufferFrame_ == frame &&
+                        before[i]->pixelsId_ > actionSetAt_ && sharesPicturesWith(*before[i]))
+                        lender = before[i];
+                if (lender != nullptr)
+                {
+                    std::copy(lender->pixels_.begin(), lender->pixels_.end(), pixels_.begin());
+                    bufferFrame_ = frame;
+                    pixelsId_ = lender->pixelsId_;
+                }
+                else if (video->readFrame(frame, pixels_))
+                {
+                    bufferFrame_ = frame;
+                    pixelsId_ = ++contentCounter;
+                }
             }
             shownFrame_ = frame;
         }
@@ -142,16 +183,30 @@ void Target::draw(float dt)
 
     if (batch_ == nullptr)
         return;
-    if (textureStale_ && pixels_.size() == static_cast<std::size_t>(textureWidth_) *
-                                               static_cast<std::size_t>(textureHeight_) * 4)
+    engine::SpriteBatch* batch = batch_;
+    if (textureId_ != pixelsId_ && pixels_.size() == static_cast<std::size_t>(textureWidth_) *
+                                                         static_cast<std::size_t>(textureHeight_) * 4)
     {
-        batch_->batchSampler()->texture()->replacePixels(pixels_.data());
-        textureStale_ = false;
+        const Target* lender = nullptr;
+        for (std::size_t i = 0; i < count && lender == nullptr; ++i)
+            if (before[i] != nullptr && before[i]->textureId_ == pixelsId_ && sharesPicturesWith(*before[i]))
+                lender = before[i];
+        if (lender != nullptr)
+        {
+            // Its texture holds this very picture; this target's own is
+            // brought up to date only when it is drawn through again.
+            batch = lender->batch_;
+        }
+        else
+        {
+            batch_->batchSampler()->texture()->replacePixels(pixels_.data());
+            textureId_ = pixelsId_;
+        }
     }
-    batch_->beginBatch();
-    batch_->drawSprite(destination.x, destination.y, destination.width, destination.height, 0.0f, 1.0f, 1.0f,
-                       0.0f, engine::Vector4::one());
-    batch_->endBatch();
+    batch->beginBatch();
+    batch->drawSprite(destination.x, destination.y, destination.width, destination.height, 0.0f, 1.0f, 1.0f,
+                      0.0f, engine::Vector4::one());
+    batch->endBatch();
 
     if (turnOnStampPending)
     {

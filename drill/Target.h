@@ -3,7 +3,10 @@
 // list ("Off", "TurnOn", "Flash", "TurnOff"), placed by the round controller,
 // and the judge of whether a shot struck its visible upper part while it was
 // turned on. Each target owns its pixel buffer, texture and sprite batch; the
-// action manager is shared.
+// action manager is shared. Targets drawn together may take a frame another
+// of them read (a copy of its buffer instead of a decode) and draw through
+// its texture when that holds the same picture, so five targets turning in
+// step decode and upload each frame once, not five times.
 //
 // Times are kept as double milliseconds of the performance counter: a 32-bit
 // float of milliseconds since boot loses whole milliseconds after a few hours
@@ -44,6 +47,14 @@ public:
     // frame is decoded and uploaded only when it differs from the one the
     // buffer holds or an action was set since.
     void draw(float dt);
+    // The same among the targets drawn before it in this frame (`before`,
+    // `count` of them, not owned; this target not among them): a frame one
+    // of them read since this target's action was set is copied from its
+    // buffer rather than read again, and a picture its texture already
+    // holds is drawn through its sprite batch rather than uploaded again.
+    // The buffer, the window's pixels and the turn-on stamp are those of
+    // draw(dt).
+    void draw(float dt, const Target* const* before, std::size_t count);
 
     // A shot at canvas pixel (x, y) at timeMs (performance-counter
     // milliseconds). True when the target shows "TurnOn" and the point lies
@@ -91,11 +102,22 @@ private:
     std::int32_t startFrame_ = 0;
     std::int32_t endFrame_ = 0;
     std::int32_t shownFrame_ = -1;
+    // Whether `peer` may lend this target its buffer or texture: the same
+    // video and sizes, and a batch that places sprites as this one does.
+    bool sharesPicturesWith(const Target& peer) const;
+
     // The frame of the video the pixel buffer holds since the last action
-    // was set (-1 none), and whether the texture still lacks the buffer's
-    // content.
+    // was set (-1 none).
     std::int32_t bufferFrame_ = -1;
-    bool textureStale_ = true;
+    // Which content the buffer and the texture hold: every read of a frame
+    // (and every new, empty buffer) gets a number of its own from one
+    // counter that only grows, a copy keeps its source's number, 0 is
+    // nothing. The texture lacks the buffer's content while they differ.
+    std::uint64_t pixelsId_ = 0;
+    std::uint64_t textureId_ = 0;
+    // The counter when the action was set: only a read after it is as good
+    // as this target's own read.
+    std::uint64_t actionSetAt_ = 0;
     std::int32_t frameWidth_ = 0;
     std::int32_t frameHeight_ = 0;
     std::int32_t textureWidth_ = 0;

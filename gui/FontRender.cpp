@@ -147,7 +147,8 @@ void FontRender::onDraw(const void* data, int count)
         return;
     const GlyphQuad* quads = static_cast<const GlyphQuad*>(data);
     engine::SpriteBatch* batch = _sprite->getBatch();
-    batch->beginBatch();
+    if (!_holding || !batch->isCollecting())
+        batch->beginBatch();
     for (int i = 0; i < count; ++i)
     {
         const GlyphQuad& q = quads[i];
@@ -155,9 +156,26 @@ void FontRender::onDraw(const void* data, int count)
                           engine::FloatRect(q.s0, q.t0, q.s1 - q.s0 + 1, q.t1 - q.t0 + 1),
                           unpackColour(q.colour));
     }
-    batch->endBatch();
+    if (!_holding)
+    {
+        batch->endBatch();
+        ++_stats.batches;
+    }
     ++_stats.draws;
     _stats.quads += count;
+}
+
+void FontRender::releaseDraws()
+{
+    _holding = false;
+    if (!_sprite)
+        return;
+    engine::SpriteBatch* batch = _sprite->getBatch();
+    if (batch->isCollecting())
+    {
+        batch->endBatch();
+        ++_stats.batches;
+    }
 }
 
 void FontRender::onDeleted()

@@ -50,12 +50,20 @@ public:
     static uint32_t packColour(const engine::Vector4& colour);
     static engine::Vector4 unpackColour(uint32_t packed);
 
+    // Between the two, the glyph quads of every text drawn go into one
+    // sprite batch and reach the driver as one draw at release: the same
+    // quads in the same order, so the same picture, as separate draws
+    // would give. Only text of this renderer may be drawn in between.
+    void holdDraws() { _holding = true; }
+    void releaseDraws();
+
     // Counters of hook work, for tests and benchmarks.
     struct Stats
     {
         int uploads = 0;      // atlas-updated hook runs
         int uploadedRows = 0; // rows sent by the last upload
         int draws = 0;        // draw-quads hook runs
+        int batches = 0;      // draws handed to the driver
         int quads = 0;        // quads drawn in total
     };
     const Stats& stats() const { return _stats; }
@@ -74,5 +82,6 @@ private:
     std::shared_ptr<GUISprite> _sprite;
     int _width = -1;
     int _height = -1;
+    bool _holding = false;
     Stats _stats;
 };

@@ -468,6 +468,121 @@ TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
     EXPECT_EQ(target->pixels()[0], 200) << "a newly set action must read its frame";
 }
 
+TEST_F(TargetTest, TargetsDrawnTogetherShowWhatEachDrawnAloneShowed)
+{
+    // Three targets of one action list, drawn as the round controller draws
+    // them (each told which were drawn before it), beside three rectangles
+    // drawn the plain way: the frame each target shows read into a buffer
+    // of its own and uploaded to a texture of its own. In step, apart and in
+    // step again, every draw must put the same pixels on the window, and
+    // each target's buffer (what its hit test reads) must hold its frame.
+    manager_ = ActionManager::create("Target");
+    ASSERT_TRUE(manager_);
+    std::shared_ptr<Action> video = manager_->video();
+    ASSERT_TRUE(video);
+    constexpr int N = 3, W = 12, H = 120;
+    const int mineX[N] = {2, 16, 30}, theirsX[N] = {66, 80, 94};
+    std::vector<std::shared_ptr<Target>> targets;
+    std::vector<engine::SpriteBatch*> plain;
+    for (int i = 0; i < N; ++i)
+    {
+        targets.push_back(Target::create(manager_, engine::FloatRect(float(mineX[i]), 4, W, H)));
+        ASSERT_TRUE(targets.back());
+        engine::Texture* texture = engine::Texture::create(engine::Texture::RGBA, FW, FH, nullptr, false,
+                                                           engine::Texture::TEXTURE_2D);
+        plain.push_back(engine::SpriteBatch::create(texture));
+        texture->drop();
+    }
+    Bytes reference(video->frameBytes(), 0);
+
+    struct Step
+    {
+        const char* actions[N]; // set before the draws, nullptr keeps the action
+        float dt;
+        int draws;
+    };
+    const float tick = 1.0f / 120.0f;
+    const Step steps[] = {
+        {{nullptr, nullptr, nullptr}, tick, 2},
+        {{"TurnOn", "TurnOn", "TurnOn"}, tick, 20}, // in step through the turn
+        {{nullptr, "Flash", nullptr}, tick, 10},    // the middle one apart
+        {{"TurnOff", nullptr, "TurnOn"}, tick, 8},  // all three apart
+        {{"TurnOn", "TurnOn", "TurnOn"}, 0.1f, 5},  // in step again, long frames
+    };
+    int draws = 0;
+    for (const Step& step : steps)
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            if (step.actions[i] != nullptr)
+            {
+                ASSERT_TRUE(targets[i]->setAction(step.actions[i])) << step.actions[i];
+            }
+        }
+        for (int d = 0; d < step.draws; ++d, ++draws)
+        {
+            glClear(GL_COLOR_BUFFER_BIT);
+            const Target* before[N] = {};
+            for (int i = 0; i < N; ++i)
+            {
+                targets[i]->draw(step.dt, before, std::size_t(i));
+                before[i] = targets[i].get();
+            }
+            for (int i = 0; i < N; ++i)
+            {
+                ASSERT_TRUE(video->readFrame(targets[i]->shownFrame(), reference.data()));
+                ASSERT_TRUE(targets[i]->pixels() == reference)
+                    << "draw " << draws << ", target " << i << " (frame " << targets[i]->shownFrame()
+                    << "): the buffer holds frame " << frameInBuffer(*targets[i]);
+                plain[i]->batchSampler()->texture()->replacePixels(reference.data());
+                plain[i]->beginBatch();
+                plain[i]->drawSprite(float(theirsX[i]), 4, W, H, 0.0f, 1.0f, 1.0f, 0.0f,
+                                     engine::Vector4::one());
+                plain[i]->endBatch();
+            }
+            const std::vector<RGBA> window = ctx->pixels(128, 128);
+            for (int i = 0; i < N; ++i)
+                for (int y = 4; y < 4 + H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        ASSERT_EQ(window[size_t(y) * 128 + mineX[i] + x],
+                                  window[size_t(y) * 128 + theirsX[i] + x])
+                            << "draw " << draws << ", target " << i << " (" << targets[i]->currentAction
+                            << ", frame " << targets[i]->shownFrame() << ") differs at " << x << ", " << y;
+        }
+    }
+    for (engine::SpriteBatch* batch : plain)
+        batch->drop();
+
+    // A frame another target read since this one's action was set is taken
+    // from it, not read again: a byte of the frame file changed between the
+    // two draws does not reach the second. A target whose action is set
+    // after that read reads the frame itself.
+    ASSERT_FALSE(video->isCompressed(9));
+    for (int i = 0; i < N; ++i)
+        ASSERT_TRUE(targets[i]->setAction("TurnOn"));
+    targets[0]->draw(7.5f / 30.0f, nullptr, 0);
+    ASSERT_EQ(targets[0]->shownFrame(), 9);
+    Bytes info;
+    {
+        std::ifstream in("Actions/Turn.info", std::ios::binary);
+        info.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GE(info.size(), size_t(12 + 8 * 10));
+    const uint32_t offset = uint32_t(info[12 + 8 * 9]) | uint32_t(info[13 + 8 * 9]) << 8 |
+                            uint32_t(info[14 + 8 * 9]) << 16 | uint32_t(info[15 + 8 * 9]) << 24;
+    {
+        std::fstream anim("Actions/Turn.anim", std::ios::in | std::ios::out | std::ios::binary);
+        anim.seekp(std::streamoff(offset));
+        anim.put(char(200));
+    }
+    const Target* first[1] = {targets[0].get()};
+    targets[1]->draw(7.5f / 30.0f, first, 1);
+    EXPECT_EQ(targets[1]->pixels()[0], 9 * 8) << "the frame the first target read was read again";
+    ASSERT_TRUE(targets[2]->setAction("TurnOn"));
+    targets[2]->draw(7.5f / 30.0f, first, 1);
+    EXPECT_EQ(targets[2]->pixels()[0], 200) << "a target whose action was set after the read took it";
+}
+
 TEST_F(TargetTest, DrawnPictureIsUprightInItsRectangle)
 {
     // Twice the frame size, so each frame pixel covers 2 x 2 screen pixels;

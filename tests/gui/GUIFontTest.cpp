@@ -308,6 +308,58 @@ TEST_F(FontGL, TextLooksAsItDidFromAnRgbaTexture)
     EXPECT_GT(textPixels, 5000);
 }
 
+TEST_F(FontGL, HeldDrawsShowWhatSeparateDrawsShowedInOneDraw)
+{
+    // Texts drawn while the renderer holds its draws reach the driver as one
+    // draw and must look exactly as the same texts drawn one by one: here
+    // overlapping shadows and half-transparent text, and glyphs that are new
+    // to the atlas in the middle of the held texts.
+    struct Case
+    {
+        float x, y;
+        const char* text;
+        engine::Vector4 colour;
+        float size;
+    };
+    const Case cases[] = {
+        {102, 102, "1.234", engine::Vector4(0, 0, 0, 1), 36},
+        {100, 100, "1.234", engine::Vector4(1, 1, 1, 1), 36},
+        {112, 110, "0.987", engine::Vector4(0.2f, 0.9f, 0.4f, 0.5f), 36},
+        {302, 102, "Xq%", engine::Vector4(0, 0, 0, 1), 44},
+        {300, 100, "Xq%", engine::Vector4(1, 0.5f, 0, 0.7f), 44},
+    };
+    auto drawAll = [&](bool hold)
+    {
+        glClearColor(0.3f, 0.4f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (hold)
+            font->getRender()->holdDraws();
+        for (const Case& c : cases)
+            font->drawText(c.x, c.y, c.text, c.colour, c.size);
+        if (hold)
+            font->getRender()->releaseDraws();
+    };
+    FontRender* render = font->getRender();
+    const int batchesBefore = render->stats().batches;
+    drawAll(true); // the first pass puts the glyphs into the atlas while held
+    ASSERT_EQ(render->stats().batches, batchesBefore + 1);
+    const std::vector<testsupport::RGBA> held = ctx.pixels(1280, 720);
+    drawAll(false);
+    ASSERT_EQ(render->stats().batches, batchesBefore + 1 + static_cast<int>(std::size(cases)));
+    const std::vector<testsupport::RGBA> separate = ctx.pixels(1280, 720);
+    const testsupport::RGBA background{77, 102, 128, 255};
+    int differing = 0, textPixels = 0;
+    for (std::size_t i = 0; i < held.size(); ++i)
+    {
+        if (held[i] != separate[i] && differing++ < 5)
+            ADD_FAILURE() << "pixel " << i % 1280 << "," << i / 1280 << ": " << held[i] << " against "
+                          << separate[i];
+        textPixels += !testsupport::near(separate[i], background, 1);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(textPixels, 1500);
+}
+
 TEST_F(FontGL, SizesBelowOneFifthAndMalformedTailsDrawNothing)
 {
     font->drawText(100, 100, "Label", kRed, 0.0f);

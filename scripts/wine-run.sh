@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts a Windows test program under Wine: the emulator CTest puts before
+# every Windows test and test listing (tests/CMakeLists.txt).
+#   wine-run.sh <wine> <program.exe> [arguments...]
+#
+# Wine now and then ends a start before the program runs, most often when
+# many start at once in a fresh prefix: the loader gives up (a DLL it did
+# not map, a failed process start), prints nothing with WINEDEBUG=-all and
+# exits with the low byte of its NTSTATUS in a few milliseconds. A program
+# built with gtest_main prints its first line before any test code runs, so
+# a start that ended with a non-zero status and no output at all never ran
+# the program; only such a start is made again, at most
+# DRAWDRILL_WINE_STARTS times in all (default 3). A run that printed anything
+# ends with its own status, passed or failed, on the first start.
+set -uo pipefail
+wine=$1
+shift
+starts=${DRAWDRILL_WINE_STARTS:-3}
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/drawdrill-wine-run-XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+for ((start = 1; ; start++)); do
+  # The program's output goes on as it comes (CTest reads the same pipes);
+  # the copies only show whether there was any.
+  exec 4> >(exec tee "$tmp/out")
+  outcopy=$!
+  exec 5> >(exec tee "$tmp/err" >&2)
+  errcopy=$!
+  "$wine" "$@" >&4 2>&5 4>&- 5>&-
+  status=$?
+  exec 4>&- 5>&-
+  wait "$outcopy" "$errcopy"
+  if ((status == 0)) || [[ -s "$tmp/out" || -s "$tmp/err" ]] || ((start >= starts)); then
+    [[ -s "$tmp/out" || -s "$tmp/err" ]] || ((status == 0 || start == 1)) ||
+      echo "wine-run: $1 did not start in $start starts (status $status)" >&2
+    exit "$status"
+  fi
+  echo "wine-run: wine ended with status $status and no output: $1 did not start;" \
+       "starting it again ($((start + 1)) of $starts)" >&2
+  sleep "0.$((2 * start))"
+done
