@@ -39,7 +39,7 @@ cmake --build "$build" -j "$jobs"
 cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
       -DDRAWDRILL_FUZZ=ON -DDRAWDRILL_FUZZ_SECONDS="${DRAWDRILL_FUZZ_SECONDS:-20}" >/dev/null
-cmake --build "$fuzzbuild" -j "$jobs"
+cmake --build "$fuzzbuild" -j "$jobs" --target drawdrill_fuzz_targets
 
 supp="$root/tests/support/sanitizer"
 # intercept_tls_get_addr=0: this glibc's dynamic TLS confuses ASan's tracking
