@@ -1,14 +1,15 @@
-// bench-deps: drawdrill_camera drawdrill_shot drawdrill_os
+// bench-deps: drawdrill_camera drawdrill_shot drawdrill_os drawdrill_rawvideo
 // The camera process's per-frame work on one core: pulse detection on camera
 // frames of 1280 x 720 and 1920 x 1080 (a projected scene with noise, a pulse
 // in every fourth frame), against a plain copy of the same frame as the
 // baseline of the run; the way from a delivered frame to the ring (detect,
 // map, write); and replay throughput (decoding lossless footage alone and
-// with detection).
+// with detection, MJPEG, and the raw frames the tests replay).
 #include "camera/FrameSource.h"
 #include "camera/ShotDetector.h"
 #include "os/SharedMemory.h"
 #include "shot/ShotWriter.h"
+#include "tools/camfootage/RawVideoWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,21 +124,39 @@ void frameToRing(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// A 640 x 360 recording (0, 1: lossless FFV1; 2: MJPEG, as webcams send),
+// A 640 x 360 recording (0, 1: lossless FFV1; 2: MJPEG, as webcams send;
+// 3: raw BGR frames in Matroska, as camfootage writes the tests' footage),
 // read back as drawcam --replay --fast does, with detection for 1.
 void replay(benchmark::State& state)
 {
     const bool mjpeg = state.range(0) == 2;
+    const bool raw = state.range(0) == 3;
     const std::string path =
         "/tmp/drawdrill-bench-replay-" + std::to_string(getpid()) + (mjpeg ? ".avi" : ".mkv");
     {
         const std::vector<cv::Mat> frames = sceneFrames(640, 360);
-        cv::VideoWriter writer(path, cv::CAP_FFMPEG,
-                               mjpeg ? cv::VideoWriter::fourcc('M', 'J', 'P', 'G')
-                                     : cv::VideoWriter::fourcc('F', 'F', 'V', '1'),
-                               30, cv::Size(640, 360), true);
-        for (int i = 0; i < 240; ++i)
-            writer.write(frames[static_cast<size_t>(i) % frames.size()]);
+        if (raw)
+        {
+            RawVideoWriter writer;
+            std::string error;
+            if (!writer.open(path, 640, 360, 30, &error))
+            {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            for (int i = 0; i < 240; ++i)
+                writer.write(frames[static_cast<size_t>(i) % frames.size()].data,
+                             frames[static_cast<size_t>(i) % frames.size()].step);
+        }
+        else
+        {
+            cv::VideoWriter writer(path, cv::CAP_FFMPEG,
+                                   mjpeg ? cv::VideoWriter::fourcc('M', 'J', 'P', 'G')
+                                         : cv::VideoWriter::fourcc('F', 'F', 'V', '1'),
+                                   30, cv::Size(640, 360), true);
+            for (int i = 0; i < 240; ++i)
+                writer.write(frames[static_cast<size_t>(i) % frames.size()]);
+        }
     }
     const bool withDetection = state.range(0) == 1;
     long frames = 0;
@@ -164,7 +183,7 @@ void replay(benchmark::State& state)
 BENCHMARK(detect)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(copyFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(frameToRing)->Unit(benchmark::kMillisecond);
-BENCHMARK(replay)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(replay)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -39,7 +39,7 @@ cmake --build "$build" -j "$jobs"
 cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
       -DDRAWDRILL_FUZZ=ON -DDRAWDRILL_FUZZ_SECONDS="${DRAWDRILL_FUZZ_SECONDS:-20}" >/dev/null
-cmake --build "$fuzzbuild" -j "$jobs"
+cmake --build "$fuzzbuild" -j "$jobs" --target drawdrill_fuzz_targets
 
 supp="$root/tests/support/sanitizer"
 # intercept_tls_get_addr=0: this glibc's dynamic TLS confuses ASan's tracking
@@ -76,12 +76,12 @@ if ((windows)); then
   mapfile -t patterns < <(grep -v '^\s*#' "$root/tests/windows-known-failures.txt" | awk 'NF { print $1 }')
   known=${#patterns[@]}
   exclude=$(IFS='|'; echo "^(${patterns[*]})\$")
-  # Each test program starts once before the run: a program's first start
-  # in a fresh prefix has been seen to fail its test listing, and one failed
-  # listing stops CTest before any test runs.
-  for program in "$winbuild"/tests/*Test.exe; do
-    wine "$program" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
-  done
+  # Each test program starts once before the run (as many at once as there
+  # are jobs): a program's first start in a fresh prefix has been seen to
+  # fail its test listing, and one failed listing stops CTest before any
+  # test runs.
+  printf '%s\0' "$winbuild"/tests/*Test.exe |
+    xargs -0 -P "$jobs" -I{} wine {} --gtest_list_tests </dev/null >/dev/null 2>&1 || true
   winstatus=0
   ctest --test-dir "$winbuild" -j "$jobs" --output-on-failure "${filter[@]}" -E "$exclude" |
     tee "$winbuild/ctest.log" || winstatus=1

@@ -34,6 +34,11 @@ wine_start() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
   wineboot -i </dev/null >"$wine_root/wineboot.log" 2>&1
+  # Windows the X server's window manager would manage: this server has
+  # none, and Wine waits two seconds for it at every window's end (each GL
+  # test's window, each death test's child) before giving up.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    </dev/null >>"$wine_root/wineboot.log" 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 

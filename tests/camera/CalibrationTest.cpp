@@ -74,8 +74,9 @@ TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)
             scratch, "pattern.mkv",
             {"--scene", "pattern", "--camera", cameraSize, "--fps", "10", "--seconds", "3"}, &truth));
         const std::string path = scratch.file("Camera/Calibration.ini");
-        const Result result = runDrawcam(scratch, {"calibrate", "--replay", scratch.file("pattern.mkv"),
-                                                   "--window", "1280x720", "--calibration", path});
+        const Result result =
+            runDrawcam(scratch, {"calibrate", "--fast", "--replay", scratch.file("pattern.mkv"), "--window",
+                                 "1280x720", "--calibration", path});
         ASSERT_EQ(result.status, 0) << result.err;
         double reported = -1;
         const size_t at = result.out.find("reprojection error ");
@@ -123,8 +124,9 @@ TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
     Truth truth;
     ASSERT_TRUE(makeFootage(scratch, "marks.mkv", arguments, &truth));
     const std::string path = scratch.file("Calibration.ini");
-    const Result result = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("marks.mkv"),
-                                               "--window", "1280x720", "--calibration", path});
+    const Result result =
+        runDrawcam(scratch, {"calibrate", "--manual", "--fast", "--replay", scratch.file("marks.mkv"),
+                             "--window", "1280x720", "--calibration", path});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("mark 4 seen"), std::string::npos) << result.err;
     camera::Calibration stored;
@@ -151,8 +153,9 @@ TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
                              "--pulse", "20,128,72", "--pulse", "44,1152,72", "--pulse", "68,1152,648"},
                             &truth));
     const std::string second = scratch.file("Second.ini");
-    const Result short_ = runDrawcam(scratch, {"calibrate", "--manual", "--replay", scratch.file("three.mkv"),
-                                               "--window", "1280x720", "--calibration", second});
+    const Result short_ =
+        runDrawcam(scratch, {"calibrate", "--manual", "--fast", "--replay", scratch.file("three.mkv"),
+                             "--window", "1280x720", "--calibration", second});
     EXPECT_EQ(short_.status, 3);
     EXPECT_NE(short_.err.find("only 3 of the four marks"), std::string::npos) << short_.err;
     EXPECT_FALSE(std::ifstream(second).good());
@@ -162,14 +165,16 @@ TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
 {
     Scratch scratch;
     Truth truth;
-    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
+    // Compressed footage (FFV1 in AVI), where the other tests replay raw
+    // frames; this replay is paced in real time, so decoding adds no time.
+    ASSERT_TRUE(makeFootage(scratch, "still.avi",
                             {"--scene", "still", "--camera", "480x270", "--fps", "30", "--seconds", "2.6"},
                             &truth));
     ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1280, 720)));
     const std::string ring = uniqueRing();
     // Paced in real time, as a camera delivers.
     const Result result =
-        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--status", "--calibration",
+        runDrawcam(scratch, {"--replay", scratch.file("still.avi"), "--status", "--calibration",
                              scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
     os::SharedMemory::remove(ring);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -197,8 +202,8 @@ TEST(Calibration, FootageWithoutThePatternFailsAndStoresNothing)
     ASSERT_TRUE(makeFootage(scratch, "still.mkv",
                             {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
     const std::string path = scratch.file("Calibration.ini");
-    const Result result = runDrawcam(scratch, {"calibrate", "--replay", scratch.file("still.mkv"), "--window",
-                                               "1280x720", "--calibration", path});
+    const Result result = runDrawcam(scratch, {"calibrate", "--fast", "--replay", scratch.file("still.mkv"),
+                                               "--window", "1280x720", "--calibration", path});
     EXPECT_EQ(result.status, 3);
     EXPECT_NE(result.err.find("pattern was not found"), std::string::npos) << result.err;
     EXPECT_FALSE(std::ifstream(path).good());

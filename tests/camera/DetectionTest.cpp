@@ -217,14 +217,14 @@ TEST(Detection, AFullRingHoldsFifteenAndDrawcamWaitsForTheGame)
     const std::string calibration = writeTrueCalibration(scratch, "640x360");
     Child footage({CAMFOOTAGE, "--program", DRAWDRILL_PROGRAM_DIR, "--camera", "640x360", "--fps", "30",
                    "--seconds", "8", "--pulses", "24", "--seed", "41", "--scene", "still", "--output",
-                   scratch.file("full.avi"), "--truth", scratch.file("full.txt")},
+                   scratch.file("full.mkv"), "--truth", scratch.file("full.txt")},
                   "/dev/null", scratch.file("full.err"));
     ASSERT_EQ(footage.wait(120000), 0) << readText(scratch.file("full.err"));
 
     const std::string ringName = uniqueRing();
     std::shared_ptr<CameraInterface> reader = CameraInterface::create(ringName);
     ASSERT_TRUE(reader);
-    Child camera({DRAWCAM, "--replay", scratch.file("full.avi"), "--fast", "--name", ringName,
+    Child camera({DRAWCAM, "--replay", scratch.file("full.mkv"), "--fast", "--name", ringName,
                   "--calibration", calibration, "--window", "1280x720"},
                  scratch.file("out.txt"), scratch.file("err.txt"));
     // Nobody reads: drawcam fills the ring and says so after 100 ms.

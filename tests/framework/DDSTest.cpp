@@ -99,6 +99,15 @@ struct DDSTest : testsupport::RenderFixture
     }
 };
 
+// The broken files end the program while the loader reads them, before any
+// GL call, so these cases open no GL window: each case's child process runs
+// the test again from its start (always so on Windows, which has no fork),
+// and under Wine a window is most of that start.
+struct DDSDeathTest : ::testing::Test
+{
+    void SetUp() override { engine::FileSystem::setResourcePath(""); }
+};
+
 TEST_F(DDSTest, Dxt1DecodesToItsColour)
 {
     Dds dds;
@@ -192,7 +201,7 @@ TEST_F(DDSTest, CubeMapHasAFacePerFaceBit)
     texture->drop();
 }
 
-TEST_F(DDSTest, BrokenFilesAreFatal)
+TEST_F(DDSDeathTest, BrokenFilesAreFatal)
 {
     Dds good;
     good.data = dxt1Block(0xF800);

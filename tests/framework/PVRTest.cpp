@@ -139,6 +139,15 @@ struct PVRTest : testsupport::RenderFixture
     }
 };
 
+// The broken files end the program while the loader reads them, before any
+// GL call, so these cases open no GL window: each case's child process runs
+// the test again from its start (always so on Windows, which has no fork),
+// and under Wine a window is most of that start.
+struct PVRDeathTest : ::testing::Test
+{
+    void SetUp() override { engine::FileSystem::setResourcePath(""); }
+};
+
 // The software renderer has no PVRTC decoder, so these check what the
 // loader reads from the containers, not decoded pixels.
 TEST_F(PVRTest, ContainersGiveSizeLevelsAndFaces)
@@ -198,7 +207,7 @@ TEST_F(PVRTest, ContainersGiveSizeLevelsAndFaces)
     }
 }
 
-TEST_F(PVRTest, BrokenFilesAreFatal)
+TEST_F(PVRDeathTest, BrokenFilesAreFatal)
 {
     Pvr3 msb;
     msb.formatHigh = 5;

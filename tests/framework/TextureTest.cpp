@@ -83,6 +83,15 @@ struct TextureTest : testsupport::RenderFixture
     }
 };
 
+// An unknown extension and a missing file end the program before any GL
+// call, so these cases open no GL window: each case's child process runs the
+// test again from its start (always so on Windows, which has no fork), and
+// under Wine a window is most of that start.
+struct TextureDeathTest : ::testing::Test
+{
+    void SetUp() override { engine::FileSystem::setResourcePath((textureDir().string() + "/").c_str()); }
+};
+
 TEST_F(TextureTest, FileTexturesAreSharedThroughTheCache)
 {
     Texture* first = Texture::create("res/Textures/Shot.png");
@@ -129,7 +138,7 @@ TEST_F(TextureTest, ExtensionIsMatchedWithoutCase)
     texture->drop();
 }
 
-TEST_F(TextureTest, UnknownOrMissingExtensionIsFatal)
+TEST_F(TextureDeathTest, UnknownOrMissingExtensionIsFatal)
 {
     for (const char* name : {"picture.bmp", "picture", "picture.jpeg", "res.d/picture"})
         EXPECT_EXIT(Texture::create(name), ::testing::ExitedWithCode(testsupport::fatalExitStatus),

@@ -7,12 +7,14 @@
 // homography onto a camera image, with a fixed camera exposure, vignetting,
 // exposure flicker, defocus blur and sensor noise, and laser pulses of known
 // place, colour, size, intensity and duration are added where told. The
-// video is written lossless (FFV1), so the footage is exactly what was drawn.
+// video is lossless (raw BGR frames, or FFV1 in AVI files), so the footage is
+// exactly what was drawn; ".mjpeg.avi" files are MJPEG, as webcams send.
 // The truth (homography and pulses) goes to a text file.
 
 #include "camera/Pattern.h"
 #include "drill/Action.h"
 #include "os/Paths.h"
+#include "tools/camfootage/RawVideoWriter.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -30,7 +33,11 @@
 namespace
 {
 
-const char* const USAGE = "Usage: camfootage --program DIR --output FILE.avi --truth FILE [options]\n"
+const char* const USAGE = "Usage: camfootage --program DIR --output FILE --truth FILE [options]\n"
+                          "\n"
+                          "  FILE.mkv, FILE.nut raw BGR frames (lossless, no codec work)\n"
+                          "  FILE.avi           FFV1 (lossless, compressed)\n"
+                          "  FILE.mjpeg.avi     MJPEG, as most webcams deliver\n"
                           "\n"
                           "  --program DIR      the drill's program folder (its pictures and animations)\n"
                           "  --camera WxH       camera image size (default 960x540)\n"
@@ -125,9 +132,22 @@ void blend(cv::Mat& canvas, const Sprite& sprite, int x, int y)
         const uint8_t* in = sprite.bgr.ptr<uint8_t>(source.y + row) + 3 * source.x;
         const float* a = sprite.alpha.ptr<float>(source.y + row) + source.x;
         for (int col = 0; col < area.width; ++col)
+        {
+            // Most of a sprite is clear or opaque; there the blend below gives
+            // the background or the sprite exactly (an alpha of 255/255 is a
+            // hair below one as a float, which moves no sum across a whole
+            // level), so those pixels are left or copied.
+            if (a[col] <= 0.0f)
+                continue;
+            if (a[col] >= 0.999f)
+            {
+                std::memcpy(out + 3 * col, in + 3 * col, 3);
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
                 out[3 * col + c] = static_cast<uint8_t>(out[3 * col + c] * (1.0f - a[col]) +
                                                         in[3 * col + c] * a[col] + 0.5f);
+        }
     }
 }
 
@@ -149,6 +169,8 @@ public:
             return false;
         cv::resize(background, background_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
         cv::resize(title, title_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+        // The other backdrop, mixed once rather than in every frame.
+        cv::addWeighted(background_, 0.6, title_, 0.4, 0.0, mixed_);
 
         // The target animation, through the drill's own reader (which takes
         // its paths from the program folder).
@@ -208,10 +230,8 @@ public:
                 drawPanel(canvas, {"Shooters 3", "Practice off", "Delay offset 0.170", "Target height 700"});
             return;
         }
-        background_.copyTo(*canvas);
-        if (cycle % 2 == 1)
-            cv::addWeighted(*canvas, 0.6, title_, 0.4, 0.0, *canvas); // the other backdrop
-        const double r = u - 6.0;                                     // round time
+        (cycle % 2 == 1 ? mixed_ : background_).copyTo(*canvas);
+        const double r = u - 6.0; // round time
         int frame = 0;
         if (r < 3.0)
             frame = static_cast<int>(r * fps) % 2; // away
@@ -272,7 +292,7 @@ private:
     }
 
     int width_ = 0, height_ = 0, shooters_ = 3;
-    cv::Mat background_, title_;
+    cv::Mat background_, title_, mixed_;
     Sprite shotMark_;
     std::vector<Sprite> targetFrames_;
     std::mt19937 random_;
@@ -314,15 +334,51 @@ void addSpot(cv::Mat& image, double cx, double cy, double size, double strength,
     }
 }
 
-// Lossless FFV1, or MJPEG for ".mjpeg.avi" files, which is what most
-// webcams deliver.
-int fourcc(const std::string& path)
+bool endsWith(const std::string& text, const std::string& suffix)
 {
-    const std::string suffix = ".mjpeg.avi";
-    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-    return cv::VideoWriter::fourcc('F', 'F', 'V', '1');
+    return text.size() > suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+// The video file: compressed through OpenCV's writer for AVI files (MJPEG for
+// ".mjpeg.avi", which is what most webcams deliver, otherwise lossless FFV1),
+// raw frames for any other container. Decoding FFV1 costs a replay several
+// times what detection does, so the long footage of the tests goes raw.
+class FootageWriter
+{
+public:
+    bool open(const std::string& path, int width, int height, int fps, std::string* error)
+    {
+        if (!endsWith(path, ".avi"))
+            return raw_.open(path, width, height, fps, error);
+        compressed_ = true;
+        const int fourcc = endsWith(path, ".mjpeg.avi") ? cv::VideoWriter::fourcc('M', 'J', 'P', 'G')
+                                                        : cv::VideoWriter::fourcc('F', 'F', 'V', '1');
+        if (writer_.open(path, cv::CAP_FFMPEG, fourcc, fps, cv::Size(width, height), true))
+            return true;
+        *error = "cannot write " + path;
+        return false;
+    }
+    bool write(const cv::Mat& frame)
+    {
+        if (!compressed_)
+            return raw_.write(frame.data, frame.step);
+        writer_.write(frame);
+        return true;
+    }
+    bool close()
+    {
+        if (!compressed_)
+            return raw_.close();
+        writer_.release();
+        return true;
+    }
+
+private:
+    bool compressed_ = false;
+    cv::VideoWriter writer_;
+    RawVideoWriter raw_;
+};
 
 } // namespace
 
@@ -474,11 +530,11 @@ int main(int argc, char** argv)
     if (options.scene == "pattern")
         pattern = camera::renderPattern(options.windowWidth, options.windowHeight);
 
-    cv::VideoWriter writer;
-    if (!writer.open(options.output, cv::CAP_FFMPEG, fourcc(options.output), options.fps,
-                     cv::Size(options.cameraWidth, options.cameraHeight), true))
+    FootageWriter writer;
+    std::string error;
+    if (!writer.open(options.output, options.cameraWidth, options.cameraHeight, options.fps, &error))
     {
-        std::fprintf(stderr, "camfootage: cannot write %s\n", options.output.c_str());
+        std::fprintf(stderr, "camfootage: %s\n", error.c_str());
         return 2;
     }
 
@@ -538,9 +594,17 @@ int main(int argc, char** argv)
         cv::GaussianBlur(light, blurred, cv::Size(0, 0), 0.7);
         blurred += noiseBank[static_cast<size_t>(sensor.uniform(0, static_cast<int>(noiseBank.size())))];
         blurred.convertTo(out, CV_8UC3);
-        writer.write(out);
+        if (!writer.write(out))
+        {
+            std::fprintf(stderr, "camfootage: cannot write frame %d to %s\n", f, options.output.c_str());
+            return 2;
+        }
     }
-    writer.release();
+    if (!writer.close())
+    {
+        std::fprintf(stderr, "camfootage: cannot finish %s\n", options.output.c_str());
+        return 2;
+    }
 
     std::ofstream truth(options.truth);
     truth.precision(12);
