@@ -58,6 +58,26 @@ void put32(Bytes& b, int32_t v)
         b.push_back(static_cast<uint8_t>(uint32_t(v) >> (8 * i)));
 }
 
+// Changes the first stored byte of an uncompressed frame in the action's
+// files, as a file changed under a running target would be.
+bool overwriteFirstByteOfFrame(int frame, char value)
+{
+    Bytes info;
+    {
+        std::ifstream in("Actions/Turn.info", std::ios::binary);
+        info.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t entry = 12 + 8 * size_t(frame);
+    if (info.size() < entry + 8)
+        return false;
+    const uint32_t offset = uint32_t(info[entry]) | uint32_t(info[entry + 1]) << 8 |
+                            uint32_t(info[entry + 2]) << 16 | uint32_t(info[entry + 3]) << 24;
+    std::fstream anim("Actions/Turn.anim", std::ios::in | std::ios::out | std::ios::binary);
+    anim.seekp(std::streamoff(offset));
+    anim.put(value);
+    return bool(anim);
+}
+
 class TargetTest : public testsupport::RenderFixtureT<128, 128>
 {
 protected:
@@ -447,19 +467,7 @@ TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
     ASSERT_EQ(target->shownFrame(), 9);
     ASSERT_FALSE(video->isCompressed(9));
     ASSERT_EQ(target->pixels()[0], 9 * 8);
-    Bytes info;
-    {
-        std::ifstream in("Actions/Turn.info", std::ios::binary);
-        info.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    ASSERT_GE(info.size(), size_t(12 + 8 * 10));
-    const uint32_t offset = uint32_t(info[12 + 8 * 9]) | uint32_t(info[13 + 8 * 9]) << 8 |
-                            uint32_t(info[14 + 8 * 9]) << 16 | uint32_t(info[15 + 8 * 9]) << 24;
-    {
-        std::fstream anim("Actions/Turn.anim", std::ios::in | std::ios::out | std::ios::binary);
-        anim.seekp(std::streamoff(offset));
-        anim.put(char(200));
-    }
+    ASSERT_TRUE(overwriteFirstByteOfFrame(9, char(200)));
     target->draw(tick);
     ASSERT_EQ(target->shownFrame(), 9);
     EXPECT_EQ(target->pixels()[0], 9 * 8) << "the frame on show was read again";
@@ -562,19 +570,7 @@ TEST_F(TargetTest, TargetsDrawnTogetherShowWhatEachDrawnAloneShowed)
         ASSERT_TRUE(targets[i]->setAction("TurnOn"));
     targets[0]->draw(7.5f / 30.0f, nullptr, 0);
     ASSERT_EQ(targets[0]->shownFrame(), 9);
-    Bytes info;
-    {
-        std::ifstream in("Actions/Turn.info", std::ios::binary);
-        info.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    ASSERT_GE(info.size(), size_t(12 + 8 * 10));
-    const uint32_t offset = uint32_t(info[12 + 8 * 9]) | uint32_t(info[13 + 8 * 9]) << 8 |
-                            uint32_t(info[14 + 8 * 9]) << 16 | uint32_t(info[15 + 8 * 9]) << 24;
-    {
-        std::fstream anim("Actions/Turn.anim", std::ios::in | std::ios::out | std::ios::binary);
-        anim.seekp(std::streamoff(offset));
-        anim.put(char(200));
-    }
+    ASSERT_TRUE(overwriteFirstByteOfFrame(9, char(200)));
     const Target* first[1] = {targets[0].get()};
     targets[1]->draw(7.5f / 30.0f, first, 1);
     EXPECT_EQ(targets[1]->pixels()[0], 9 * 8) << "the frame the first target read was read again";

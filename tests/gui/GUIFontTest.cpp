@@ -82,6 +82,26 @@ struct FontGL : ::testing::Test
 
 const engine::Vector4 kRed(1, 0, 0, 1);
 
+// The 1280 x 720 window shows exactly the expected picture, and that picture
+// holds at least the given number of text pixels (so an empty pair of
+// pictures cannot pass), the background being the tests' clear colour.
+void expectSamePicture(const std::vector<testsupport::RGBA>& shown,
+                       const std::vector<testsupport::RGBA>& expected, int minTextPixels)
+{
+    ASSERT_EQ(shown.size(), expected.size());
+    const testsupport::RGBA background{77, 102, 128, 255};
+    int differing = 0, textPixels = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+        if (shown[i] != expected[i] && differing++ < 5)
+            ADD_FAILURE() << "pixel " << i % 1280 << "," << i / 1280 << ": " << shown[i] << " against "
+                          << expected[i];
+        textPixels += !testsupport::near(expected[i], background, 1);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(textPixels, minTextPixels);
+}
+
 } // namespace
 
 TEST_F(FontGL, TextAppearsAtTheAnchorItsAlignmentNames)
@@ -295,17 +315,7 @@ TEST_F(FontGL, TextLooksAsItDidFromAnRgbaTexture)
     drawAll();
     ASSERT_EQ(render->stats().uploads, uploads) << "every glyph was cached by the first pass";
     const std::vector<testsupport::RGBA> reference = ctx.pixels(1280, 720);
-    const testsupport::RGBA background{77, 102, 128, 255};
-    int differing = 0, textPixels = 0;
-    for (std::size_t i = 0; i < drawn.size(); ++i)
-    {
-        if (drawn[i] != reference[i] && differing++ < 5)
-            ADD_FAILURE() << "pixel " << i % 1280 << "," << i / 1280 << ": " << drawn[i] << " against "
-                          << reference[i];
-        textPixels += !testsupport::near(reference[i], background, 1);
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(textPixels, 5000);
+    expectSamePicture(drawn, reference, 5000);
 }
 
 TEST_F(FontGL, HeldDrawsShowWhatSeparateDrawsShowedInOneDraw)
@@ -347,17 +357,7 @@ TEST_F(FontGL, HeldDrawsShowWhatSeparateDrawsShowedInOneDraw)
     drawAll(false);
     ASSERT_EQ(render->stats().batches, batchesBefore + 1 + static_cast<int>(std::size(cases)));
     const std::vector<testsupport::RGBA> separate = ctx.pixels(1280, 720);
-    const testsupport::RGBA background{77, 102, 128, 255};
-    int differing = 0, textPixels = 0;
-    for (std::size_t i = 0; i < held.size(); ++i)
-    {
-        if (held[i] != separate[i] && differing++ < 5)
-            ADD_FAILURE() << "pixel " << i % 1280 << "," << i / 1280 << ": " << held[i] << " against "
-                          << separate[i];
-        textPixels += !testsupport::near(separate[i], background, 1);
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(textPixels, 1500);
+    expectSamePicture(held, separate, 1500);
 }
 
 TEST_F(FontGL, SizesBelowOneFifthAndMalformedTailsDrawNothing)
