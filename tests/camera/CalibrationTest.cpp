@@ -44,6 +44,69 @@ bool makeFootage(const Scratch& scratch, const std::string& name, const std::vec
     return child.wait(120000) == 0 && readTruth(scratch.file(name + ".txt"), truth);
 }
 
+// One second of a still scene, for the runs that only need a source.
+bool makeStillFootage(const Scratch& scratch, Truth* truth)
+{
+    return makeFootage(scratch, "still.mkv", {"--scene", "still", "--camera", "480x270", "--seconds", "1"},
+                       truth);
+}
+
+// drawcam calibrate on footage in the scratch folder, for the 1280x720 window.
+Result calibrate(const Scratch& scratch, const std::string& footage, const std::string& calibration,
+                 bool manual = false)
+{
+    std::vector<std::string> arguments = {"calibrate", "--fast",   "--replay",      scratch.file(footage),
+                                          "--window",  "1280x720", "--calibration", calibration};
+    if (manual)
+        arguments.insert(arguments.begin() + 1, "--manual");
+    return runDrawcam(scratch, arguments);
+}
+
+// drawcam over footage in the scratch folder with its Calibration.ini and one
+// option more, for the 1280x720 window, into a ring of its own that is removed
+// afterwards.
+Result runReplay(const Scratch& scratch, const std::string& footage, const std::string& option)
+{
+    const std::string ring = uniqueRing();
+    const Result result =
+        runDrawcam(scratch, {"--replay", scratch.file(footage), option, "--calibration",
+                             scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
+    os::SharedMemory::remove(ring);
+    return result;
+}
+
+// A calibration that cannot be made ends with status 3, says why, and leaves
+// no file behind.
+void expectCalibrationFails(const Scratch& scratch, const std::string& footage, const std::string& path,
+                            bool manual, const std::string& why)
+{
+    const Result result = calibrate(scratch, footage, path, manual);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find(why), std::string::npos) << result.err;
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+// A stored calibration against the true mapping over the whole 1280x720
+// window: where the true camera point of each window point (on a grid of the
+// given step) maps back to.
+void expectCloseToTruth(const camera::Calibration& stored, const Truth& truth, int step, double limit)
+{
+    camera::Homography actual;
+    std::copy(truth.homography, truth.homography + 9, actual.m);
+    camera::Homography windowToCamera;
+    ASSERT_TRUE(actual.inverse(&windowToCamera));
+    double worst = 0.0;
+    for (int y = 0; y <= 720; y += step)
+        for (int x = 0; x <= 1280; x += step)
+        {
+            double cx = 0, cy = 0, wx = 0, wy = 0;
+            ASSERT_TRUE(windowToCamera.apply(x, y, &cx, &cy));
+            ASSERT_TRUE(stored.cameraToWindow.apply(cx, cy, &wx, &wy));
+            worst = std::max(worst, std::hypot(wx - x, wy - y));
+        }
+    EXPECT_LE(worst, limit) << "largest distance from the true mapping, window pixels";
+}
+
 TEST(Calibration, ThePatternFileIsWhatTheCalibrationWindowShows)
 {
     Scratch scratch;
@@ -74,9 +137,7 @@ TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)
             scratch, "pattern.mkv",
             {"--scene", "pattern", "--camera", cameraSize, "--fps", "10", "--seconds", "3"}, &truth));
         const std::string path = scratch.file("Camera/Calibration.ini");
-        const Result result =
-            runDrawcam(scratch, {"calibrate", "--fast", "--replay", scratch.file("pattern.mkv"), "--window",
-                                 "1280x720", "--calibration", path});
+        const Result result = calibrate(scratch, "pattern.mkv", path);
         ASSERT_EQ(result.status, 0) << result.err;
         double reported = -1;
         const size_t at = result.out.find("reprojection error ");
@@ -91,23 +152,7 @@ TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)
         EXPECT_EQ(stored.windowHeight, 720);
         EXPECT_NE(stored.cameraMode.find(cameraSize), std::string::npos) << stored.cameraMode;
         EXPECT_EQ(stored.date.size(), 19u) << stored.date;
-
-        // Against the true mapping, over the whole window: where the true
-        // camera point of each window point maps back to.
-        camera::Homography actual;
-        std::copy(truth.homography, truth.homography + 9, actual.m);
-        camera::Homography windowToCamera;
-        ASSERT_TRUE(actual.inverse(&windowToCamera));
-        double worst = 0.0;
-        for (int y = 0; y <= 720; y += 40)
-            for (int x = 0; x <= 1280; x += 40)
-            {
-                double cx = 0, cy = 0, wx = 0, wy = 0;
-                ASSERT_TRUE(windowToCamera.apply(x, y, &cx, &cy));
-                ASSERT_TRUE(stored.cameraToWindow.apply(cx, cy, &wx, &wy));
-                worst = std::max(worst, std::hypot(wx - x, wy - y));
-            }
-        EXPECT_LE(worst, 1.0) << "largest distance from the true mapping, window pixels";
+        ASSERT_NO_FATAL_FAILURE(expectCloseToTruth(stored, truth, 40, 1.0));
     }
 }
 
@@ -124,41 +169,21 @@ TEST(Calibration, FourShotsAtTheMarkedCornersCalibrateWhenTheBoardCannotBeUsed)
     Truth truth;
     ASSERT_TRUE(makeFootage(scratch, "marks.mkv", arguments, &truth));
     const std::string path = scratch.file("Calibration.ini");
-    const Result result =
-        runDrawcam(scratch, {"calibrate", "--manual", "--fast", "--replay", scratch.file("marks.mkv"),
-                             "--window", "1280x720", "--calibration", path});
+    const Result result = calibrate(scratch, "marks.mkv", path, true);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("mark 4 seen"), std::string::npos) << result.err;
     camera::Calibration stored;
     std::string error;
     ASSERT_TRUE(camera::Calibration::load(path, &stored, &error)) << error;
-    camera::Homography actual;
-    std::copy(truth.homography, truth.homography + 9, actual.m);
-    camera::Homography windowToCamera;
-    ASSERT_TRUE(actual.inverse(&windowToCamera));
-    double worst = 0.0;
-    for (int y = 0; y <= 720; y += 80)
-        for (int x = 0; x <= 1280; x += 80)
-        {
-            double cx = 0, cy = 0, wx = 0, wy = 0;
-            ASSERT_TRUE(windowToCamera.apply(x, y, &cx, &cy));
-            ASSERT_TRUE(stored.cameraToWindow.apply(cx, cy, &wx, &wy));
-            worst = std::max(worst, std::hypot(wx - x, wy - y));
-        }
-    EXPECT_LE(worst, 2.0) << "largest distance from the true mapping, window pixels";
+    ASSERT_NO_FATAL_FAILURE(expectCloseToTruth(stored, truth, 80, 2.0));
 
     // Three shots are not enough: nothing is stored.
-    ASSERT_TRUE(makeFootage(scratch, "three.mkv",
-                            {"--scene", "still", "--camera", "640x360", "--fps", "30", "--seconds", "3",
-                             "--pulse", "20,128,72", "--pulse", "44,1152,72", "--pulse", "68,1152,648"},
-                            &truth));
-    const std::string second = scratch.file("Second.ini");
-    const Result short_ =
-        runDrawcam(scratch, {"calibrate", "--manual", "--fast", "--replay", scratch.file("three.mkv"),
-                             "--window", "1280x720", "--calibration", second});
-    EXPECT_EQ(short_.status, 3);
-    EXPECT_NE(short_.err.find("only 3 of the four marks"), std::string::npos) << short_.err;
-    EXPECT_FALSE(std::ifstream(second).good());
+    std::vector<std::string> three = {"--scene", "still", "--camera",  "640x360",
+                                      "--fps",   "30",    "--seconds", "3"};
+    three.insert(three.end(), marks.begin(), marks.begin() + 6);
+    ASSERT_TRUE(makeFootage(scratch, "three.mkv", three, &truth));
+    expectCalibrationFails(scratch, "three.mkv", scratch.file("Second.ini"), true,
+                           "only 3 of the four marks");
 }
 
 TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
@@ -171,12 +196,8 @@ TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
                             {"--scene", "still", "--camera", "480x270", "--fps", "30", "--seconds", "2.6"},
                             &truth));
     ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1280, 720)));
-    const std::string ring = uniqueRing();
     // Paced in real time, as a camera delivers.
-    const Result result =
-        runDrawcam(scratch, {"--replay", scratch.file("still.avi"), "--status", "--calibration",
-                             scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
-    os::SharedMemory::remove(ring);
+    const Result result = runReplay(scratch, "still.avi", "--status");
     ASSERT_EQ(result.status, 0) << result.err;
     int statusLines = 0;
     for (const std::string& line : lines(result.out))
@@ -199,22 +220,16 @@ TEST(Calibration, FootageWithoutThePatternFailsAndStoresNothing)
 {
     Scratch scratch;
     Truth truth;
-    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
-                            {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
-    const std::string path = scratch.file("Calibration.ini");
-    const Result result = runDrawcam(scratch, {"calibrate", "--fast", "--replay", scratch.file("still.mkv"),
-                                               "--window", "1280x720", "--calibration", path});
-    EXPECT_EQ(result.status, 3);
-    EXPECT_NE(result.err.find("pattern was not found"), std::string::npos) << result.err;
-    EXPECT_FALSE(std::ifstream(path).good());
+    ASSERT_TRUE(makeStillFootage(scratch, &truth));
+    expectCalibrationFails(scratch, "still.mkv", scratch.file("Calibration.ini"), false,
+                           "pattern was not found");
 }
 
 TEST(Calibration, ARunRefusesAMissingOrDamagedCalibrationNamingFileAndKey)
 {
     Scratch scratch;
     Truth truth;
-    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
-                            {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
+    ASSERT_TRUE(makeStillFootage(scratch, &truth));
     const std::string good = calibrationText(truth.homography, 1280, 720);
     auto replace = [&](const std::string& from, const std::string& to)
     {
@@ -262,14 +277,9 @@ TEST(Calibration, AWindowOfAnotherSizeAsksForRecalibrationButRuns)
 {
     Scratch scratch;
     Truth truth;
-    ASSERT_TRUE(makeFootage(scratch, "still.mkv",
-                            {"--scene", "still", "--camera", "480x270", "--seconds", "1"}, &truth));
+    ASSERT_TRUE(makeStillFootage(scratch, &truth));
     ASSERT_TRUE(scratch.write("Calibration.ini", calibrationText(truth.homography, 1920, 1080)));
-    const std::string ring = uniqueRing();
-    const Result result =
-        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--fast", "--calibration",
-                             scratch.file("Calibration.ini"), "--window", "1280x720", "--name", ring});
-    os::SharedMemory::remove(ring);
+    const Result result = runReplay(scratch, "still.mkv", "--fast");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("1920x1080 window, but the drill's window is 1280x720; recalibrate"),
               std::string::npos)
