@@ -214,8 +214,17 @@ TEST_F(OptionsTest, AKillDuringSavesLeavesTheOldFileOrTheNewOneWhole)
     const std::set<std::string> allowed = {"Options.ini", "Options.ini.tmp"};
     for (int kill = 0; kill < 300; ++kill)
     {
-        std::unique_ptr<os::ChildProcess> child = testsupport::startChild("save-options", scratch.path());
-        ASSERT_TRUE(child);
+        // Under Wine a start now and then fails while the child killed just
+        // before is still being torn down; what is tested here is where the
+        // kills land, so a failed start is made again.
+        std::unique_ptr<os::ChildProcess> child;
+        for (int start = 0; start < 3 && !child; ++start)
+        {
+            if (start > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            child = testsupport::startChild("save-options", scratch.path());
+        }
+        ASSERT_TRUE(child) << "kill " << kill << ": the child did not start in three starts";
         std::string line;
         ASSERT_TRUE(child->readLine(line, 30000));
         ASSERT_EQ(line, "saving");
