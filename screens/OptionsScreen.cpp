@@ -70,29 +70,22 @@ void OptionsScreen::refresh()
 
 void OptionsScreen::update()
 {
-    if (owner_ != nullptr)
+    const int n = owner_ != nullptr ? owner_->targetsInUse() : 0;
+    if (owner_ != nullptr && movable_.targetsChanged(n, owner_->targetPosition(), owner_->targetScale()))
     {
-        const int n = owner_->targetsInUse();
-        if (n != placedFor_ || owner_->targetPosition() != placedPosition_ ||
-            owner_->targetScale() != placedScale_)
+        // The moved layout is read anew, so what the operator has typed
+        // or stepped but not applied yet is carried over.
+        const std::string shooters = controlText(shootersControl);
+        const std::string delay = controlText(delayControl);
+        const bool practice = root_ && root_->sendMessage("App", practiceControl, IsChecked, 0);
+        if (movable_.place(
+                GameBase::keepClearAreas(n, owner_->targetPosition(), owner_->targetScale(), false), root_,
+                layer_))
         {
-            placedFor_ = n;
-            placedPosition_ = owner_->targetPosition();
-            placedScale_ = owner_->targetScale();
-            // The moved layout is read anew, so what the operator has typed
-            // or stepped but not applied yet is carried over.
-            const std::string shooters = controlText(shootersControl);
-            const std::string delay = controlText(delayControl);
-            const bool practice = root_ && root_->sendMessage("App", practiceControl, IsChecked, 0);
-            if (movable_.place(GameBase::keepClearAreas(n, placedPosition_, placedScale_, false), root_,
-                               layer_))
-            {
-                setControlText(shootersControl, shooters);
-                setControlText(delayControl, delay);
-                root_->sendMessage("App", practiceControl, practice ? Check : Uncheck, 0);
-                traceEvent("panel %s %d %d", movable_.name().c_str(), static_cast<int>(movable_.offset().x),
-                           static_cast<int>(movable_.offset().y));
-            }
+            setControlText(shootersControl, shooters);
+            setControlText(delayControl, delay);
+            root_->sendMessage("App", practiceControl, practice ? Check : Uncheck, 0);
+            movable_.traceOffset();
         }
     }
     MenuScreen::update();

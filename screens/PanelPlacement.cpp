@@ -1,5 +1,6 @@
 #include "screens/PanelPlacement.h"
 
+#include "config/EventTrace.h"
 #include "gui/GUIButton.h"
 #include "gui/GUICheckBox.h"
 #include "gui/GUILabel.h"
@@ -170,6 +171,21 @@ bool MovableLayer::remember(const std::string& layoutPath, const GUILayer& loade
     for (size_t i = 0; i < loaded.getChildCount(); ++i)
         parts_.push_back(covered(*loaded.getChild(i)));
     return !text_.empty();
+}
+
+bool MovableLayer::targetsChanged(int shooters, float position, float scale)
+{
+    if (shooters == placedFor_ && position == placedPosition_ && scale == placedScale_)
+        return false;
+    placedFor_ = shooters;
+    placedPosition_ = position;
+    placedScale_ = scale;
+    return true;
+}
+
+void MovableLayer::traceOffset() const
+{
+    traceEvent("panel %s %d %d", name_.c_str(), static_cast<int>(offset_.x), static_cast<int>(offset_.y));
 }
 
 bool MovableLayer::place(const std::vector<engine::FloatRect>& keepClear, std::shared_ptr<GUIRoot>& root,

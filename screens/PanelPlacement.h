@@ -53,6 +53,12 @@ public:
     bool place(const std::vector<engine::FloatRect>& keepClear, std::shared_ptr<GUIRoot>& root,
                std::shared_ptr<GUILayer>& layer);
 
+    // True when the shooter count, the target position or the target scale
+    // differs from the last call's: the layer's place is then judged again.
+    bool targetsChanged(int shooters, float position, float scale);
+    // The trace line "panel <name> DX DY" of where the layer stands.
+    void traceOffset() const;
+
     const engine::Vector2& offset() const { return offset_; }
     const std::string& name() const { return name_; }
 
@@ -62,6 +68,9 @@ private:
     engine::FloatRect design_;
     std::vector<engine::FloatRect> parts_;
     engine::Vector2 offset_{0.0f, 0.0f};
+    int placedFor_ = -1;
+    float placedPosition_ = 0.0f;
+    float placedScale_ = 0.0f;
 };
 
 } // namespace panelplacement

@@ -34,8 +34,7 @@ void ResultScreenBase::placePanel(int targets)
         return;
     panel_.place(GameBase::keepClearAreas(targets, owner_->targetPosition(), owner_->targetScale()), root_,
                  layer_);
-    traceEvent("panel %s %d %d", panel_.name().c_str(), static_cast<int>(panel_.offset().x),
-               static_cast<int>(panel_.offset().y));
+    panel_.traceOffset();
 }
 
 void ResultScreenBase::onExit(const GUIMessage& message)

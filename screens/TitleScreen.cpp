@@ -27,23 +27,13 @@ std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
 
 void TitleScreen::update()
 {
-    if (owner_ != nullptr)
-    {
-        const int n = owner_->targetsInUse();
-        if (n != placedFor_ || owner_->targetPosition() != placedPosition_ ||
-            owner_->targetScale() != placedScale_)
-        {
-            placedFor_ = n;
-            placedPosition_ = owner_->targetPosition();
-            placedScale_ = owner_->targetScale();
-            // A shot at a target behind the menu must not press a button;
-            // no times are drawn here, so only the aim areas count.
-            if (movable_.place(GameBase::keepClearAreas(n, placedPosition_, placedScale_, false), root_,
-                               layer_))
-                traceEvent("panel %s %d %d", movable_.name().c_str(), static_cast<int>(movable_.offset().x),
-                           static_cast<int>(movable_.offset().y));
-        }
-    }
+    const int n = owner_ != nullptr ? owner_->targetsInUse() : 0;
+    // A shot at a target behind the menu must not press a button; no times
+    // are drawn here, so only the aim areas count.
+    if (owner_ != nullptr && movable_.targetsChanged(n, owner_->targetPosition(), owner_->targetScale()) &&
+        movable_.place(GameBase::keepClearAreas(n, owner_->targetPosition(), owner_->targetScale(), false),
+                       root_, layer_))
+        movable_.traceOffset();
     MenuScreen::update();
 }
 

@@ -36,7 +36,4 @@ private:
 
     panelplacement::MovableLayer movable_;
     // The placement the layer was last placed for: targets, position, scale.
-    int placedFor_ = -1;
-    float placedPosition_ = 0.0f;
-    float placedScale_ = 0.0f;
 };
