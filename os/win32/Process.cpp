@@ -5,6 +5,7 @@
 //   [detached]      startDetachedProcess
 //   [child]         ChildProcess with pipes on its standard input and output
 #include "os/Process.h"
+#include "os/Paths.h"
 
 #include "os/win32/WideText.h"
 
@@ -73,18 +74,10 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::str
 // PATH) and appends no ".exe".
 bool programPath(const std::string& path, std::wstring& full)
 {
-    const std::wstring wide = win32::toWide(path);
-    if (wide.empty() || wide.find(L'"') != std::wstring::npos)
+    std::string absolute;
+    if (path.find('"') != std::string::npos || !os::absolutePath(path, absolute))
         return false;
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return false;
-    std::vector<wchar_t> buffer(needed + 1);
-    const DWORD length =
-        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0 || length >= buffer.size())
-        return false;
-    full.assign(buffer.data(), length);
+    full = win32::toWide(absolute);
     return true;
 }
 
