@@ -3,15 +3,16 @@
 #include "config/INIReader.h"
 #include "framework/Image.h"
 #include "framework/Platform.h"
+#include "framework/PlatformDesktop.h"
+#include "framework/PlatformWindowSystem.h"
 #include "framework/Properties.h"
 #include "log/Log.h"
 #include "os/Files.h"
-#include "os/Monitors.h"
 #include "os/Paths.h"
 #include "os/Process.h"
 #include "os/WindowDecoration.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -136,16 +137,16 @@ bool setWorkingDirectory()
 
 bool findSecondaryMonitor(int& x, int& y, int& width, int& height)
 {
-    std::vector<os::MonitorInfo> monitors;
-    if (!os::listMonitors(monitors))
+    std::vector<engine::MonitorInfo> monitors;
+    if (!engine::listMonitors(monitors))
         return false;
     return findSecondaryMonitor(monitors, x, y, width, height);
 }
 
-bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width,
+bool findSecondaryMonitor(const std::vector<engine::MonitorInfo>& monitors, int& x, int& y, int& width,
                           int& height)
 {
-    for (const os::MonitorInfo& monitor : monitors)
+    for (const engine::MonitorInfo& monitor : monitors)
     {
         if (monitor.primary || monitor.width <= 0 || monitor.height <= 0)
             continue;
@@ -164,7 +165,7 @@ void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height)
     y = 0;
     width = 0;
     height = 0;
-    os::primaryMonitorSize(width, height);
+    engine::primaryMonitorSize(width, height);
     if (useSecondary)
         findSecondaryMonitor(x, y, width, height);
 }
@@ -243,9 +244,9 @@ bool decorateWindow(const std::string& title)
     SDL_Window* window = engine::Platform::window();
     // The executable's own icon where the system keeps one in it, else the
     // picture installed beside the program.
-    if (!os::setResourceIcon(window))
+    if (!os::setResourceIcon(engine::nativeWindow(window)))
         setWindowIcon(window, "res/Textures/Icon.png");
-    os::disableCloseBox(window);
+    os::disableCloseBox(engine::nativeWindow(window));
     engine::Platform::setCloseEnabled(false);
     return true;
 }

@@ -7,7 +7,7 @@
 // run the steps one by one. Programs are started from an argument vector,
 // never through a shell.
 
-#include "os/Monitors.h"
+#include "framework/PlatformDesktop.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +53,7 @@ bool setWorkingDirectory();
 // resolution. False, outputs unchanged, when there is none.
 bool findSecondaryMonitor(int& x, int& y, int& width, int& height);
 // The same choice made from a given display list.
-bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, int& y, int& width,
+bool findSecondaryMonitor(const std::vector<engine::MonitorInfo>& monitors, int& x, int& y, int& width,
                           int& height);
 
 // The window geometry of the entry sequence: (0, 0) and the primary display's

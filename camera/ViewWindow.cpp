@@ -1,9 +1,9 @@
 #include "camera/ViewWindow.h"
 
 #include "config/GlobalSettings.h"
-#include "os/Monitors.h"
+#include "framework/PlatformDesktop.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <opencv2/imgproc.hpp>
 
@@ -14,15 +14,15 @@ bool drillMonitor(const std::string& rangeSettingsPath, int* x, int* y, int* wid
 {
     std::shared_ptr<GlobalSettings> settings = GlobalSettings::create(rangeSettingsPath);
     const bool secondary = settings && settings->secondaryMonitor;
-    std::vector<os::MonitorInfo> monitors;
-    if (!os::listMonitors(monitors))
+    std::vector<engine::MonitorInfo> monitors;
+    if (!engine::listMonitors(monitors))
         return false;
-    const os::MonitorInfo* chosen = nullptr;
-    for (const os::MonitorInfo& monitor : monitors)
+    const engine::MonitorInfo* chosen = nullptr;
+    for (const engine::MonitorInfo& monitor : monitors)
         if (monitor.primary)
             chosen = &monitor;
     if (secondary)
-        for (const os::MonitorInfo& monitor : monitors)
+        for (const engine::MonitorInfo& monitor : monitors)
             if (!monitor.primary)
             {
                 chosen = &monitor;

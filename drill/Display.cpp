@@ -3,12 +3,12 @@
 #include "framework/DepthStencilTarget.h"
 #include "framework/FrameBuffer.h"
 #include "framework/Game.h"
+#include "framework/PlatformDesktop.h"
 #include "framework/RenderTarget.h"
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
 #include "framework/Vector4.h"
 #include "log/Log.h"
-#include "os/ScreenSaver.h"
 
 #include <GL/glew.h>
 
@@ -51,11 +51,11 @@ std::shared_ptr<Display> Display::create(int windowWidth, int windowHeight)
     // screen saver may just come on during a long pause.
     bool active = false;
     std::uint32_t error = 0;
-    if (os::getScreenSaverActive(&active, &error))
+    if (engine::getScreenSaverActive(&active, &error))
     {
         display->savedScreenSaverActive_ = active;
         display->screenSaverSaved_ = true;
-        if (!os::setScreenSaverActive(false, &error))
+        if (!engine::setScreenSaverActive(false, &error))
             logError("Unable to disable screen saver (%08X)", error);
     }
     else
@@ -96,7 +96,7 @@ Display::~Display()
     if (screenSaverSaved_)
     {
         std::uint32_t error = 0;
-        os::setScreenSaverActive(savedScreenSaverActive_, &error);
+        engine::setScreenSaverActive(savedScreenSaverActive_, &error);
     }
     if (presentBatch_ != nullptr)
         presentBatch_->drop();

@@ -10,11 +10,11 @@
 #include "framework/Logger.h"
 #include "framework/PlatformKeys.h"
 #include "framework/PlatformWindow.h"
+#include "framework/PlatformWindowSystem.h"
 #include "framework/Properties.h"
 #include "os/Clock.h"
 #include "os/Libraries.h"
 #include "os/Signals.h"
-#include "os/WindowSystem.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -337,13 +337,13 @@ Platform* Platform::create(Game* game)
         params.title = window->getText("title", "");
         params.className = window->getText("classname", params.className.c_str());
     }
-    os::selectWindowSystem(params.className);
-    // The loop handles SIGINT, SIGTERM and SIGHUP itself (stop sequence first).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    selectWindowSystem(params.className);
     // Closing the window is the game's decision, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The monitor queries may have started the video already; this start
+    // then only counts up, and the window opens on their connection.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        ENGINE_ERROR("Failed to register window class.");
+        ENGINE_ERROR("Failed to register window class: %s", SDL_GetError());
     state.videoStarted = true;
 
     int desktopWidth = 0;
@@ -395,9 +395,10 @@ Platform* Platform::create(Game* game)
                      modeHeight);
 
     initializeGL(params);
+    nameWindow(state.window, params.className);
     // The driver is loaded now; keep it mapped until exit (see os/Libraries.h).
     os::keepLoadedLibraries();
-    os::onWindowSystemLost(displayConnectionLost);
+    onWindowSystemLost(displayConnectionLost);
 
     if (changeMode)
     {

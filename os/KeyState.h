@@ -1,7 +1,8 @@
 #pragma once
-// The current state of the modifier keys, for screens that change behaviour
-// while Ctrl or Shift is held. Reads the window system's idea of the keyboard,
-// so it only knows about keys pressed while one of our windows had focus.
+// The current state of the modifier keys as the system's input queue has it:
+// a Windows service (os/win32/), reached through framework/PlatformDesktop.h.
+// Linux has no such service below the window system; there the platform
+// layer asks SDL's X11 driver instead, so there is no posix backend.
 
 namespace os
 {

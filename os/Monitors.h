@@ -1,9 +1,8 @@
 #pragma once
-// The displays attached to the desktop, for choosing where the drill's window
-// goes. The primary display is the one whose top-left corner is the desktop
-// origin (0, 0); every other display is secondary. Asking works before the
-// window exists: the window system is opened for the question and, if it was
-// not open before, closed again.
+// The displays attached to the desktop as the system lists them: a Windows
+// service (os/win32/), reached through framework/PlatformDesktop.h, which
+// says what primary means. On Linux the displays are the X server's, asked
+// by the platform layer through SDL, so there is no posix backend.
 
 #include <vector>
 

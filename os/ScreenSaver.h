@@ -1,7 +1,9 @@
 #pragma once
-// The desktop's screen-saver switch, which the drill turns off while it runs
-// so a long wait between rounds never blanks the projection. On failure the
-// calls report a system error code (never 0) for the caller's message.
+// The desktop's screen-saver switch as the system keeps it: a Windows
+// service (os/win32/), reached through framework/PlatformDesktop.h. On Linux
+// the switch belongs to the X server and its session, asked by the platform
+// layer through SDL, so there is no posix backend. On failure the calls
+// report a system error code (never 0) for the caller's message.
 
 #include <cstdint>
 

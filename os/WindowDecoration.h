@@ -6,21 +6,22 @@
 // answer false and the caller goes on (the icon is then drawn from a
 // picture file, and the platform layer ignores close requests itself).
 
-struct SDL_Window;
-
 namespace os
 {
 
 // The resource number of the program's icon in its executable.
 constexpr int PROGRAM_ICON_RESOURCE = 101;
 
+// The window is the system's own handle (a Windows HWND), nullptr where the
+// system has none these apply to.
+
 // Gives the window the icon resource PROGRAM_ICON_RESOURCE of the running
 // executable as its big icon. False when the executable has none or the
 // window is missing.
-bool setResourceIcon(SDL_Window* window);
+bool setResourceIcon(void* window);
 
 // Greys out the Close item of the window's system menu, which also turns off
 // its close box. False where the system has no such menu.
-bool disableCloseBox(SDL_Window* window);
+bool disableCloseBox(void* window);
 
 } // namespace os

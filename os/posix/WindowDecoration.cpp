@@ -6,12 +6,12 @@
 namespace os
 {
 
-bool setResourceIcon(SDL_Window*)
+bool setResourceIcon(void*)
 {
     return false;
 }
 
-bool disableCloseBox(SDL_Window*)
+bool disableCloseBox(void*)
 {
     return false;
 }

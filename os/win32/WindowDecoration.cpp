@@ -2,29 +2,12 @@
 
 #include <windows.h>
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 namespace os
 {
 
-namespace
+bool setResourceIcon(void* window)
 {
-HWND windowHandle(SDL_Window* window)
-{
-    if (window == nullptr)
-        return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WINDOWS)
-        return nullptr;
-    return info.info.win.window;
-}
-} // namespace
-
-bool setResourceIcon(SDL_Window* window)
-{
-    HWND handle = windowHandle(window);
+    HWND handle = static_cast<HWND>(window);
     if (handle == nullptr)
         return false;
     // A shared icon from the module's resources: the system frees it with
@@ -37,9 +20,9 @@ bool setResourceIcon(SDL_Window* window)
     return true;
 }
 
-bool disableCloseBox(SDL_Window* window)
+bool disableCloseBox(void* window)
 {
-    HWND handle = windowHandle(window);
+    HWND handle = static_cast<HWND>(window);
     if (handle == nullptr)
         return false;
     HMENU menu = GetSystemMenu(handle, FALSE);

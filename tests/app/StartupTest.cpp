@@ -6,14 +6,14 @@
 // start is seen only when the program really ran.
 
 #include "app/Startup.h"
+#include "framework/PlatformDesktop.h"
 #include "framework/Properties.h"
-#include "os/Monitors.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <chrono>
 #include <filesystem>
@@ -315,7 +315,7 @@ TEST_F(FolderTest, UpdaterStartsQuietlyUnlessTheRangeSettingsDisableIt)
 
 TEST(Monitors, SecondaryIsTheFirstUsableDisplayThatIsNotPrimary)
 {
-    using M = os::MonitorInfo;
+    using M = engine::MonitorInfo;
     const struct
     {
         const char* what;
@@ -362,13 +362,15 @@ TEST(Monitors, SecondaryIsTheFirstUsableDisplayThatIsNotPrimary)
 
 TEST(Monitors, OneDisplayGivesThePrimaryAndNoSecondary)
 {
-    std::vector<os::MonitorInfo> monitors;
-    ASSERT_TRUE(os::listMonitors(monitors)) << "run under xvfb-run";
+    std::vector<engine::MonitorInfo> monitors;
+    ASSERT_TRUE(engine::listMonitors(monitors)) << "run under xvfb-run";
     ASSERT_EQ(monitors.size(), 1u) << "the test display has one screen";
     EXPECT_TRUE(monitors[0].primary);
     EXPECT_EQ(monitors[0].x, 0);
     EXPECT_EQ(monitors[0].y, 0);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the window system is closed again after asking";
+    // The window opens on the connection the question used: closing it in
+    // between would let a server without other clients reset under us.
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the window system must stay open for the window";
 
     int x = 7, y = 7, w = 7, h = 7;
     EXPECT_FALSE(findSecondaryMonitor(x, y, w, h));

@@ -3,11 +3,11 @@
 #include "drill/Display.h"
 #include "framework/FrameBuffer.h"
 #include "framework/Game.h"
+#include "framework/PlatformDesktop.h"
 #include "framework/Vector4.h"
-#include "os/ScreenSaver.h"
 #include "tests/support/RenderFixture.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -162,13 +162,13 @@ TEST_F(CanvasSizedWindow, ScreenSaverIsOffWhileTheDisplayLivesAndRestoredAfter)
     {
         bool on = false;
         std::uint32_t error = 0;
-        EXPECT_TRUE(os::getScreenSaverActive(&on, &error)) << "error " << error;
+        EXPECT_TRUE(engine::getScreenSaverActive(&on, &error)) << "error " << error;
         return on;
     };
     for (bool enabledBefore : {true, false})
     {
         std::uint32_t error = 0;
-        ASSERT_TRUE(os::setScreenSaverActive(enabledBefore, &error)) << "error " << error;
+        ASSERT_TRUE(engine::setScreenSaverActive(enabledBefore, &error)) << "error " << error;
         {
             auto display = Display::create(1280, 720);
             ASSERT_TRUE(display);

@@ -2,8 +2,8 @@
 // input sent with xdotool, the real message loop.
 #include "framework/Platform.h"
 #include "framework/Logger.h"
+#include "framework/PlatformDesktop.h"
 #include "framework/PlatformKeys.h"
-#include "os/KeyState.h"
 #include "tests/support/FatalExit.h"
 #include "tests/support/PlatformFixture.h"
 #include "tests/support/PlatformHarness.h"
@@ -153,6 +153,19 @@ TEST_F(PlatformTest, WindowFollowsTheWindowNamespace)
         EXPECT_EQ((seen.flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
         EXPECT_EQ(seen.flags & SDL_WINDOW_FULLSCREEN, 0u);
     }
+}
+
+TEST_F(PlatformTest, TheWindowKeepsItsClassWhenTheMonitorsWereAskedFirst)
+{
+    // The entry sequence asks for the monitors before the window exists, so
+    // SDL's video (which takes the class from its environment when it
+    // starts) is already running when the window's class becomes known.
+    config("window {\n classname = drawdrill\n}\n");
+    std::vector<engine::MonitorInfo> monitors;
+    ASSERT_TRUE(engine::listMonitors(monitors));
+    ScriptedGame game;
+    Seen seen = runAndLook(game);
+    EXPECT_EQ(seen.x.resClass, "drawdrill");
 }
 
 TEST_F(PlatformTest, FullscreenInAnOfferedModeChangesTheDisplayMode)
@@ -730,7 +743,8 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
             engine::Platform::create(&game);
         },
         ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-        "^engine::Platform::create -- Failed to register window class.\n$");
+        // SDL's own reason follows the message.
+        "^engine::Platform::create -- Failed to register window class: [^\n]*x11[^\n]*\n$");
 
     {
         testsupport::Xvfb noGL("1280x1024x24", {"-extension", "GLX"});
@@ -782,7 +796,7 @@ TEST_F(PlatformTest, ModifierKeyStateFollowsHeldKeys)
         bool control, shift;
     };
     std::vector<State> seen;
-    auto look = [&seen] { seen.push_back({os::isControlDown(), os::isShiftDown()}); };
+    auto look = [&seen] { seen.push_back({engine::isControlDown(), engine::isShiftDown()}); };
     testsupport::runSteps(game,
                           {focusStep(),
                            inputStep({"keydown", "Control_L"}),

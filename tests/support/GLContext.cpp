@@ -1,6 +1,6 @@
 #include "tests/support/GLContext.h"
 
-#include "os/WindowSystem.h"
+#include "framework/PlatformWindowSystem.h"
 
 #include <GL/glew.h>
 
@@ -31,7 +31,7 @@ GLContext::GLContext(int width, int height) : width_(width), height_(height)
     // SDL to its offscreen driver and the failure shows up later as GLEW's
     // "Unknown error".
     static const bool videoReady =
-        (os::selectWindowSystem("drawdrill-test"), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
+        (engine::selectWindowSystem("drawdrill-test"), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
     if (!videoReady)
     {
         error_ = std::string("SDL video: ") + SDL_GetError();

@@ -11,7 +11,7 @@
 //
 // One context at a time per process.
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <array>
 #include <cstdint>

@@ -58,7 +58,8 @@ std::string readDisplayNumber(int fd)
 
 } // namespace
 
-Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArguments)
+Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArguments, Lifetime lifetime,
+           const std::string& logPath)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -67,8 +68,9 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     // The server gets the pipe as descriptor 3 and nothing else of ours: a
     // descriptor it inherited (a death test's pipe) would be held open for
     // as long as the server lives.
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen",   "0",
-                                     screen, "-nolisten",  "tcp", "-terminate"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    if (lifetime == Lifetime::EndsWithTest)
+        argv.push_back("-terminate");
     bool glxChosen = false;
     for (const std::string& argument : extraArguments)
         if (argument == "GLX")
@@ -87,7 +89,10 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     // Keep the server's chatter out of the test log, and the test's output
     // pipe out of the server, which could outlive a crashed test.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (logPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> pointers = argvPointers(argv);
     pid_t pid = -1;
     int status = posix_spawnp(&pid, "Xvfb", &actions, nullptr, pointers.data(), environ);
@@ -109,7 +114,8 @@ Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extraArgum
     // The server ends when its last client goes (-terminate); this idle
     // connection is that client, so a test that crashes takes its server
     // with it instead of leaving it running.
-    _keepAlive = XOpenDisplay(_display.c_str());
+    if (lifetime == Lifetime::EndsWithTest)
+        _keepAlive = XOpenDisplay(_display.c_str());
 
     const char* previous = std::getenv("DISPLAY");
     _hadDisplay = previous != nullptr;

@@ -14,10 +14,24 @@ namespace testsupport
 class Xvfb
 {
 public:
+    // How the server treats its last client leaving. EndsWithTest: the
+    // server ends then, and the test holds one idle connection until its
+    // end, so a crashed test takes its server with it. ResetsWhenIdle: the
+    // server resets and goes on, as an X server started for one program
+    // does, and refuses connections for a moment while it resets.
+    enum class Lifetime
+    {
+        EndsWithTest,
+        ResetsWhenIdle
+    };
+
     // screen is WIDTHxHEIGHTxDEPTH; extraArguments go to Xvfb as they are
-    // (for example "-extension", "GLX" for a server without OpenGL).
+    // (for example "-extension", "GLX" for a server without OpenGL). The
+    // server's own messages go to logPath when given (with "-audit", "4" it
+    // logs every client's connection and its end), else nowhere.
     explicit Xvfb(const std::string& screen = "1920x1080x24",
-                  const std::vector<std::string>& extraArguments = {});
+                  const std::vector<std::string>& extraArguments = {},
+                  Lifetime lifetime = Lifetime::EndsWithTest, const std::string& logPath = "");
     ~Xvfb();
 
     bool running() const { return _pid > 0 && !_display.empty(); }
