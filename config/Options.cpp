@@ -18,6 +18,25 @@ std::shared_ptr<Options> globalOptions;
 
 const char* const section = "Options";
 
+// The file's keys, in the order save writes them; each reads and writes the
+// field of its name, whose default is at its declaration.
+struct Key
+{
+    const char* name;
+    int OptionValues::*count = nullptr;
+    bool OptionValues::*flag = nullptr;
+    float OptionValues::*real = nullptr;
+};
+const Key keys[] = {
+    {"Shooters", &OptionValues::Shooters},
+    {"PracticeMode", nullptr, &OptionValues::PracticeMode},
+    {"DelayOffset", nullptr, nullptr, &OptionValues::DelayOffset},
+    {"TargetPosition", nullptr, nullptr, &OptionValues::TargetPosition},
+    {"TargetScale", nullptr, nullptr, &OptionValues::TargetScale},
+    {"StartDelay", nullptr, nullptr, &OptionValues::StartDelay},
+    {"EndDelay", nullptr, nullptr, &OptionValues::EndDelay},
+};
+
 // Narrows a value read as a double. One beyond the float range would become
 // infinite and put the targets nowhere, so it keeps the default instead.
 float narrowed(double value, float defaultValue)
@@ -52,34 +71,27 @@ std::shared_ptr<Options> Options::create()
     return options;
 }
 
-void Options::setDefaults()
-{
-    Shooters = 1;
-    DelayOffset = 0.17f;
-    TargetPosition = 700.0f;
-    TargetScale = 0.5633803f;
-    StartDelay = 3.0f;
-    EndDelay = 8.0f;
-    PracticeMode = false;
-}
-
 bool Options::load()
 {
     std::shared_ptr<Settings> settings = Settings::create(path);
-    setDefaults();
+    OptionValues& values = *this;
+    values = OptionValues();
     // Only a file that is there and does not load is worth keeping; an
     // absent one (or a folder in its place) is not.
     keepOnSave_ = !settings && os::isFile(path);
     if (!settings)
         return true;
     const INIReader& ini = *settings->reader();
-    Shooters = ini.GetInteger(section, "Shooters", 1);
-    PracticeMode = ini.GetFlag(section, "PracticeMode", false);
-    DelayOffset = narrowed(ini.GetReal(section, "DelayOffset", 0.17), 0.17f);
-    TargetPosition = narrowed(ini.GetReal(section, "TargetPosition", 700.0), 700.0f);
-    TargetScale = narrowed(ini.GetReal(section, "TargetScale", 0.5633803), 0.5633803f);
-    StartDelay = narrowed(ini.GetReal(section, "StartDelay", 3.0), 3.0f);
-    EndDelay = narrowed(ini.GetReal(section, "EndDelay", 8.0), 8.0f);
+    // Each fallback is the default just set.
+    for (const Key& key : keys)
+    {
+        if (key.count != nullptr)
+            values.*key.count = ini.GetInteger(section, key.name, values.*key.count);
+        else if (key.flag != nullptr)
+            values.*key.flag = ini.GetFlag(section, key.name, values.*key.flag);
+        else
+            values.*key.real = narrowed(ini.GetReal(section, key.name, values.*key.real), values.*key.real);
+    }
 
     // The round controller holds five targets and the screens offer one to
     // five shooters; a count from an edited file outside that range is
@@ -105,14 +117,19 @@ bool Options::save()
             logError("Unable to load %s; could not keep it as %s", path, badPath);
     }
 
+    const OptionValues& values = *this;
     std::string text = "[Options]\n";
-    text += "Shooters = " + std::to_string(Shooters) + "\n";
-    text += std::string("PracticeMode = ") + (PracticeMode ? "true" : "false") + "\n";
-    text += "DelayOffset = " + fixedSix(DelayOffset) + "\n";
-    text += "TargetPosition = " + fixedSix(TargetPosition) + "\n";
-    text += "TargetScale = " + fixedSix(TargetScale) + "\n";
-    text += "StartDelay = " + fixedSix(StartDelay) + "\n";
-    text += "EndDelay = " + fixedSix(EndDelay) + "\n";
+    for (const Key& key : keys)
+    {
+        text += std::string(key.name) + " = ";
+        if (key.count != nullptr)
+            text += std::to_string(values.*key.count);
+        else if (key.flag != nullptr)
+            text += values.*key.flag ? "true" : "false";
+        else
+            text += fixedSix(values.*key.real);
+        text += "\n";
+    }
     // Written beside the old file and swapped in whole, so a kill or a power
     // cut during the save leaves the old options or the new ones.
     if (!os::replaceFileContents(path, text.data(), text.size(), os::StoredAs::Text))

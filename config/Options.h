@@ -8,7 +8,22 @@
 
 #include <memory>
 
-class Options
+// The values, each with its default at its declaration: what a missing file,
+// a missing key or a bad value gives, and what the target screen's Reset
+// brings back. The file's key for each is its field's name (the key table in
+// Options.cpp).
+struct OptionValues
+{
+    int Shooters = 1;
+    float DelayOffset = 0.17f;     // seconds taken off every time
+    float TargetPosition = 700.0f; // canvas row of the targets' feet
+    float TargetScale = 0.5633803f;
+    float StartDelay = 3.0f; // seconds, before the random wait
+    float EndDelay = 8.0f;   // seconds
+    bool PracticeMode = false;
+};
+
+class Options : public OptionValues
 {
 public:
     static const char* const folder;  // "Options"
@@ -36,17 +51,8 @@ public:
     static std::shared_ptr<Options> instance();
     static void setInstance(std::shared_ptr<Options> options);
 
-    int Shooters = 1;
-    float DelayOffset = 0.17f;
-    float TargetPosition = 700.0f;
-    float TargetScale = 0.5633803f;
-    float StartDelay = 3.0f;
-    float EndDelay = 8.0f;
-    bool PracticeMode = false;
-
 private:
     Options() = default;
-    void setDefaults();
 
     bool keepOnSave_ = false;
 };

@@ -11,7 +11,7 @@ namespace
 const unsigned CentreMiddle = 0x22;
 } // namespace
 
-GUIRadioButton::GUIRadioButton(GUIElement* parent) : GUIElement(parent) {}
+GUIRadioButton::GUIRadioButton(GUIElement* parent) : GUITwoStateButton(parent, "RadioButton") {}
 
 bool GUIRadioButton::load(const tinyxml2::XMLElement* element)
 {
@@ -22,29 +22,16 @@ bool GUIRadioButton::load(const tinyxml2::XMLElement* element)
                         if (readElementProperty(p) || readCaption(p, caption_, colour_, size_))
                             return true;
                         if (p.name == "Selected")
-                            selected_ = toBool(p.value);
+                            on_ = toBool(p.value);
                         else if (p.name == "Resource")
-                            resource_ = p.value;
+                            frames_ = p.value;
                         return true;
                     });
 
     if (!GUISkin::haveManager())
         return true;
-    if (!strip_.load(resource_, bounds_.x, bounds_.y))
-        return false;
-    setSelected(selected_);
-    return true;
+    return loadFrames();
 }
-
-void GUIRadioButton::setSelected(bool selected)
-{
-    if (!enabled_)
-        return;
-    selected_ = selected;
-    strip_.showState(resource_, selected_, GUIFrameStrip::Normal);
-}
-
-void GUIRadioButton::update(float) {}
 
 void GUIRadioButton::draw(float)
 {
@@ -56,14 +43,8 @@ void GUIRadioButton::draw(float)
 
 bool GUIRadioButton::onPress(int x, int y)
 {
-    if (hidden_ || !strip_.contains(x, y))
+    if (!takePress(x, y))
         return false;
-    if (!enabled_)
-    {
-        playSound("DisabledClickSound");
-        return false;
-    }
-    playSound("RadioClickSound");
     // Outside a group a radio button keeps its selection when pressed.
     if (parent_ != nullptr && parent_->getType() == "GUIRadioGroup")
         static_cast<GUIRadioGroup*>(parent_)->select(this);
@@ -74,12 +55,11 @@ bool GUIRadioButton::onPress(int x, int y)
 
 bool GUIRadioButton::onRelease(int, int)
 {
-    if (!pressed_)
+    if (!endPress())
         return false;
-    pressed_ = false;
     // The pressed frame of the present state stays until the next
     // setSelected.
-    strip_.showState(resource_, selected_, GUIFrameStrip::Pressed);
+    strip_.showState(frames_, on_, GUIFrameStrip::Pressed);
     postEvent(Released);
     return true;
 }
@@ -89,18 +69,12 @@ const std::string GUIRadioButton::getType() const
     return "GUIRadioButton";
 }
 
-void GUIRadioButton::setEnabled(bool enabled)
-{
-    enabled_ = enabled;
-    strip_.showState(resource_, selected_, enabled ? GUIFrameStrip::Normal : GUIFrameStrip::Disabled);
-}
-
 bool GUIRadioButton::handleMessage(const GUIMessage& message)
 {
     if (GUIElement::handleMessage(message))
         return true;
     if (message.type == IsSelected)
-        return selected_;
+        return on_;
     return false;
 }
 

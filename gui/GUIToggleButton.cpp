@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-GUIToggleButton::GUIToggleButton(GUIElement* parent) : GUIElement(parent) {}
+GUIToggleButton::GUIToggleButton(GUIElement* parent) : GUITwoStateButton(parent, "") {}
 
 bool GUIToggleButton::load(const tinyxml2::XMLElement* element)
 {
@@ -16,9 +16,9 @@ bool GUIToggleButton::load(const tinyxml2::XMLElement* element)
                         if (readElementProperty(p))
                             return true;
                         if (p.name == "Type")
-                            type_ = p.value;
+                            frames_ = p.value;
                         else if (p.name == "Toggled")
-                            toggled_ = toBool(p.value);
+                            on_ = toBool(p.value);
                         return true;
                     });
     return finishLoad();
@@ -29,34 +29,21 @@ void GUIToggleButton::configure(const engine::Vector2& position, const std::stri
 {
     setPositionX(position.x);
     setPositionY(position.y);
-    type_ = type;
+    frames_ = type;
     enabled_ = enabled;
-    toggled_ = toggled;
+    on_ = toggled;
 }
 
 bool GUIToggleButton::finishLoad()
 {
-    if (type_.empty())
+    if (frames_.empty())
         return false;
     if (!GUISkin::haveManager())
         return true;
-    if (!strip_.load(type_, bounds_.x, bounds_.y))
-        return false;
-    // Ignored while disabled, so a disabled toggle shows frame 0 whatever
-    // its state; the state itself is kept.
-    setToggled(toggled_);
-    return true;
+    // A disabled toggle shows frame 0 whatever its state; the state itself
+    // is kept.
+    return loadFrames();
 }
-
-void GUIToggleButton::setToggled(bool toggled)
-{
-    if (!enabled_)
-        return;
-    toggled_ = toggled;
-    strip_.showState(type_, toggled_, GUIFrameStrip::Normal);
-}
-
-void GUIToggleButton::update(float) {}
 
 void GUIToggleButton::draw(float)
 {
@@ -67,26 +54,19 @@ void GUIToggleButton::draw(float)
 
 bool GUIToggleButton::onPress(int x, int y)
 {
-    if (hidden_ || !strip_.contains(x, y))
+    if (!takePress(x, y))
         return false;
-    if (!enabled_)
-    {
-        playSound("DisabledClickSound");
-        return false;
-    }
-    playSound("RadioClickSound");
     postEvent(TogglePressed);
     pressed_ = true;
-    strip_.showState(type_, toggled_, GUIFrameStrip::Pressed);
+    strip_.showState(frames_, on_, GUIFrameStrip::Pressed);
     return true;
 }
 
 bool GUIToggleButton::onRelease(int, int)
 {
-    if (!pressed_)
+    if (!endPress())
         return false;
-    pressed_ = false;
-    setToggled(!toggled_);
+    setToggled(!on_);
     postEvent(ToggleReleased);
     return true;
 }
@@ -96,27 +76,21 @@ const std::string GUIToggleButton::getType() const
     return "GUIToggleButton";
 }
 
-void GUIToggleButton::setEnabled(bool enabled)
-{
-    enabled_ = enabled;
-    strip_.showState(type_, toggled_, enabled ? GUIFrameStrip::Normal : GUIFrameStrip::Disabled);
-}
-
 bool GUIToggleButton::handleMessage(const GUIMessage& message)
 {
     if (GUIElement::handleMessage(message))
         return true;
     if (message.type == IsToggled)
-        return toggled_;
+        return on_;
     return false;
 }
 
 const std::string& GUIToggleButton::getText() const
 {
-    return type_;
+    return frames_;
 }
 
 void GUIToggleButton::setText(const std::string& text)
 {
-    type_ = text;
+    frames_ = text;
 }

@@ -4,16 +4,14 @@
 // state and posts ToggleReleased; the state changes only while enabled. The
 // check box owns one as its sensitive part.
 
-#include "framework/FloatRect.h"
-#include "gui/GUIElement.h"
-#include "gui/GUIFrameStrip.h"
+#include "gui/GUITwoStateButton.h"
 
 namespace tinyxml2
 {
 class XMLElement;
 }
 
-class GUIToggleButton : public GUIElement
+class GUIToggleButton : public GUITwoStateButton
 {
 public:
     explicit GUIToggleButton(GUIElement* parent);
@@ -24,29 +22,18 @@ public:
     void configure(const engine::Vector2& position, const std::string& type, bool enabled, bool toggled);
     bool finishLoad();
 
-    void update(float elapsedSeconds) override;
     void draw(float elapsedSeconds) override;
     bool onPress(int x, int y) override;
     bool onRelease(int x, int y) override;
     const std::string getType() const override;
-    void setEnabled(bool enabled) override;
     bool handleMessage(const GUIMessage& message) override;
     // The sprite name.
     const std::string& getText() const override;
     void setText(const std::string& text) override;
 
     // Ignored while disabled.
-    void setToggled(bool toggled);
-    bool isToggled() const { return toggled_; }
-    bool isPressed() const { return pressed_; }
-    const std::string& getSpriteType() const { return type_; }
-    const engine::FloatRect& getSource() const { return strip_.getSource(); }
-    const engine::FloatRect& getScreen() const { return strip_.getScreen(); }
+    void setToggled(bool toggled) { setOn(toggled); }
+    bool isToggled() const { return on_; }
+    const std::string& getSpriteType() const { return frames_; }
     float getFullWidth() const { return strip_.getFullWidth(); }
-
-private:
-    std::string type_;
-    GUIFrameStrip strip_{GUIFrameStrip::TwoStateFrames};
-    bool pressed_ = false;
-    bool toggled_ = false;
 };

@@ -10,6 +10,7 @@
 // Layout "UI/TargetMenu.xml" with the text control "TargetScale" and the
 // buttons "Apply", "Reset" and "Cancel".
 
+#include "config/Options.h"
 #include "screens/MenuScreen.h"
 
 class TargetScreen : public MenuScreen
@@ -20,8 +21,8 @@ public:
     static constexpr float minScale = 0.1f;
     static constexpr float maxScale = 2.0f;
     // The drill options' defaults, which "Reset" brings back.
-    static constexpr float defaultPosition = 700.0f;
-    static constexpr float defaultScale = 0.5633803f;
+    static constexpr float defaultPosition = OptionValues().TargetPosition;
+    static constexpr float defaultScale = OptionValues().TargetScale;
     // Scale change of one wheel notch.
     static constexpr float wheelStep = 0.01f;
 
