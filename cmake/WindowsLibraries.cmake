@@ -6,7 +6,7 @@ if(NOT DRAWDRILL_WIN_PREFIX OR NOT EXISTS ${DRAWDRILL_WIN_PREFIX}/.complete)
 endif()
 set(DRAWDRILL_WIN_PREFIX ${DRAWDRILL_WIN_PREFIX} CACHE PATH "Windows libraries (scripts/windows-deps.sh)")
 
-# Libraries a test names on its test-deps line by their plain name, and the
+# Libraries a test declares by their plain name (vorbisenc), and the
 # header-only ones (utfcpp), found where Linux finds them in /usr/include.
 link_directories(${DRAWDRILL_WIN_PREFIX}/lib)
 include_directories(SYSTEM ${DRAWDRILL_WIN_PREFIX}/include)

@@ -1,5 +1,3 @@
-// test-deps: drawdrill_config
-//
 // The event trace writes only when DRAWDRILL_TRACE names a file, appends to
 // what is there, and has every line on disk as soon as it is traced.
 

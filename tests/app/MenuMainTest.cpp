@@ -1,5 +1,3 @@
-// test-deps: drawdrill_app
-//
 // The application object in this process, on the real platform layer (an SDL
 // window with Mesa's OpenGL under Xvfb), the real shot ring written by the
 // camera simulator, and a scratch installation with stand-in menus whose

@@ -1,5 +1,3 @@
-// test-deps: drawdrill_os
-//
 // The built program, run as the range runs it: started in its own folder
 // with "TestMode Launcher", driven through the real shot ring by the camera
 // simulator, watched through its event trace. It runs from a copy in a

@@ -1,5 +1,3 @@
-// test-deps: drawdrill_app
-//
 // The start-up and shut-down steps with real folders and real programs: the
 // launcher and updater stand-ins are small programs installed by the test
 // that record their arguments and working directory in a marker file, so a

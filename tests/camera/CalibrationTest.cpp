@@ -1,4 +1,3 @@
-// test-deps: drawdrill_camera drawdrill_shot drawdrill_os
 // Calibration as operators run it: the pattern file, calibration from
 // footage of the pattern window, the stored file read back, and the ways a
 // run refuses or warns about its calibration and its source.

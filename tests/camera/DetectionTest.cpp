@@ -1,4 +1,3 @@
-// test-deps: drawdrill_camera drawdrill_shot drawdrill_os
 // drawcam on synthetic footage of the drill's own projection: every pulse
 // found at its frame and place, no shot from the projected content alone,
 // double taps kept apart, and the ring written as the drill reads it.

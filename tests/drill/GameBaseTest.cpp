@@ -1,6 +1,3 @@
-// test-deps: drawdrill_drill drawdrill_screens drawdrill_gui drawdrill_translations drawdrill_config
-// drawdrill_log
-//
 // The round controller on real OpenGL (Mesa under Xvfb), OpenAL's null output
 // and the installation data of the build's program folder: targets, pictures,
 // sounds, fonts and skins as the program loads them. The test runs in a

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_drill drawdrill_log
 // The day's results file on real files: rows read back as a spreadsheet
 // would split them, a header only at the top of a new file, rounds appended
 // whole, a new file each day, and a folder that cannot be written logged

@@ -2,7 +2,6 @@
 // the projection in real time beside the running drill, its pulses land on
 // the targets, and the drill's recorded times follow from the pulses' frame
 // stamps and the targets' turn-on stamps in the round's record.
-// test-deps: drawdrill_e2e PkgConfig::FFMPEG
 
 #include "os/Clock.h"
 #include "tests/e2e/harness/E2EFixture.h"

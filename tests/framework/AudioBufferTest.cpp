@@ -1,4 +1,3 @@
-// test-deps: drawdrill_framework vorbisenc vorbis ogg
 // Loading sounds into OpenAL buffers: every WAV layout the loader accepts,
 // every way a WAV or Ogg file can be broken (each fatal with its message and
 // exit status 255, never a read past the file), the cache of whole buffers,

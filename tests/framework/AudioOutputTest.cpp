@@ -1,4 +1,3 @@
-// test-deps: drawdrill_framework vorbisenc vorbis ogg
 // What really comes out of the speakers: OpenAL Soft renders into a WAV file
 // (its wave output), and each test reads that file back and measures the
 // tones in it. Covers whole and streamed sounds, looping, restarting, gain

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_framework drawdrill_os
 // test-backend: posix
 // Pipes, devices and symbolic links in a file's place: POSIX objects made by
 // POSIX means. FileSystemWin32Test.cpp holds the Windows counterparts.

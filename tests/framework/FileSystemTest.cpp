@@ -1,4 +1,3 @@
-// test-deps: drawdrill_framework drawdrill_os
 #include "framework/FileSystem.h"
 #include "framework/FileStream.h"
 #include "framework/Properties.h"

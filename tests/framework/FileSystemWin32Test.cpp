@@ -1,4 +1,3 @@
-// test-deps: drawdrill_framework drawdrill_os
 // test-backend: win32
 // What stands in a file's place on Windows and is no regular file: a folder,
 // a device, a named pipe with a server waiting. FileSystemPosixTest.cpp holds

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_framework drawdrill_os
 #include "framework/Properties.h"
 #include "framework/FileSystem.h"
 #include "framework/Logger.h"

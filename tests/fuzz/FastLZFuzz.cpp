@@ -1,4 +1,3 @@
-// fuzz-deps: drawdrill_fuzz_fastlz
 // The frame decoder meets whatever bytes a damaged or hostile ".anim" file
 // holds. Every input is decoded into an output of a capacity taken from its
 // first bytes (so short and generous outputs both occur) and allocated to

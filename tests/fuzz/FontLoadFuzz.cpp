@@ -1,4 +1,3 @@
-// fuzz-deps: drawdrill_gui
 // The font load path meets damaged and hostile font files. The first byte
 // picks the base: 0 takes the rest of the input as the whole file; 1 and 2
 // take a real font (a small Thai one, or a large Latin one with kerning and

@@ -1,4 +1,3 @@
-// fuzz-deps: drawdrill_gui
 // The atlas file reader meets whatever bytes a damaged skin file holds. Any
 // input either parses into rectangles with finite numbers and an image path,
 // or is refused; nothing else may happen.

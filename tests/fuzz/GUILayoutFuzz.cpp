@@ -3,8 +3,6 @@
 // layout, then drives the controls it produced with pointer, key and message
 // input so that whatever a file can build is also exercised. There is no GUI
 // manager here (no OpenGL), so sprite lookups are skipped and nothing draws.
-// fuzz-deps: drawdrill_gui drawdrill_translations drawdrill_config drawdrill_log drawdrill_framework
-// drawdrill_os
 
 #include "gui/GUILayer.h"
 #include "gui/GUIMessage.h"

@@ -1,4 +1,3 @@
-// fuzz-deps: drawdrill_config drawdrill_log drawdrill_os
 // Feeds arbitrary bytes through the INI reader and every lookup on what it
 // accepted, so a settings file edited by hand can never crash the program.
 #include <cstddef>

@@ -1,4 +1,3 @@
-// fuzz-deps: drawdrill_framework drawdrill_os
 // The properties reader on arbitrary file contents. A syntax error ends the
 // process by design; here the fatal path throws instead (the Logger's test
 // hook), so an input only counts as a failure when it crashes, hangs, leaks

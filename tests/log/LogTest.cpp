@@ -1,4 +1,3 @@
-// test-deps: drawdrill_log
 #include <gtest/gtest.h>
 
 #include <chrono>

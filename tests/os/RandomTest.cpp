@@ -1,4 +1,3 @@
-// test-deps: drawdrill_os
 #include "os/Random.h"
 
 #include <gtest/gtest.h>

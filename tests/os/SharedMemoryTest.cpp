@@ -1,4 +1,3 @@
-// test-deps: drawdrill_os
 // test-backend: posix
 #include "os/SharedMemory.h"
 

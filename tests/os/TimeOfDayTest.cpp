@@ -1,4 +1,3 @@
-// test-deps: drawdrill_os
 #include <gtest/gtest.h>
 
 #include <regex>

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // The installed menu texts: every translation file parses into its own
 // language, every language translates every text the five layouts show
 // (and the texts the result screens set: "No Time", "Miss", "False start"),

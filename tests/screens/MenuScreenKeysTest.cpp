@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // Enter and Escape on the menu screens, through the round controller's key
 // entry with the installed layouts: Enter presses the first shown button,
 // Escape goes back one screen (never the title screen's quit button), and

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // The options screen on the real round controller with the installed layout:
 // its controls filled from Options.ini, the step buttons within the field's
 // bounds, and apply handing numbers, trailing characters and non-numbers to

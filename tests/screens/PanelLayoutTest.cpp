@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // Where the result panels and the menu buttons stand against the targets, on
 // the real round controller and screens: for every shooter count and a
 // spread of target scales (and two heights), the panel and its buttons cover

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // The two result screens on the real round controller: a real round is
 // started from the title screen and shot with the mouse, then the screens
 // show what the round controller recorded. Texts and hidden rows are read

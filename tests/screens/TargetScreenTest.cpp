@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // The target placement screen on the real round controller: show turns every
 // lane's target to face the operator and remembers the placement, the arrow
 // keys step with the modifier state recorded with the key press, the wheel

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // The title screen and the pattern every menu screen shares, on the real
 // round controller with the installed layouts: which controls each layout
 // holds, how messages reach their handlers, and what each title button does.

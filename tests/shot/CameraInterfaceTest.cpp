@@ -1,4 +1,3 @@
-// test-deps: drawdrill_shot drawdrill_os
 #include "shot/CameraInterface.h"
 #include "shot/ShotRing.h"
 

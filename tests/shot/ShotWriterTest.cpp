@@ -1,4 +1,3 @@
-// test-deps: drawdrill_shot drawdrill_os
 // The writer every shot-writing program shares, against the reader the drill
 // uses, on a real shared-memory block (two mappings, as two processes have).
 #include "shot/ShotWriter.h"

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_drill
 // The generated installation data, read through the program's own readers:
 // the tool runs into scratch folders here, as the build runs it into the
 // program folder.

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_shot drawdrill_os
 // The simulator's command line as operators and tests use it; the ring
 // protocol itself is exercised against the reader in tests/shot.
 #include "os/Process.h"

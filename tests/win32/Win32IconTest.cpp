@@ -1,4 +1,3 @@
-// test-deps: drawdrill_os
 // The program's icon resource 101, read back out of the built drawdrill.exe
 // with the Windows resource API, as the entry sequence loads it.
 #include "os/WindowDecoration.h"

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_app
 // The range's other programs started the Windows way: "Updater.exe -quiet"
 // beside the drill and the launcher ("Menu.exe", or the program Launcher.ini
 // names) at the end, each detached, in its own folder, in a range installed

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_os
 // Paths in any script: every path crosses the Windows API as UTF-16, so a
 // range installed in a folder named in German, Russian or Japanese works.
 // The names on disk are checked with the wide API itself.

@@ -1,4 +1,3 @@
-// test-deps: drawdrill_shot drawdrill_os
 // Programs started on Windows and the shot ring shared with another Windows
 // process, checked from the other process's side by win32_probe.exe.
 #include "os/Process.h"

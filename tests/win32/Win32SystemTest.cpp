@@ -1,4 +1,3 @@
-// test-deps: drawdrill_os
 // The Windows kernel and user services behind the os layer, each checked
 // against the system's own answer: the performance counter, the screen-saver
 // switch, the displays and the debugger output the engine's reports go to.

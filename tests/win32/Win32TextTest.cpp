@@ -1,4 +1,3 @@
-// test-deps: drawdrill_config drawdrill_log drawdrill_os
 // Text as Windows keeps it: UTF-16 with surrogate pairs in wide strings, and
 // CR LF line ends in the files the program writes and reads in text mode.
 #include "config/Conversions.h"
