@@ -431,7 +431,12 @@ private:
         Match found;
         if (pos + kMinMatch > length_)
             return found;
-        size_t limit = length_ - pos;
+        // Every block ends with a literal run, as the format's reference
+        // compressor makes them: a decoder that checks its input bound
+        // before the last bytes of a match (a far match's distance) refuses
+        // a block that ends on one. So a match stops one byte short of the
+        // end, and that byte is the last run.
+        size_t limit = length_ - pos - 1;
         if (level_ == 1 && limit > kLevel1MaxMatch)
             limit = kLevel1MaxMatch;
         const uint8_t* here = input_ + pos;

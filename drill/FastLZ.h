@@ -34,8 +34,8 @@ long decompress(const uint8_t* input, size_t length, uint8_t* output, size_t cap
 bool decompressExact(const uint8_t* input, size_t length, uint8_t* output, size_t size);
 
 // Compresses `length` bytes at level 1 or 2 (any other level is taken as 1).
-// An empty input gives an empty block. Deterministic: the same input always
-// gives the same block.
+// An empty input gives an empty block; any other block ends with a literal
+// run. Deterministic: the same input always gives the same block.
 std::vector<uint8_t> compress(const uint8_t* input, size_t length, int level);
 
 // The largest block compress() can make from `length` bytes: every 32 bytes of

@@ -49,6 +49,76 @@ bool guardIntact(const Bytes& out, size_t capacity)
     return true;
 }
 
+// The instructions of a well-formed block as the format lays them out, read
+// apart from the decoder. Empty when the block ends inside an instruction.
+enum class Kind
+{
+    Literal,
+    NearMatch,
+    FarMatch
+};
+
+struct Instruction
+{
+    Kind kind;
+    size_t length;       // bytes it produces
+    size_t distance = 0; // of a match
+};
+
+std::vector<Instruction> instructions(const Bytes& block)
+{
+    std::vector<Instruction> list;
+    if (block.empty())
+        return list;
+    const int level = (block[0] >> 5) + 1;
+    size_t at = 0;
+    while (at < block.size())
+    {
+        const unsigned control = at == 0 ? block[0] & 31u : block[at];
+        ++at;
+        if (control < 32)
+        {
+            list.push_back({Kind::Literal, control + 1});
+            at += control + 1;
+            continue;
+        }
+        size_t length = (control >> 5) + 2;
+        if (length == 9)
+        {
+            unsigned extra = 255;
+            while (at < block.size() && extra == 255)
+            {
+                extra = block[at++];
+                length += extra;
+                if (level == 1)
+                    break;
+            }
+        }
+        if (at >= block.size())
+            return {};
+        size_t distance = (control & 31u) * 256 + block[at++] + 1;
+        Kind kind = Kind::NearMatch;
+        if (level == 2 && distance == 8192)
+        {
+            if (at + 2 > block.size())
+                return {};
+            distance = block[at] * 256u + block[at + 1] + 8192;
+            at += 2;
+            kind = Kind::FarMatch;
+        }
+        list.push_back({kind, length, distance});
+    }
+    if (at != block.size())
+        return {};
+    return list;
+}
+
+bool endsWithLiterals(const Bytes& block)
+{
+    const std::vector<Instruction> list = instructions(block);
+    return !list.empty() && list.back().kind == Kind::Literal;
+}
+
 class ReferenceVectors : public ::testing::TestWithParam<std::tuple<std::string, int>>
 {
 };
@@ -65,6 +135,9 @@ TEST_P(ReferenceVectors, DecodeByteForByte)
     Bytes out(raw.size());
     ASSERT_EQ(decode(block, out), long(raw.size()));
     EXPECT_TRUE(out == raw) << name << " level " << level << " decoded to different bytes";
+    // What our encoder must match: the reference compressor ends every block
+    // with literals.
+    EXPECT_TRUE(endsWithLiterals(block)) << name << " level " << level;
 
     // One byte less room than the picture needs must be refused without a
     // byte written past that room.
@@ -82,6 +155,7 @@ TEST_P(ReferenceVectors, DecodeByteForByte)
     Bytes back(raw.size());
     ASSERT_EQ(decode(ours, back), long(raw.size()));
     EXPECT_TRUE(back == raw) << name << " level " << level << " did not round-trip";
+    EXPECT_TRUE(endsWithLiterals(ours)) << name << " level " << level;
 }
 
 INSTANTIATE_TEST_SUITE_P(FastLZ, ReferenceVectors,
@@ -137,6 +211,117 @@ TEST(FastLZ, CompressedBlocksDecodeToTheirInputAtBothLevels)
             ASSERT_EQ(decode(block, out), long(input.size())) << name << " level " << level;
             EXPECT_TRUE(out == input) << name << " level " << level << " did not round-trip";
         }
+}
+
+TEST(FastLZ, ABlockWhoseDataEndsInAMatchEndsThatMatchOneByteEarly)
+{
+    // Inputs whose last bytes repeat earlier ones from as far back as each
+    // level reaches (level 1: a distance near 8192, level 2: a far match),
+    // or repeat the byte before: a greedy encoder would end each block on
+    // that match. The match stays, one byte shorter, and that byte follows
+    // as the block's last instruction.
+    std::mt19937 rng(77);
+    Bytes noise(4000);
+    for (auto& b : noise)
+        b = static_cast<uint8_t>(rng());
+    const auto repeatedAfter = [&noise](size_t gap)
+    {
+        Bytes data = noise;
+        for (size_t i = 0; i < gap; ++i)
+            data.push_back(static_cast<uint8_t>(i * 13 + (i >> 8)));
+        data.insert(data.end(), noise.begin(), noise.end());
+        return data;
+    };
+    const struct
+    {
+        const char* name;
+        Bytes input;
+        int level;
+        Kind match;             // the kind of the match before the last byte
+        size_t minimumDistance; // and how far back it reaches at least
+    } cases[] = {
+        {"level 1, 8 KiB back", repeatedAfter(8192 - 4000 - 100), 1, Kind::NearMatch, 8000},
+        {"level 2, far back", repeatedAfter(16000), 2, Kind::FarMatch, 20000},
+        {"level 1, one byte repeated", Bytes(5000, 0x55), 1, Kind::NearMatch, 1},
+        {"level 2, one byte repeated", Bytes(100000, 0x55), 2, Kind::NearMatch, 1},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes block = fastlz::compress(c.input.data(), c.input.size(), c.level);
+        const std::vector<Instruction> list = instructions(block);
+        ASSERT_GE(list.size(), 2u) << c.name << ": not a well-formed block";
+        const Instruction& last = list.back();
+        const Instruction& before = list[list.size() - 2];
+        EXPECT_EQ(last.kind, Kind::Literal) << c.name;
+        EXPECT_EQ(last.length, 1u) << c.name << ": the match should end one byte early, not sooner";
+        EXPECT_EQ(before.kind, c.match) << c.name;
+        EXPECT_GE(before.distance, c.minimumDistance) << c.name;
+        Bytes out(c.input.size());
+        ASSERT_EQ(decode(block, out), long(c.input.size())) << c.name;
+        EXPECT_TRUE(out == c.input) << c.name << " did not round-trip";
+    }
+}
+
+TEST(FastLZ, EveryMatchAtTheEdgesOfTheFormatIsTakenBeforeTheClosingLiterals)
+{
+    // What a block from the reference compressor can hold at the limits of
+    // each level, each match followed by the one closing literal byte: the
+    // farthest distance, the longest length coding, and a far match shorter
+    // than the reference compressor would make (a decoder must not depend
+    // on its choices).
+    const struct
+    {
+        int level;
+        size_t distance, length;
+    } cases[] = {
+        {1, 8192, 264}, {1, 8192, 3},  {2, 8191, 9 + 3 * 255 + 4}, {2, 8192, 9},
+        {2, 73727, 5},  {2, 73727, 3}, {2, 8193, 9 + 255},
+    };
+    for (const auto& c : cases)
+    {
+        std::mt19937 rng(static_cast<unsigned>(c.distance + c.length));
+        Bytes expected(c.distance);
+        for (auto& b : expected)
+            b = static_cast<uint8_t>(rng());
+        Bytes block;
+        for (size_t i = 0; i < expected.size(); i += 32)
+        {
+            const size_t n = std::min<size_t>(32, expected.size() - i);
+            block.push_back(static_cast<uint8_t>(n - 1));
+            block.insert(block.end(), expected.begin() + long(i), expected.begin() + long(i + n));
+        }
+        block[0] |= uint8_t(c.level == 2 ? 0x20 : 0);
+        const bool far = c.level == 2 && c.distance > 8191;
+        const size_t offset = far ? 31 * 256 + 255 : c.distance - 1;
+        const uint8_t high = static_cast<uint8_t>(offset >> 8);
+        if (c.length < 9)
+            block.push_back(uint8_t((c.length - 2) << 5 | high));
+        else
+        {
+            block.push_back(uint8_t(7 << 5 | high));
+            size_t extra = c.length - 9;
+            for (; c.level == 2 && extra >= 255; extra -= 255)
+                block.push_back(255);
+            block.push_back(uint8_t(extra));
+        }
+        block.push_back(uint8_t(offset & 255));
+        if (far)
+        {
+            block.push_back(uint8_t((c.distance - 8192) >> 8));
+            block.push_back(uint8_t((c.distance - 8192) & 255));
+        }
+        block.insert(block.end(), {0, 0x5A});
+        for (size_t i = 0; i < c.length; ++i)
+            expected.push_back(expected[expected.size() - c.distance]);
+        expected.push_back(0x5A);
+
+        ASSERT_TRUE(endsWithLiterals(block));
+        Bytes out(expected.size());
+        EXPECT_EQ(decode(block, out), long(expected.size()))
+            << "level " << c.level << " distance " << c.distance << " length " << c.length;
+        EXPECT_TRUE(out == expected) << "level " << c.level << " distance " << c.distance << " length "
+                                     << c.length;
+    }
 }
 
 TEST(FastLZ, RepetitiveInputsShrink)
