@@ -26,8 +26,16 @@ std::shared_ptr<FontRender> FontRender::create()
     return render;
 }
 
+namespace
+{
+// The renderer between holdDraws and releaseDraws, if any; not owned.
+FontRender* heldRender = nullptr;
+} // namespace
+
 FontRender::~FontRender()
 {
+    if (heldRender == this)
+        heldRender = nullptr;
     // The cache frees its faces and runs the deleted hook, which still needs
     // this object, so it goes first.
     _cache.reset();
@@ -165,9 +173,29 @@ void FontRender::onDraw(const void* data, int count)
     _stats.quads += count;
 }
 
+void FontRender::holdDraws()
+{
+    _holding = true;
+    heldRender = this;
+}
+
+void FontRender::flushHeldText()
+{
+    if (heldRender == nullptr || !heldRender->_sprite)
+        return;
+    engine::SpriteBatch* batch = heldRender->_sprite->getBatch();
+    if (batch->isCollecting())
+    {
+        batch->endBatch();
+        ++heldRender->_stats.batches;
+    }
+}
+
 void FontRender::releaseDraws()
 {
     _holding = false;
+    if (heldRender == this)
+        heldRender = nullptr;
     if (!_sprite)
         return;
     engine::SpriteBatch* batch = _sprite->getBatch();

@@ -53,9 +53,15 @@ public:
     // Between the two, the glyph quads of every text drawn go into one
     // sprite batch and reach the driver as one draw at release: the same
     // quads in the same order, so the same picture, as separate draws
-    // would give. Only text of this renderer may be drawn in between.
-    void holdDraws() { _holding = true; }
+    // would give. Another GUI sprite drawn in between first sends the text
+    // held so far (flushHeldText), so what it covers stays under it.
+    void holdDraws();
     void releaseDraws();
+    bool isHolding() const { return _holding; }
+
+    // Sends the text held by whichever renderer holds draws, and holds on:
+    // called before any other GUI sprite reaches the driver.
+    static void flushHeldText();
 
     // Counters of hook work, for tests and benchmarks.
     struct Stats

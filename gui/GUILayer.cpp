@@ -1,7 +1,10 @@
 #include "gui/GUILayer.h"
 
 #include "framework/Game.h"
+#include "gui/FontRender.h"
+#include "gui/GUIFont.h"
 #include "gui/GUILayoutValues.h"
+#include "gui/GUISkin.h"
 
 #include <climits>
 #include <tinyxml2.h>
@@ -117,7 +120,17 @@ void GUILayer::draw(float elapsedSeconds)
 {
     if (hidden_)
         return;
+    // The layer's texts between two of its sprites (a column of labels, a
+    // button's caption and the labels after it) reach the driver as one
+    // draw instead of one each.
+    std::shared_ptr<GUIFont> font = GUISkin::font();
+    FontRender* render = font ? font->getRender() : nullptr;
+    const bool hold = render != nullptr && !render->isHolding();
+    if (hold)
+        render->holdDraws();
     drawChildren(elapsedSeconds);
+    if (hold)
+        render->releaseDraws();
 }
 
 bool GUILayer::onKeyChar(int character)

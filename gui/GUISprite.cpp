@@ -1,6 +1,7 @@
 #include "gui/GUISprite.h"
 
 #include "framework/SpriteBatch.h"
+#include "gui/FontRender.h"
 #include "gui/GUITexture.h"
 
 GUISprite::GUISprite(engine::SpriteBatch* batch, std::shared_ptr<GUITexture> texture)
@@ -25,6 +26,9 @@ GUISprite::~GUISprite()
 
 void GUISprite::beginBatch()
 {
+    // Text held for one draw goes first, so this sprite covers it as it
+    // would have covered text drawn on its own.
+    FontRender::flushHeldText();
     _batch->beginBatch();
 }
 

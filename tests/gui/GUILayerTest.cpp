@@ -3,8 +3,10 @@
 // 1280 x 720 reference frame, the focus goes to the control that accepted the
 // press, and buttons post their events in the order the layer asks them.
 
+#include "gui/FontRender.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIEdit.h"
+#include "gui/GUISkin.h"
 #include "tests/gui/GUIManagerFixture.h"
 
 using guitest::GUITest;
@@ -180,4 +182,48 @@ TEST_F(GUILayerTest, HiddenLayerDrawsNothing)
     menu->setHidden(true);
     menu->draw(0.0f);
     EXPECT_TRUE(testsupport::near(world().gl().pixel(150, 132), {0, 0, 255, 255}, 2));
+}
+
+TEST_F(GUILayerTest, ItsTextsBetweenTwoSpritesReachTheDriverAsOneDrawWithTheSamePicture)
+{
+    // Two labels, a button over the second one's text, and a third label:
+    // the layer sends the first two texts as one draw before the button's
+    // face (which must still cover the second label), then the caption and
+    // the last label as one. Drawn control by control, every text is a draw
+    // of its own: the picture must be the same pixel for pixel.
+    auto menu = world().load(layer(R"(
+        <Name>Menu</Name>
+        <Label><Name>One</Name><X>100</X><Y>60</Y><Text>1.234 s</Text><PointSize>40</PointSize></Label>
+        <Label><Name>Two</Name><X>120</X><Y>110</Y><Text>WWWWWWWWWW</Text><PointSize>40</PointSize>
+               <Shadow>true</Shadow></Label>
+        <Button><Name>Over</Name><X>100</X><Y>100</Y><Enabled>true</Enabled><Text>Next</Text></Button>
+        <Label><Name>Three</Name><X>100</X><Y>300</Y><Text>Shooter 3</Text><PointSize>30</PointSize></Label>)"));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->getChildCount(), 4u);
+    FontRender* render = GUISkin::font()->getRender();
+    ASSERT_NE(render, nullptr);
+
+    world().clear(0.3f, 0.4f, 0.5f);
+    menu->draw(0.0f); // also puts every glyph into the atlas
+    world().clear(0.3f, 0.4f, 0.5f);
+    int before = render->stats().batches;
+    menu->draw(0.0f);
+    EXPECT_EQ(render->stats().batches - before, 2) << "text draws of the layer";
+    const std::vector<testsupport::RGBA> layered = world().gl().pixels(1280, 720);
+
+    world().clear(0.3f, 0.4f, 0.5f);
+    before = render->stats().batches;
+    for (size_t i = 0; i < menu->getChildCount(); ++i)
+        menu->getChild(i)->draw(0.0f);
+    EXPECT_EQ(render->stats().batches - before, 5) << "text draws control by control";
+    const std::vector<testsupport::RGBA> separate = world().gl().pixels(1280, 720);
+
+    int differing = 0;
+    for (size_t i = 0; i < layered.size(); ++i)
+        if (layered[i] != separate[i] && differing++ < 5)
+            ADD_FAILURE() << "pixel " << i % 1280 << "," << i / 1280 << ": " << layered[i] << " against "
+                          << separate[i];
+    EXPECT_EQ(differing, 0);
+    // The button's face hides the part of the second label it covers.
+    EXPECT_FALSE(testsupport::near(layered[132 * 1280 + 150], {77, 102, 128, 255}, 8));
 }
