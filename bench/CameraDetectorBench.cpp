@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_camera drawdrill_shot drawdrill_os drawdrill_rawvideo
 // The camera process's per-frame work on one core: pulse detection on camera
 // frames of 1280 x 720 and 1920 x 1080 (a projected scene with noise, a pulse
 // in every fourth frame), against a plain copy of the same frame as the

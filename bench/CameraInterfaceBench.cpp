@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_shot drawdrill_os
 // The shot ring is polled once per frame: an empty poll must cost next to
 // nothing, and a waiting shot only its 24-byte copy and two index accesses.
 // Each drain starts with the block check (its size every time, its name at

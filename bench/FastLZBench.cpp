@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_drill drawdrill_bench_baseline
 // The frame codec against baselines measured in the same run, on one core.
 //
 // Decoding: every input is decoded by the current decoder ("current"), by

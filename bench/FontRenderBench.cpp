@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_gui
 // Text drawing costs: a 40-character label whose glyphs are already cached
 // (the per-frame cost of every caption), with and without the GL work, and a
 // full new 40-glyph string at a size not drawn before (rasterising, atlas

@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_framework
 // The display's per-frame stretch: the 1280 x 720 canvas frame buffer drawn
 // over a 1920 x 1080 window with one sprite. glFinish is inside the timing,
 // so the figure is what the software rasteriser needs for the full-window
@@ -154,6 +153,9 @@ void BM_DrillFrameFloor(benchmark::State& state)
     engine::RenderState::releaseDefaultState();
 }
 
+// Eight seconds a row at the least: the first few hundred frames of a fresh
+// context run slower (the driver's buffers and the X image warming up), and
+// a run of a few dozen frames overstated the floor by up to half.
 BENCHMARK(BM_DrillFrameFloor)
     ->Arg(0)
     ->Arg(1)
@@ -161,6 +163,7 @@ BENCHMARK(BM_DrillFrameFloor)
     ->Arg(3)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(8.0)
     ->UseRealTime();
 
 } // namespace

@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_log drawdrill_os
 // What writing Log.html after each report costs: bursts of reports into a
 // real file (each report replaces the page whole and flushes it to the disk)
 // against the same bursts with the page never reaching the disk (a folder in

@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_framework drawdrill_os
 // "game.config" is read before the window exists, so its parse is part of the
 // start-up time. Measures a realistic file and a large one.
 #include "framework/Properties.h"

@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_framework
 // Appending and drawing 10 000 sprites in one batch, as a busy frame of the
 // drill would: one texture, one batch, begin / draw / end. Tiny sprites keep
 // the software rasteriser's share small, so the figure is the batch's own CPU

@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_framework
 // Replacing the whole content of a 284 x 610 RGBA texture, the size of one
 // target animation frame that is uploaded each time the frame changes. Run
 // under Xvfb.
