@@ -62,7 +62,7 @@ bool findBoard(FrameSource& source, ViewWindow* window, bool live, int windowWid
             break;
         if (source.read(&frame) != FrameSource::Read::Got)
             break;
-        points->lastImage = frame.image;
+        points->lastImage = frame.image.clone();
         // Give a live camera a second to settle on the new picture.
         if (live && frame.stamp - started < frequency)
             continue;
@@ -110,7 +110,7 @@ bool shootMarks(const Arguments& arguments, FrameSource& source, ViewWindow* win
             break;
         if (source.read(&frame) != FrameSource::Read::Got)
             break;
-        points->lastImage = frame.image;
+        points->lastImage = frame.image.clone();
         shots.clear();
         detector.process(frame.image.data, frame.image.step, frame.stamp, counterFrequency(), &shots);
         for (const DetectedShot& shot : shots)

@@ -15,7 +15,9 @@ namespace camera
 
 struct Frame
 {
-    cv::Mat image;         // 8-bit BGR
+    // 8-bit BGR. It may be the source's own buffer, valid until the next
+    // read: a frame kept longer is cloned.
+    cv::Mat image;
     int64_t stamp = 0;     // capture moment, counter ticks
     int64_t delivered = 0; // when read() handed it over, counter ticks
     long index = 0;        // frames since the source opened

@@ -174,6 +174,17 @@ private:
 
     bool convert(Frame* frame)
     {
+        // Raw camera footage is BGR already: the frame is the decoder's own
+        // picture, with no copy (it lives until the next read).
+        if (decoded_->format == AV_PIX_FMT_BGR24)
+        {
+            frame->image = cv::Mat(height_, width_, CV_8UC3, decoded_->data[0],
+                                   static_cast<size_t>(decoded_->linesize[0]));
+            return true;
+        }
+        // A picture of our own: never write into one the decoder may still hold.
+        if (frame->image.empty() || frame->image.u == nullptr)
+            frame->image = cv::Mat();
         frame->image.create(height_, width_, CV_8UC3);
         scaler_ =
             sws_getCachedContext(scaler_, width_, height_, static_cast<AVPixelFormat>(decoded_->format),
