@@ -8,6 +8,7 @@
 #include "camera/CalibrateCommand.h"
 #include "camera/ExitStatus.h"
 #include "camera/RunCommand.h"
+#include "camera/StopWatchdog.h"
 #include "os/Signals.h"
 
 #include <opencv2/core.hpp>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     // SIGINT, SIGTERM and SIGHUP end the run with its summary line; SIGPIPE
     // is ignored, so a closed standard output ends only the shot lines.
     os::catchStopSignals();
+    const camera::StopWatchdog watchdog;
     // One core is the budget; OpenCV's own threads would only compete with the drill.
     cv::setNumThreads(0);
 

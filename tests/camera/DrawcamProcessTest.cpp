@@ -163,6 +163,32 @@ TEST(DrawcamProcess, EachStopSignalEndsTheRunWithinASecondWithItsSummary)
     }
 }
 
+TEST(DrawcamProcess, AStopEndsARunWhoseStandardInputStalled)
+{
+    Scratch scratch;
+    const Footage footage = makePulsedFootage(scratch, 1);
+    // A writer that sent the footage's first part and then went quiet,
+    // holding its end open.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string bytes = readText(footage.video);
+    ASSERT_GT(bytes.size(), 200000u);
+    ASSERT_EQ(write(pipeEnds[1], bytes.data(), 60000), 60000);
+    const std::string ring = uniqueRing();
+    Child camera({DRAWCAM, "--replay", "-", "--calibration", footage.calibration, "--window", "1280x720",
+                  "--name", ring},
+                 scratch.file("out.txt"), scratch.file("err.txt"), pipeEnds[0]);
+    close(pipeEnds[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(camera.wait(0), -1) << "ended before the stop: " << readText(scratch.file("err.txt"));
+    const auto stopped = std::chrono::steady_clock::now();
+    camera.stop();
+    EXPECT_EQ(camera.wait(3000), 0) << readText(scratch.file("err.txt"));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+    close(pipeEnds[1]);
+    os::SharedMemory::remove(ring);
+}
+
 TEST(DrawcamProcess, AClosedStandardOutputEndsTheShotLinesButNotTheCamera)
 {
     Scratch scratch;
