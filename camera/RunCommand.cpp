@@ -10,6 +10,7 @@
 #include "camera/StatusLine.h"
 #include "camera/ViewWindow.h"
 #include "config/GlobalSettings.h"
+#include "os/ProcessLock.h"
 #include "os/Signals.h"
 #include "shot/ShotWriter.h"
 
@@ -50,20 +51,27 @@ void warnAboutWindow(const Arguments& arguments, const Calibration& calibration,
                  path.c_str(), calibration.windowWidth, calibration.windowHeight, width, height);
 }
 
-std::unique_ptr<shot::ShotWriter> openRing(const Arguments& arguments, std::string* error)
+std::string ringOf(const Arguments& arguments)
 {
-    const std::string name = arguments.ring.empty() ? shot::ringName() : arguments.ring;
+    return arguments.ring.empty() ? shot::ringName() : arguments.ring;
+}
+
+// The ring's writer lock, taken before anything else is opened: a second
+// drawcam would otherwise fail first at the camera the first one holds.
+std::unique_ptr<os::ProcessLock> claimRing(const Arguments& arguments, std::string* error)
+{
+    const std::string name = ringOf(arguments);
     long otherWriter = -1;
-    std::unique_ptr<shot::ShotWriter> ring = shot::ShotWriter::open(name, &otherWriter);
-    if (ring)
-        return ring;
+    std::unique_ptr<os::ProcessLock> lock = shot::ShotWriter::claim(name, &otherWriter);
+    if (lock)
+        return lock;
     if (otherWriter > 0)
         *error = "the shot ring " + name + " already has a writer: process " + std::to_string(otherWriter) +
                  " (another drawcam, or camsim); two writers would hand the drill every pulse twice";
     else if (otherWriter == 0)
         *error = "the shot ring " + name + " already has a writer (its process id could not be read)";
     else
-        *error = "cannot open or create the shot ring " + name + ": " + std::strerror(errno);
+        *error = "cannot lock the shot ring " + name + ": " + std::strerror(errno);
     return nullptr;
 }
 
@@ -91,6 +99,12 @@ std::unique_ptr<FrameSource> reopenCamera(const Arguments& arguments)
 int runShots(const Arguments& arguments)
 {
     std::string error;
+    std::unique_ptr<os::ProcessLock> claim = claimRing(arguments, &error);
+    if (!claim)
+    {
+        tell(error);
+        return EXIT_NO_RING;
+    }
     std::unique_ptr<FrameSource> source = openSource(arguments, &error);
     if (!source)
     {
@@ -106,15 +120,18 @@ int runShots(const Arguments& arguments)
     }
     warnAboutWindow(arguments, calibration, path);
 
-    std::unique_ptr<shot::ShotWriter> ring = openRing(arguments, &error);
+    std::unique_ptr<shot::ShotWriter> ring = shot::ShotWriter::open(ringOf(arguments), std::move(claim));
     if (!ring)
     {
-        tell(error);
+        tell("cannot open or create the shot ring " + ringOf(arguments) + ": " + std::strerror(errno));
         return EXIT_NO_RING;
     }
     const int64_t frequency = counterFrequency();
     ShotDelivery delivery(*ring, counterNow, frequency, tell);
     delivery.setAgeLimited(!(arguments.fast && !arguments.replay.empty()));
+    // Whether a drill is active is settled before the first frame, so a
+    // pulse in that frame is not taken for one from before the drill.
+    delivery.deliver();
     LineOutput output(stdout, stderr);
 
     std::unique_ptr<ViewWindow> window;

@@ -10,12 +10,25 @@
 namespace shot
 {
 
-std::unique_ptr<ShotWriter> ShotWriter::open(const std::string& name, long* otherWriter)
+std::unique_ptr<os::ProcessLock> ShotWriter::claim(const std::string& name, long* otherWriter)
 {
     long holder = -1;
     std::unique_ptr<os::ProcessLock> lock = os::ProcessLock::acquire(name, &holder);
     if (otherWriter != nullptr)
         *otherWriter = lock ? -1 : holder;
+    return lock;
+}
+
+std::unique_ptr<ShotWriter> ShotWriter::open(const std::string& name, long* otherWriter)
+{
+    std::unique_ptr<os::ProcessLock> lock = claim(name, otherWriter);
+    if (!lock)
+        return nullptr;
+    return open(name, std::move(lock));
+}
+
+std::unique_ptr<ShotWriter> ShotWriter::open(const std::string& name, std::unique_ptr<os::ProcessLock> lock)
+{
     if (!lock)
         return nullptr;
     std::unique_ptr<os::SharedMemory> memory = os::SharedMemory::openOrCreate(name, RING_BYTES);

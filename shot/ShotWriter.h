@@ -36,6 +36,14 @@ public:
     // or when the block can be neither opened nor created and mapped
     // (`otherWriter` -1; errno tells why).
     static std::unique_ptr<ShotWriter> open(const std::string& name, long* otherWriter = nullptr);
+
+    // The same in two steps, for a writer that must know it may write
+    // before it sets up anything else (drawcam claims the ring before it
+    // opens its camera, which a first drawcam would hold): the ring's writer
+    // lock alone, with `otherWriter` as above, and then the block with that
+    // lock (empty, errno telling why, when the block cannot be had).
+    static std::unique_ptr<os::ProcessLock> claim(const std::string& name, long* otherWriter);
+    static std::unique_ptr<ShotWriter> open(const std::string& name, std::unique_ptr<os::ProcessLock> lock);
     ~ShotWriter();
 
     // Where the full-ring notice goes; standard error when never set.

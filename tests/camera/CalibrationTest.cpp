@@ -368,8 +368,9 @@ TEST(Calibration, ARunRefusesAMissingOrDamagedCalibrationNamingFileAndKey)
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
     }
 
-    const Result missing = runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--calibration",
-                                                scratch.file("Nowhere/Calibration.ini")});
+    const Result missing =
+        runDrawcam(scratch, {"--replay", scratch.file("still.mkv"), "--calibration",
+                             scratch.file("Nowhere/Calibration.ini"), "--name", uniqueRing()});
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.err.find(scratch.file("Nowhere/Calibration.ini")), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("drawcam calibrate"), std::string::npos) << missing.err;
@@ -403,7 +404,8 @@ TEST(Sources, AReplayOrDeviceThatCannotBeOpenedEndsWithStatusTwoNamingIt)
     for (const auto& source : sources)
     {
         std::vector<std::string> arguments = source;
-        arguments.insert(arguments.end(), {"--calibration", scratch.file("Calibration.ini")});
+        arguments.insert(arguments.end(),
+                         {"--calibration", scratch.file("Calibration.ini"), "--name", uniqueRing()});
         const Result result = runDrawcam(scratch, arguments);
         EXPECT_EQ(result.status, 2) << source[1] << result.err;
         EXPECT_NE(result.err.find(source[1]), std::string::npos) << result.err;

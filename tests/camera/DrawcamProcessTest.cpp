@@ -286,6 +286,12 @@ TEST(DrawcamProcess, ASecondDrawcamOnTheSameRingEndsWithStatusFourNamingTheFirst
     const std::string err = readText(scratch.file("second.err"));
     EXPECT_NE(err.find("already has a writer: process " + std::to_string(first.pid())), std::string::npos)
         << err;
+    // The ring is settled first: a second drawcam on a live camera the
+    // first one holds would otherwise end at the camera, naming nothing.
+    Child onCamera({DRAWCAM, "--device", "/dev/video-drawcam-none", "--calibration", footage.calibration,
+                    "--name", ring},
+                   scratch.file("camera.out"), scratch.file("camera.err"));
+    EXPECT_EQ(onCamera.wait(5000), 4) << readText(scratch.file("camera.err"));
     EXPECT_EQ(first.wait(0), -1) << "the first drawcam ended";
     first.stop();
     EXPECT_EQ(first.wait(2000), 0);
