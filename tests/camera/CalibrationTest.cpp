@@ -319,9 +319,11 @@ TEST(Calibration, WithoutADisplayOrAWindowSizeCalibrationRefusesToGuess)
     EXPECT_EQ(made.err.find("XDG_RUNTIME_DIR"), std::string::npos) << made.err;
 
     // A run on that machine has no drill window to compare with: no warning, no complaint.
+    const std::string ring = uniqueRing();
     const Result run =
         runHeadless(scratch, {"--replay", scratch.file("pattern.mkv"), "--fast", "--calibration",
-                              scratch.file("Calibration.ini"), "--name", uniqueRing()});
+                              scratch.file("Calibration.ini"), "--name", ring});
+    os::SharedMemory::remove(ring);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << run.err;

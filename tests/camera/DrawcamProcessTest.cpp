@@ -187,6 +187,8 @@ TEST(DrawcamProcess, AStopEndsARunWhoseStandardInputStalled)
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
     close(pipeEnds[1]);
     os::SharedMemory::remove(ring);
+    // Ended without its destructors: the lock's name stays behind.
+    os::SharedMemory::remove(ring + ".lock");
 }
 
 TEST(DrawcamProcess, AClosedStandardOutputEndsTheShotLinesButNotTheCamera)
@@ -308,6 +310,8 @@ TEST(DrawcamProcess, ASecondDrawcamOnTheSameRingEndsWithStatusFourNamingTheFirst
     fourth.stop();
     EXPECT_EQ(fourth.wait(2000), 0);
     os::SharedMemory::remove(ring);
+    // What the killed one could not remove (the lock went with it, its name stays).
+    os::SharedMemory::remove(ring + ".lock");
 }
 
 TEST(DrawcamProcess, WithNoDrillActiveNothingIsWrittenAndALaterDrillGetsOnlyShotsStampedAfterIt)
