@@ -207,7 +207,8 @@ TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
         if (line.rfind("status ", 0) != 0)
             continue;
         ++statusLines;
-        for (const char* field : {"fps=", "dropped=0", "exposure=", "latency=", "process=", "shots=0",
+        for (const char* field : {"fps=", "dropped=0", "skipped=", "exposure=", "latency=", "process=",
+                                  "shots=0", "delivered=0", "not-delivered=0", "full=0", "late=0",
                                   "rise=", "peak=", "stamps=replay start + presentation time"})
             EXPECT_NE(line.find(field), std::string::npos) << field << " missing from: " << line;
         double fps = 0;
