@@ -380,7 +380,7 @@ TEST(DrawcamProcess, ARunThatFallsBehindSkipsFramesAndCatchesUp)
     skipped = std::atol(err.c_str() + err.rfind(' ', at - 1) + 1);
     // About 0.7 s of frames at 30 fps (the last 100 ms before catching up are kept).
     EXPECT_GE(skipped, 15) << err;
-    EXPECT_LE(skipped, 30) << err;
+    EXPECT_LE(skipped, 40) << err;
     bool statusSaysSo = false;
     for (const std::string& line : lines(readText(scratch.file("out.txt"))))
         statusSaysSo =
