@@ -2,6 +2,7 @@
 // sets the mode, fixes exposure and gain, and hands out decoded frames with
 // their capture stamps; everything above it is the same for a replay.
 #include "camera/CameraSource.h"
+#include "camera/CounterClock.h"
 
 #include "os/Clock.h"
 
@@ -173,6 +174,18 @@ public:
             sequence_ = buffer.sequence;
             haveSequence_ = true;
 
+            // Behind the camera's pace, with a newer frame already waiting:
+            // this one is handed back undecoded, so the process catches up
+            // instead of working through a queue of old frames.
+            pollfd newer{fd_, POLLIN, 0};
+            if (pastPace(frame->stamp, dequeued, frequency_) && poll(&newer, 1, 0) > 0 &&
+                (newer.revents & POLLIN) != 0)
+            {
+                xioctl(fd_, VIDIOC_QBUF, &buffer);
+                ++skipped_;
+                continue;
+            }
+
             const Buffer& data = buffers_.at(buffer.index);
             bool decoded = false;
             if (mjpeg_)
@@ -222,6 +235,7 @@ public:
         return "manual";
     }
     long dropped() const override { return dropped_; }
+    long skipped() const override { return skipped_; }
 
 private:
     struct Buffer
@@ -247,7 +261,9 @@ private:
     uint32_t sequence_ = 0;
     bool haveSequence_ = false;
     long dropped_ = 0;
+    long skipped_ = 0;
     long index_ = 0;
+    int64_t frequency_ = counterFrequency();
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,10 +44,19 @@ class Child
 {
 public:
     Child(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+        : Child(arguments, outPath, errPath, -1)
+    {
+    }
+    // With `input` (a descriptor of ours) as its standard input; -1 for none.
+    Child(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath,
+          int input)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> words = arguments;
@@ -87,6 +97,8 @@ public:
         return -1;
     }
     void stop() { kill(pid_, SIGTERM); }
+    void signal(int number) { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -233,6 +245,9 @@ inline CameraRun runOnFootage(const Scratch& scratch, const std::vector<std::str
 
     const std::string ringName = uniqueRing();
     std::shared_ptr<CameraInterface> reader = CameraInterface::create(ringName);
+    // A drill reads the ring: drawcam hands shots only to an active game.
+    if (reader)
+        reader->setGameActive(true);
     std::atomic<bool> reading{true};
     std::thread drain(
         [&]()
@@ -249,11 +264,27 @@ inline CameraRun runOnFootage(const Scratch& scratch, const std::vector<std::str
             while (reader && reader->readShot(&shot))
                 run.ring.push_back(shot);
         });
-    std::vector<std::string> arguments = {DRAWCAM, "--replay", video, "--name", ringName};
+    // drawcam refuses a named pipe as --replay (opening one waits for its
+    // writer); streamed footage comes on its standard input. The pipe is
+    // opened here, on a thread of its own, and a generator that ends before
+    // it opens its end releases that thread by a writer of ours.
+    std::atomic<int> input{-1};
+    std::thread opener([&]() { input = open(video.c_str(), O_RDONLY | O_CLOEXEC); });
+    int earlyStatus = -1;
+    while (input < 0 && earlyStatus < 0)
+        earlyStatus = generator.wait(5);
+    if (input < 0)
+        close(open(video.c_str(), O_WRONLY | O_NONBLOCK));
+    opener.join();
+    std::vector<std::string> arguments = {DRAWCAM, "--replay", "-", "--name", ringName};
     arguments.insert(arguments.end(), drawcam.begin(), drawcam.end());
-    Child camera(arguments, scratch.file("drawcam.out"), scratch.file("drawcam.err"));
-    run.status = camera.wait(timeoutMs);
-    run.footageStatus = generator.wait(timeoutMs);
+    {
+        Child camera(arguments, scratch.file("drawcam.out"), scratch.file("drawcam.err"), input);
+        if (input >= 0)
+            close(input);
+        run.status = camera.wait(timeoutMs);
+    }
+    run.footageStatus = earlyStatus >= 0 ? earlyStatus : generator.wait(timeoutMs);
     reading = false;
     drain.join();
     os::SharedMemory::remove(ringName);
@@ -272,6 +303,25 @@ inline CameraRun runOnFootage(const Scratch& scratch, const std::vector<std::str
     if (truth != nullptr)
         readTruth(scratch.file("truth.txt"), truth);
     return run;
+}
+
+// Footage written to a file in the scratch folder, with its truth.
+inline bool makeFootageFile(const Scratch& scratch, const std::string& name,
+                            const std::vector<std::string>& arguments, Truth* truth)
+{
+    std::vector<std::string> all = {CAMFOOTAGE,         "--program", DRAWDRILL_PROGRAM_DIR,      "--output",
+                                    scratch.file(name), "--truth",   scratch.file(name + ".txt")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    Child child(all, "/dev/null", scratch.file(name + ".err"));
+    return child.wait(120000) == 0 && readTruth(scratch.file(name + ".txt"), truth);
+}
+
+// The performance counter, as drawcam and the drill read it.
+inline long long counterNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // The footage frame a stamp belongs to.
