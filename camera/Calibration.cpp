@@ -123,6 +123,16 @@ bool Calibration::load(const std::string& path, Calibration* out, std::string* e
     }
     result.cameraMode = reader->GetValue(SECTION, "CameraMode", "");
     result.date = reader->GetValue(SECTION, "Date", "");
+    // The lag is optional: a file from before it was measured, or one whose
+    // lag does not read as a number, maps shots all the same.
+    double lag = 0, spread = 0;
+    if (parseReal(reader->GetValue(SECTION, "LatencyMs", ""), &lag) && lag >= 0 && lag < 10000 &&
+        parseReal(reader->GetValue(SECTION, "LatencySpreadMs", ""), &spread) && spread >= 0)
+    {
+        result.latencyMs = lag;
+        result.latencySpreadMs = spread;
+        result.latencyDate = reader->GetValue(SECTION, "LatencyDate", "");
+    }
     *out = result;
     return true;
 }
@@ -142,6 +152,13 @@ bool Calibration::save(const std::string& path) const
         text << MATRIX_KEYS[i] << "=" << cameraToWindow.m[i] << "\n";
     text << "CameraMode=" << cameraMode << "\n"
          << "Date=" << date << "\n";
+    if (latencyMs >= 0)
+    {
+        text.precision(6);
+        text << "LatencyMs=" << std::fixed << latencyMs << "\n"
+             << "LatencySpreadMs=" << latencySpreadMs << "\n"
+             << "LatencyDate=" << latencyDate << "\n";
+    }
     const std::string temporary = path + ".new";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

@@ -31,6 +31,12 @@ struct Calibration
     // "1280x720 MJPEG 60 fps /dev/video0", or the replay file's size and name.
     std::string cameraMode;
     std::string date; // "YYYY-MM-DD HH:MM:SS", local time
+    // The lag "drawcam latency" measured from a picture presented to the
+    // camera frame stamped with it, and its spread, milliseconds; negative
+    // until measured. The drill takes it off every time.
+    double latencyMs = -1.0;
+    double latencySpreadMs = -1.0;
+    std::string latencyDate;
 
     // Reads the file. On failure `error` names what is wrong: the file
     // missing, or the key that is absent or not a number.

@@ -3,16 +3,20 @@
 // a real window, grabbed through FFmpeg's screen device. A grab follows the
 // picture by less than one frame, and a camera pipeline that holds its frames
 // 40 ms longer measures 40 ms more.
+#include "camera/Calibration.h"
 #include "camera/CaptureSource.h"
 #include "camera/FlashWindow.h"
 #include "camera/HeldSource.h"
 #include "camera/LatencyMeter.h"
+#include "config/CameraLag.h"
 #include "tests/support/Xvfb.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -101,6 +105,35 @@ TEST(LatencyMeterTest, ACameraThatSeesNoFlashSaysSo)
     camera::LatencyResult result;
     EXPECT_FALSE(camera::measureLatency(*source, *window, camera::LatencySettings(), &result, &error));
     EXPECT_NE(error.find("cannot tell the flashes apart"), std::string::npos) << error;
+}
+
+TEST(LatencyMeterTest, TheStoredLagIsTheOneTheDrillReads)
+{
+    char pattern[] = "/tmp/drawcam-lag-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/Camera/Calibration.ini";
+    camera::Calibration calibration;
+    calibration.windowWidth = 1920;
+    calibration.windowHeight = 1080;
+    calibration.date = "2027-01-03 16:00:00";
+    ASSERT_TRUE(calibration.save(path));
+    EXPECT_FALSE(CameraLag::load(path).measured) << "a calibration without a lag measured";
+
+    calibration.latencyMs = 42.25;
+    calibration.latencySpreadMs = 4.5;
+    calibration.latencyDate = "2027-01-03 16:05:00";
+    ASSERT_TRUE(calibration.save(path));
+    camera::Calibration reread;
+    std::string error;
+    ASSERT_TRUE(camera::Calibration::load(path, &reread, &error)) << error;
+    EXPECT_DOUBLE_EQ(reread.latencyMs, 42.25);
+    EXPECT_DOUBLE_EQ(reread.latencySpreadMs, 4.5);
+    EXPECT_EQ(reread.latencyDate, "2027-01-03 16:05:00");
+    const CameraLag lag = CameraLag::load(path);
+    EXPECT_TRUE(lag.measured);
+    EXPECT_DOUBLE_EQ(lag.ms, 42.25);
+    EXPECT_EQ(lag.date, "2027-01-03");
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace
