@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,8 @@ namespace
 {
 
 const char* const SECTION = "Calibration";
+// A calibration is a dozen short lines; anything far larger is no calibration.
+constexpr std::uint64_t MAX_FILE_BYTES = 64 * 1024;
 const char* const MATRIX_KEYS[9] = {"H11", "H12", "H13", "H21", "H22", "H23", "H31", "H32", "H33"};
 
 bool parseReal(const std::string& text, double* out)
@@ -66,10 +69,27 @@ bool Homography::inverse(Homography* out) const
 
 bool Calibration::load(const std::string& path, Calibration* out, std::string* error)
 {
+    // Only a regular file is opened: a pipe would wait for its writer and a
+    // device might never end.
+    std::uint64_t size = 0;
+    if (!os::regularFileSize(path, size))
+    {
+        *error = os::fileAttributes(path).exists
+                     ? path + " is not a regular file (a pipe, a device or a folder); give the calibration "
+                              "file drawcam calibrate wrote"
+                     : "no calibration file " + path + "; run \"drawcam calibrate\" first";
+        return false;
+    }
+    if (size > MAX_FILE_BYTES)
+    {
+        *error = path + " is " + std::to_string(size) +
+                 " bytes, no calibration file; run \"drawcam calibrate\" again";
+        return false;
+    }
     std::ifstream probe(path);
     if (!probe)
     {
-        *error = "no calibration file " + path + "; run \"drawcam calibrate\" first";
+        *error = "cannot read the calibration file " + path;
         return false;
     }
     std::shared_ptr<INIReader> reader = INIReader::create(path);

@@ -46,14 +46,33 @@ public:
     virtual std::string exposure() const { return "fixed"; }
     // Frames the source knows it lost (driver sequence gaps).
     virtual long dropped() const { return 0; }
+    // Frames left out on purpose because the process had fallen behind
+    // their pace (a live camera or a paced replay); see PACE_LAG_LIMIT_MS.
+    virtual long skipped() const { return 0; }
     // The counter at the moment a replay started (its frames' time zero); 0 for a camera.
     virtual int64_t origin() const { return 0; }
 };
 
-// A video file FFmpeg reads. Stamps are the moment the replay started plus
-// each frame's presentation time; frames are handed out at that pace unless
-// `fast`, which hands them out at once with the same stamps. Empty when the
-// file cannot be opened or holds no video.
-std::unique_ptr<FrameSource> openReplay(const std::string& path, bool fast);
+// A source that paces itself by the clock hands out no frame that is more
+// than this late: a process that falls behind (a loaded machine) drops
+// frames and catches up, instead of falling further behind and stamping
+// every later shot with a stale time.
+constexpr int64_t PACE_LAG_LIMIT_MS = 100;
+
+// True when a frame stamped `stamp` is past the limit at `now` (counter
+// ticks, `frequency` per second).
+inline bool pastPace(int64_t stamp, int64_t now, int64_t frequency)
+{
+    return (now - stamp) * 1000 > PACE_LAG_LIMIT_MS * frequency;
+}
+
+// A video file FFmpeg reads, or "-" for one streamed on standard input.
+// Stamps are the moment the replay started plus each frame's presentation
+// time; frames are handed out at that pace unless `fast`, which hands them
+// out at once with the same stamps. A path that names no regular file (a
+// pipe, a device, a folder) is refused without being opened, since opening
+// a pipe waits for its writer. Empty with `error` (when given) naming the
+// file when it cannot be opened or holds no video.
+std::unique_ptr<FrameSource> openReplay(const std::string& path, bool fast, std::string* error = nullptr);
 
 } // namespace camera

@@ -1,6 +1,7 @@
 #include "camera/FrameSource.h"
 
 #include "os/Clock.h"
+#include "os/Files.h"
 
 #include <opencv2/videoio.hpp>
 
@@ -38,22 +39,33 @@ public:
 
     Read read(Frame* frame) override
     {
-        if (!capture_->read(frame->image) || frame->image.empty())
-            return Read::End;
-        // The replay starts with its first frame, so opening windows and
-        // the like before it does not put it behind its own schedule.
-        if (index_ == 0)
-            start_ = now();
-        if (frame->image.type() != CV_8UC3)
-            return Read::End;
-        // The presentation time of the frame just decoded, milliseconds.
-        double ms = capture_->get(cv::CAP_PROP_POS_MSEC);
-        if (!std::isfinite(ms) || ms < 0.0 || (index_ > 0 && ms <= lastMs_))
-            ms = fps_ > 0.0 ? static_cast<double>(index_) * 1000.0 / fps_ : lastMs_ + 1.0;
-        lastMs_ = ms;
-        frame->stamp =
-            start_ + static_cast<int64_t>(std::llround(ms * static_cast<double>(frequency_) / 1000.0));
-        frame->index = index_++;
+        for (;;)
+        {
+            if (!capture_->grab())
+                return Read::End;
+            // The replay starts with its first frame, so opening windows and
+            // the like before it does not put it behind its own schedule.
+            if (index_ == 0)
+                start_ = now();
+            // The presentation time of the frame just decoded, milliseconds.
+            double ms = capture_->get(cv::CAP_PROP_POS_MSEC);
+            if (!std::isfinite(ms) || ms < 0.0 || (index_ > 0 && ms <= lastMs_))
+                ms = fps_ > 0.0 ? static_cast<double>(index_) * 1000.0 / fps_ : lastMs_ + 1.0;
+            lastMs_ = ms;
+            frame->stamp =
+                start_ + static_cast<int64_t>(std::llround(ms * static_cast<double>(frequency_) / 1000.0));
+            frame->index = index_++;
+            // Behind the pace: the frame is left out before its conversion,
+            // the larger part of a raw frame's cost.
+            if (!fast_ && pastPace(frame->stamp, now(), frequency_))
+            {
+                ++skipped_;
+                continue;
+            }
+            if (!capture_->retrieve(frame->image) || frame->image.empty() || frame->image.type() != CV_8UC3)
+                return Read::End;
+            break;
+        }
         if (!fast_)
         {
             const int64_t wait = frame->stamp - now();
@@ -79,6 +91,7 @@ public:
     std::string exposure() const override { return "recorded"; }
 
     int64_t origin() const override { return start_; }
+    long skipped() const override { return skipped_; }
 
 private:
     std::unique_ptr<cv::VideoCapture> capture_;
@@ -89,20 +102,40 @@ private:
     int64_t frequency_ = 1000;
     int64_t start_ = 0;
     long index_ = 0;
+    long skipped_ = 0;
     double lastMs_ = -1.0;
 };
 
 } // namespace
 
-std::unique_ptr<FrameSource> openReplay(const std::string& path, bool fast)
+std::unique_ptr<FrameSource> openReplay(const std::string& path, bool fast, std::string* error)
 {
+    std::string ignored;
+    std::string& why = error != nullptr ? *error : ignored;
+    const bool standardInput = path == "-";
+    if (!standardInput)
+    {
+        std::uint64_t size = 0;
+        if (!os::regularFileSize(path, size))
+        {
+            why =
+                os::fileAttributes(path).exists
+                    ? "the replay " + path +
+                          " is not a regular file (a pipe, a device or a folder); give a recording, or - to "
+                          "read one from standard input"
+                    : "cannot open the replay file " + path + " (missing)";
+            return nullptr;
+        }
+    }
     auto capture = std::make_unique<cv::VideoCapture>();
     // FFmpeg only: other back ends would take device names or image series.
-    if (!capture->open(path, cv::CAP_FFMPEG) || !capture->isOpened())
+    if (!capture->open(standardInput ? "pipe:0" : path, cv::CAP_FFMPEG) || !capture->isOpened() ||
+        capture->get(cv::CAP_PROP_FRAME_WIDTH) < 1 || capture->get(cv::CAP_PROP_FRAME_HEIGHT) < 1)
+    {
+        why = "cannot open the replay file " + path + " (no video FFmpeg reads)";
         return nullptr;
-    if (capture->get(cv::CAP_PROP_FRAME_WIDTH) < 1 || capture->get(cv::CAP_PROP_FRAME_HEIGHT) < 1)
-        return nullptr;
-    return std::make_unique<ReplaySource>(std::move(capture), path, fast);
+    }
+    return std::make_unique<ReplaySource>(std::move(capture), standardInput ? "standard input" : path, fast);
 }
 
 } // namespace camera

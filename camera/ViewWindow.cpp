@@ -7,15 +7,49 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace camera
 {
+
+namespace
+{
+
+bool named(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// The monitors of a real display, or false. Without a display named in the
+// environment SDL is not even asked: it would try each of its drivers in
+// turn, let the Wayland library complain about XDG_RUNTIME_DIR on the way,
+// and might end on a driver without a screen whose made-up 1024x768 monitor
+// would pass for the drill's.
+bool realMonitors(std::vector<os::MonitorInfo>& monitors)
+{
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY"))
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool real =
+        driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    // The subsystem stays started meanwhile, so the listing uses this driver.
+    const bool listed = real && os::listMonitors(monitors);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return listed;
+}
+
+} // namespace
 
 bool drillMonitor(const std::string& rangeSettingsPath, int* x, int* y, int* width, int* height)
 {
     std::shared_ptr<GlobalSettings> settings = GlobalSettings::create(rangeSettingsPath);
     const bool secondary = settings && settings->secondaryMonitor;
     std::vector<os::MonitorInfo> monitors;
-    if (!os::listMonitors(monitors))
+    if (!realMonitors(monitors))
         return false;
     const os::MonitorInfo* chosen = nullptr;
     for (const os::MonitorInfo& monitor : monitors)

@@ -15,7 +15,8 @@ namespace camera
 // Where the drill puts its window: the primary monitor, or the first other
 // one when the range settings' secondaryMonitor switch is on and there is
 // one; the same rule the drill's start-up follows. False when no display
-// can be asked.
+// can be asked: none named in the environment, or only a driver without a
+// screen.
 bool drillMonitor(const std::string& rangeSettingsPath, int* x, int* y, int* width, int* height);
 
 class ViewWindow

@@ -1,5 +1,6 @@
 #include "shot/ShotWriter.h"
 
+#include "os/ProcessLock.h"
 #include "os/SharedMemory.h"
 
 #include <chrono>
@@ -9,12 +10,19 @@
 namespace shot
 {
 
-std::unique_ptr<ShotWriter> ShotWriter::open(const std::string& name)
+std::unique_ptr<ShotWriter> ShotWriter::open(const std::string& name, long* otherWriter)
 {
+    long holder = -1;
+    std::unique_ptr<os::ProcessLock> lock = os::ProcessLock::acquire(name, &holder);
+    if (otherWriter != nullptr)
+        *otherWriter = lock ? -1 : holder;
+    if (!lock)
+        return nullptr;
     std::unique_ptr<os::SharedMemory> memory = os::SharedMemory::openOrCreate(name, RING_BYTES);
     if (!memory)
         return nullptr;
     std::unique_ptr<ShotWriter> writer(new ShotWriter());
+    writer->lock_ = std::move(lock);
     writer->block_ = static_cast<ShotRingBlock*>(memory->data());
     writer->memory_ = std::move(memory);
     return writer;

@@ -16,8 +16,9 @@
 
 namespace os
 {
+class ProcessLock;
 class SharedMemory;
-}
+} // namespace os
 
 namespace shot
 {
@@ -29,9 +30,12 @@ public:
     using Notice = std::function<void(const std::string& message)>;
     static constexpr long FULL_NOTICE_MS = 100;
 
-    // Opens (or creates, zero-filled) the block of that name; empty when it
-    // can be neither opened nor created and mapped (errno tells why).
-    static std::unique_ptr<ShotWriter> open(const std::string& name);
+    // Opens (or creates, zero-filled) the block of that name as its only
+    // writer. Empty when another process writes it (`otherWriter`, when
+    // given, then holds that process's id, or 0 when it could not be read),
+    // or when the block can be neither opened nor created and mapped
+    // (`otherWriter` -1; errno tells why).
+    static std::unique_ptr<ShotWriter> open(const std::string& name, long* otherWriter = nullptr);
     ~ShotWriter();
 
     // Where the full-ring notice goes; standard error when never set.
@@ -66,6 +70,7 @@ private:
     ShotWriter(const ShotWriter&) = delete;
     ShotWriter& operator=(const ShotWriter&) = delete;
 
+    std::unique_ptr<os::ProcessLock> lock_;
     std::unique_ptr<os::SharedMemory> memory_;
     ShotRingBlock* block_ = nullptr; // inside memory_, not owned
     Notice notice_;

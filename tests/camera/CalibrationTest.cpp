@@ -113,7 +113,7 @@ TEST(Calibration, ThePatternFileIsWhatTheCalibrationWindowShows)
     for (const char* size : {"1280x720", "1920x1080", "800x600"})
     {
         const Result result =
-            runDrawcam(scratch, {"pattern", "--size", size, "--output", scratch.file("p.png")});
+            runDrawcam(scratch, {"pattern", "--window", size, "--output", scratch.file("p.png")});
         ASSERT_EQ(result.status, 0) << result.err;
         int width = 0, height = 0;
         std::sscanf(size, "%dx%d", &width, &height);
@@ -122,8 +122,9 @@ TEST(Calibration, ThePatternFileIsWhatTheCalibrationWindowShows)
         ASSERT_EQ(written.rows, height) << size;
         EXPECT_EQ(cv::norm(written, camera::renderPattern(width, height), cv::NORM_INF), 0.0) << size;
     }
-    EXPECT_EQ(runDrawcam(scratch, {"pattern", "--size", "0x5", "--output", scratch.file("q.png")}).status, 1);
-    EXPECT_EQ(runDrawcam(scratch, {"pattern", "--size", "64x64"}).status, 1) << "no output file given";
+    EXPECT_EQ(runDrawcam(scratch, {"pattern", "--window", "0x5", "--output", scratch.file("q.png")}).status,
+              1);
+    EXPECT_EQ(runDrawcam(scratch, {"pattern", "--window", "64x64"}).status, 1) << "no output file given";
 }
 
 TEST(Calibration, FootageOfThePatternCalibratesWithinOneWindowPixelAndIsStored)

@@ -43,10 +43,19 @@ class Child
 {
 public:
     Child(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+        : Child(arguments, outPath, errPath, -1)
+    {
+    }
+    // With `input` (a descriptor of ours) as its standard input; -1 for none.
+    Child(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath,
+          int input)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> words = arguments;
@@ -87,6 +96,8 @@ public:
         return -1;
     }
     void stop() { kill(pid_, SIGTERM); }
+    void signal(int number) { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -233,6 +244,9 @@ inline CameraRun runOnFootage(const Scratch& scratch, const std::vector<std::str
 
     const std::string ringName = uniqueRing();
     std::shared_ptr<CameraInterface> reader = CameraInterface::create(ringName);
+    // A drill reads the ring: drawcam hands shots only to an active game.
+    if (reader)
+        reader->setGameActive(true);
     std::atomic<bool> reading{true};
     std::thread drain(
         [&]()
@@ -249,11 +263,27 @@ inline CameraRun runOnFootage(const Scratch& scratch, const std::vector<std::str
             while (reader && reader->readShot(&shot))
                 run.ring.push_back(shot);
         });
-    std::vector<std::string> arguments = {DRAWCAM, "--replay", video, "--name", ringName};
+    // drawcam refuses a named pipe as --replay (opening one waits for its
+    // writer); streamed footage comes on its standard input. The pipe is
+    // opened here, on a thread of its own, and a generator that ends before
+    // it opens its end releases that thread by a writer of ours.
+    std::atomic<int> input{-1};
+    std::thread opener([&]() { input = open(video.c_str(), O_RDONLY | O_CLOEXEC); });
+    int earlyStatus = -1;
+    while (input < 0 && earlyStatus < 0)
+        earlyStatus = generator.wait(5);
+    if (input < 0)
+        close(open(video.c_str(), O_WRONLY | O_NONBLOCK));
+    opener.join();
+    std::vector<std::string> arguments = {DRAWCAM, "--replay", "-", "--name", ringName};
     arguments.insert(arguments.end(), drawcam.begin(), drawcam.end());
-    Child camera(arguments, scratch.file("drawcam.out"), scratch.file("drawcam.err"));
-    run.status = camera.wait(timeoutMs);
-    run.footageStatus = generator.wait(timeoutMs);
+    {
+        Child camera(arguments, scratch.file("drawcam.out"), scratch.file("drawcam.err"), input);
+        if (input >= 0)
+            close(input);
+        run.status = camera.wait(timeoutMs);
+    }
+    run.footageStatus = earlyStatus >= 0 ? earlyStatus : generator.wait(timeoutMs);
     reading = false;
     drain.join();
     os::SharedMemory::remove(ringName);

@@ -43,6 +43,20 @@ TEST_F(ShotWriterTest, ShotsReachTheReaderInOrderWithEveryField)
     }
 }
 
+TEST_F(ShotWriterTest, ASecondWriterOnTheSameRingIsRefusedUntilTheFirstIsGone)
+{
+    std::unique_ptr<shot::ShotWriter> first = shot::ShotWriter::open(name);
+    ASSERT_TRUE(first);
+    long otherWriter = 0;
+    EXPECT_FALSE(shot::ShotWriter::open(name, &otherWriter)) << "two writers would count every pulse twice";
+    EXPECT_GT(otherWriter, 0) << "the refused writer is not told who holds the ring";
+    // The reader is no writer: the drill opens the ring beside its writer.
+    EXPECT_TRUE(CameraInterface::create(name));
+    first.reset();
+    EXPECT_TRUE(shot::ShotWriter::open(name, &otherWriter));
+    EXPECT_EQ(otherWriter, -1);
+}
+
 TEST_F(ShotWriterTest, AFullRingIsWaitedOnAnnouncedAfterAHundredMillisecondsAndNeverOverrun)
 {
     std::unique_ptr<shot::ShotWriter> writer = shot::ShotWriter::open(name);

@@ -4,6 +4,7 @@
 #include "os/Process.h"
 #include "os/SharedMemory.h"
 #include "shot/ShotRing.h"
+#include "shot/ShotWriter.h"
 #include "tests/support/CounterRate.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,22 @@ TEST_F(CamSim, AnIndexOutsideTheRingIsStartedAfresh)
     block->writeIndex = 40;
     ASSERT_EQ(run({"--quiet", "9,9"}).status, 0);
     EXPECT_EQ(block->shotX[0], 9);
+    EXPECT_EQ(block->writeIndex, 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CamSim, ARingAnotherProcessWritesIsLeftAloneWithStatusTwo)
+{
+    std::unique_ptr<shot::ShotWriter> camera = shot::ShotWriter::open(name);
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(run({"100,100"}).status, 2);
+    EXPECT_EQ(block->writeIndex, 0) << "a second writer wrote into the ring";
+    camera.reset();
+    EXPECT_EQ(run({"100,100"}).status, 0);
     EXPECT_EQ(block->writeIndex, 1);
 }
 

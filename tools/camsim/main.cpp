@@ -51,8 +51,8 @@ const char* const USAGE =
     "\n"
     "Per shot written it prints: shot <n> x=<X> y=<Y> time=<ticks> index=<entry>\n"
     "Times are counter ticks; the last line gives their rate: frequency <ticks per second>.\n"
-    "Exit status: 0 done, 1 bad arguments or input, 2 block not available,\n"
-    "3 a wait timed out.\n";
+    "Exit status: 0 done, 1 bad arguments or input, 2 block not available or\n"
+    "another writer (a camera process) holds it, 3 a wait timed out.\n";
 
 struct Shot
 {
@@ -282,7 +282,15 @@ int main(int argc, char** argv)
     if (settings.name.empty())
         settings.name = shot::ringName();
 
-    std::unique_ptr<shot::ShotWriter> ring = shot::ShotWriter::open(settings.name);
+    long otherWriter = -1;
+    std::unique_ptr<shot::ShotWriter> ring = shot::ShotWriter::open(settings.name, &otherWriter);
+    if (!ring && otherWriter >= 0)
+    {
+        std::fprintf(stderr,
+                     "camsim: the shot ring %s already has a writer (process %ld); one writer at a time\n",
+                     settings.name.c_str(), otherWriter);
+        return 2;
+    }
     if (!ring)
     {
         std::fprintf(stderr, "camsim: cannot open or create the shared memory block %s: %s\n",
