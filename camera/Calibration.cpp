@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,16 @@ bool parseReal(const std::string& text, double* out)
 }
 
 } // namespace
+
+std::string localDateTime()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
 
 bool Homography::apply(double x, double y, double* outX, double* outY) const
 {

@@ -21,6 +21,9 @@ struct Homography
     bool inverse(Homography* out) const;
 };
 
+// The local date and time as the calibration file stores it, "YYYY-MM-DD HH:MM:SS".
+std::string localDateTime();
+
 struct Calibration
 {
     static constexpr const char* DEFAULT_PATH = "Camera/Calibration.ini";

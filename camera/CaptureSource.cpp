@@ -156,7 +156,11 @@ public:
             havePending_ = false;
             return Read::Got;
         }
-        for (int attempts = 0; attempts < 1000; ++attempts)
+        // A device with nothing to give says "again"; one that keeps saying
+        // it for a second is gone (a screen grab whose display died says
+        // nothing else).
+        const int64_t giveUp = av_gettime_relative() + 1000000;
+        for (;;)
         {
             const int got = av_read_frame(format_, packet_);
             const int64_t arrival = now();
@@ -164,6 +168,8 @@ public:
             const int64_t wallUs = av_gettime();
             if (got == AVERROR(EAGAIN))
             {
+                if (monotonicUs > giveUp)
+                    return Read::Lost;
                 av_usleep(1000);
                 continue;
             }
@@ -190,7 +196,6 @@ public:
             frame->index = index_++;
             return Read::Got;
         }
-        return Read::Lost;
     }
 
     int width() const override { return width_; }

@@ -14,16 +14,21 @@ namespace camera
 class FlashWindow : public FlashScreen
 {
 public:
-    // Empty when the window cannot be opened.
+    // A window of its own covering the rectangle; empty when it cannot be opened.
     static std::unique_ptr<FlashWindow> open(int x, int y, int width, int height);
+    // Flashes in a window already open (calibration's, once the board was
+    // found), which must outlive this.
+    FlashWindow(ViewWindow& window, int width, int height);
 
     int64_t show(bool bright) override;
-    bool pump() override { return window_->pump(); }
+    bool pump() override { return window_.pump(); }
 
 private:
-    explicit FlashWindow(std::unique_ptr<ViewWindow> window, int width, int height);
-    std::unique_ptr<ViewWindow> window_;
+    std::unique_ptr<ViewWindow> owned_;
+    ViewWindow& window_;
     cv::Mat dark_, bright_;
+
+    FlashWindow(std::unique_ptr<ViewWindow> owned, int width, int height);
 };
 
 } // namespace camera

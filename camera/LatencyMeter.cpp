@@ -3,8 +3,10 @@
 #include "os/Clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace camera
 {
@@ -48,8 +50,17 @@ public:
         if (source_.read(&frame_) != FrameSource::Read::Got)
             return fail("the camera stopped delivering frames");
         level_ = frameLevel(frame_.image);
+        if (previousStamp_ != 0 && frame_.stamp > previousStamp_)
+        {
+            const int64_t step = frame_.stamp - previousStamp_;
+            period_ = period_ == 0 ? step : (period_ * 7 + step) / 8;
+        }
+        previousStamp_ = frame_.stamp;
         return true;
     }
+
+    // The camera's frame period, counter ticks, as its stamps show it.
+    int64_t framePeriod() const { return period_; }
 
     // Reads frames until one stamped at or after `until`.
     bool readUntil(int64_t until)
@@ -111,6 +122,7 @@ private:
     int64_t tick_;
     Frame frame_;
     double level_ = 0.0;
+    int64_t previousStamp_ = 0, period_ = 0;
 };
 
 } // namespace
@@ -169,6 +181,14 @@ bool measureLatency(FrameSource& source, FlashScreen& screen, const LatencySetti
         const int gapMs = settings.minGapMs + (gapSpan > 0 ? static_cast<int>(random() % (gapSpan + 1)) : 0);
         if (!run.readUntil(dark + gapMs * ms))
             return false;
+        // A frame was just read, so the next one is about a frame period
+        // away; without a random wait every flash would fall at the same
+        // point of the camera's cycle and the lag would read as that
+        // point's instead of the mean a shooter's turn-on meets.
+        const int64_t period = run.framePeriod();
+        if (period > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(random() % 1000) *
+                                                                 period / 1000 * 1000000 / ms));
         const int64_t on = screen.show(true);
         if (!run.await(true, threshold, on, settings.flashTimeoutMs))
             return run.fail("flash " + std::to_string(flash + 1) + " never showed in the camera's picture");

@@ -70,14 +70,15 @@ std::unique_ptr<shot::ShotWriter> openRing(const Arguments& arguments, std::stri
 // Waits for a lost camera to come back; empty when a stop came first.
 std::unique_ptr<FrameSource> reopenCamera(const Arguments& arguments)
 {
-    tell("the camera " + arguments.camera.device +
-         " stopped delivering frames (unplugged?); retrying every second");
+    const std::string device = arguments.capture.empty() ? arguments.camera.device : arguments.capture;
+    tell("the camera " + device + " stopped delivering frames (unplugged?); retrying every second");
     std::string error;
     std::unique_ptr<FrameSource> source;
     while (!os::stopRequested() && !source)
     {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        source = openCamera(arguments.camera, &error);
+        error.clear();
+        source = openSource(arguments, &error);
         if (!source)
             tell("still no camera: " + error);
     }
