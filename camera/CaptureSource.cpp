@@ -1,5 +1,9 @@
 #include "camera/CaptureSource.h"
 
+#if defined(__linux__)
+#include "camera/linux/DisplayWatch.h"
+#endif
+
 #include "os/Clock.h"
 
 extern "C"
@@ -13,8 +17,13 @@ extern "C"
 }
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace camera
 {
@@ -69,16 +78,123 @@ bool plausible(int64_t stampUs, int64_t clockUs)
     return age >= -50000 && age <= 1000000;
 }
 
+// What the reading thread and the caller share: the device, and the packets
+// it gave that the caller has not taken yet. The thread holds it too, so a
+// thread still stuck in the device when the source goes away keeps it alive
+// and closes the device itself if it ever comes back out.
+struct Shared
+{
+    ~Shared()
+    {
+        for (Arrival& waiting : queue)
+            av_packet_free(&waiting.packet);
+        avformat_close_input(&format);
+    }
+
+    struct Arrival
+    {
+        AVPacket* packet = nullptr;
+        int64_t counter = 0, monotonicUs = 0, wallUs = 0;
+    };
+
+    AVFormatContext* format = nullptr;
+    int stream = -1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Arrival> queue;
+    long skipped = 0;
+    bool ended = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+#if defined(__linux__)
+    // For a screen grab: the display asked directly, since a grab of a
+    // display that died goes on giving its last picture.
+    std::unique_ptr<DisplayWatch> display;
+#endif
+};
+
+// A caller that falls this many frames behind loses the oldest: a live
+// picture is worth nothing late.
+constexpr size_t MAX_WAITING = 4;
+
+// The device is read on a thread of its own. A grab waits in the device for
+// its next frame and can wait for ever inside FFmpeg when its display dies
+// (the read never returns), so the caller waits here with a limit instead,
+// and a source the device stopped feeding counts as lost.
+void readDevice(std::shared_ptr<Shared> shared)
+{
+#if defined(__linux__)
+    int64_t nextCheckUs = 0;
+#endif
+    while (!shared->stop)
+    {
+#if defined(__linux__)
+        if (shared->display && av_gettime_relative() >= nextCheckUs)
+        {
+            nextCheckUs = av_gettime_relative() + 250000;
+            if (!shared->display->answers())
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->ended = true;
+                shared->changed.notify_all();
+                break;
+            }
+        }
+#endif
+        AVPacket* packet = av_packet_alloc();
+        const int got = packet ? av_read_frame(shared->format, packet) : AVERROR(ENOMEM);
+        Shared::Arrival arrival{packet, now(), av_gettime_relative(), av_gettime()};
+        if (got == AVERROR(EAGAIN))
+        {
+            av_packet_free(&packet);
+            av_usleep(1000);
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (got < 0)
+        {
+            av_packet_free(&packet);
+            shared->ended = true;
+            shared->changed.notify_all();
+            break;
+        }
+        if (packet->stream_index != shared->stream)
+        {
+            av_packet_free(&packet);
+            continue;
+        }
+        shared->queue.push_back(arrival);
+        while (shared->queue.size() > MAX_WAITING)
+        {
+            av_packet_free(&shared->queue.front().packet);
+            shared->queue.pop_front();
+            ++shared->skipped;
+        }
+        shared->changed.notify_all();
+    }
+    shared->done = true;
+}
+
 class CaptureSource : public FrameSource
 {
 public:
     ~CaptureSource() override
     {
+        if (reader_.joinable())
+        {
+            shared_->stop = true;
+            // A grab wakes for its next frame at the latest; a thread still
+            // inside the device after that is stuck there and is left to it.
+            for (int i = 0; i < 50 && !shared_->done; ++i)
+                av_usleep(10000);
+            if (shared_->done)
+                reader_.join();
+            else
+                reader_.detach();
+        }
         sws_freeContext(scaler_);
         av_frame_free(&decoded_);
-        av_packet_free(&packet_);
         avcodec_free_context(&decoder_);
-        avformat_close_input(&format_);
     }
 
     bool open(const CaptureSettings& settings, std::string* error)
@@ -104,21 +220,22 @@ public:
             av_dict_set(&options, "draw_mouse", "0", 0);
         // Live: one frame in, one frame out, nothing held back for probing.
         av_dict_set(&options, "fflags", "nobuffer", 0);
-        const int opened = avformat_open_input(&format_, device.c_str(), input, &options);
+        shared_ = std::make_shared<Shared>();
+        const int opened = avformat_open_input(&shared_->format, device.c_str(), input, &options);
         av_dict_free(&options);
         if (opened < 0)
             return fail(error, "cannot open " + spec_ + ": " + averror(opened));
 
-        stream_ = -1;
-        for (unsigned i = 0; i < format_->nb_streams; ++i)
-            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+        AVFormatContext* format = shared_->format;
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             {
-                stream_ = static_cast<int>(i);
+                shared_->stream = static_cast<int>(i);
                 break;
             }
-        if (stream_ < 0)
+        if (shared_->stream < 0)
             return fail(error, spec_ + " delivers no video");
-        const AVStream* video = format_->streams[stream_];
+        const AVStream* video = format->streams[shared_->stream];
         const AVCodec* codec = avcodec_find_decoder(video->codecpar->codec_id);
         if (!codec)
             return fail(error, spec_ + ": no decoder for its video");
@@ -130,14 +247,18 @@ public:
         decoder_->flags |= AV_CODEC_FLAG_LOW_DELAY;
         if (avcodec_open2(decoder_, codec, nullptr) < 0)
             return fail(error, spec_ + ": cannot open its decoder");
-        packet_ = av_packet_alloc();
         decoded_ = av_frame_alloc();
-        if (!packet_ || !decoded_)
+        if (!decoded_)
             return fail(error, spec_ + ": out of memory");
         timeBase_ = video->time_base;
         const AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
         fps_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
         frequency_ = frequency();
+#if defined(__linux__)
+        if (formatName == "x11grab")
+            shared_->display = DisplayWatch::open(device);
+#endif
+        reader_ = std::thread(readDevice, shared_);
 
         // The first frame fixes the size and tells which clock the stamps are on.
         Frame first;
@@ -156,33 +277,24 @@ public:
             havePending_ = false;
             return Read::Got;
         }
-        // A device with nothing to give says "again"; one that keeps saying
-        // it for a second is gone (a screen grab whose display died says
-        // nothing else).
-        const int64_t giveUp = av_gettime_relative() + 1000000;
         for (;;)
         {
-            const int got = av_read_frame(format_, packet_);
-            const int64_t arrival = now();
-            const int64_t monotonicUs = av_gettime_relative();
-            const int64_t wallUs = av_gettime();
-            if (got == AVERROR(EAGAIN))
+            Shared::Arrival arrival;
             {
-                if (monotonicUs > giveUp)
+                std::unique_lock<std::mutex> lock(shared_->mutex);
+                // A device that gives nothing for a second is gone.
+                const bool woke = shared_->changed.wait_for(
+                    lock, std::chrono::seconds(1), [&] { return !shared_->queue.empty() || shared_->ended; });
+                if (!woke || shared_->queue.empty())
                     return Read::Lost;
-                av_usleep(1000);
-                continue;
+                arrival = shared_->queue.front();
+                shared_->queue.pop_front();
+                skipped_ = shared_->skipped;
             }
-            if (got < 0)
-                return Read::Lost;
-            if (packet_->stream_index != stream_)
-            {
-                av_packet_unref(packet_);
-                continue;
-            }
-            const int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
-            const int sent = avcodec_send_packet(decoder_, packet_);
-            av_packet_unref(packet_);
+            AVPacket* packet = arrival.packet;
+            const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const int sent = avcodec_send_packet(decoder_, packet);
+            av_packet_free(&packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
                 continue; // a damaged packet costs its frame, not the camera
             if (avcodec_receive_frame(decoder_, decoded_) < 0)
@@ -191,15 +303,25 @@ public:
             av_frame_unref(decoded_);
             if (!converted)
                 return Read::Lost;
-            frame->stamp = stampOf(pts, arrival, monotonicUs, wallUs);
+            frame->stamp = stampOf(pts, arrival.counter, arrival.monotonicUs, arrival.wallUs);
             frame->delivered = now();
             frame->index = index_++;
             return Read::Got;
         }
     }
 
-    int width() const override { return width_; }
-    int height() const override { return height_; }
+    long skipped() const override
+    {
+        return skipped_;
+    }
+    int width() const override
+    {
+        return width_;
+    }
+    int height() const override
+    {
+        return height_;
+    }
     std::string mode() const override
     {
         char text[64];
@@ -219,7 +341,10 @@ public:
         }
         return "arrival time";
     }
-    std::string exposure() const override { return "device"; }
+    std::string exposure() const override
+    {
+        return "device";
+    }
 
 private:
     bool fail(std::string* error, const std::string& why)
@@ -278,13 +403,13 @@ private:
     }
 
     std::string spec_;
-    AVFormatContext* format_ = nullptr;
+    std::shared_ptr<Shared> shared_;
+    std::thread reader_;
     AVCodecContext* decoder_ = nullptr;
-    AVPacket* packet_ = nullptr;
     AVFrame* decoded_ = nullptr;
     SwsContext* scaler_ = nullptr;
     AVRational timeBase_{1, 1000000};
-    int stream_ = -1;
+    long skipped_ = 0;
     int width_ = 0, height_ = 0;
     double fps_ = 0.0;
     int64_t frequency_ = 1000;

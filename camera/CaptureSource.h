@@ -4,9 +4,10 @@
 // ("x11grab", "gdigrab"). Frames are decoded and converted to 8-bit BGR here;
 // each is stamped on the drill's counter with the device's own stamp where
 // that stamp is on the same monotonic clock, else with the moment the frame
-// arrived. This source never blocks longer than the device does, and keeps
-// no queue of its own: a caller that falls behind reads the device's oldest
-// buffered frame, so pacing stays the caller's business.
+// arrived. The device is read on a thread of its own as fast as it gives
+// frames, so it never backs up: a caller that falls more than a few frames
+// behind loses the oldest (counted as skipped), and one whose device gave
+// nothing for a second is told the source was lost.
 
 #include "camera/FrameSource.h"
 
