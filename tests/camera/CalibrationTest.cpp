@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <dirent.h>
+#include <spawn.h>
 
 namespace cameratest
 {
@@ -217,13 +218,113 @@ TEST(Sources, TheStatusLineComesOnceASecondWithEveryField)
     EXPECT_LE(statusLines, 3) << "more than one a second: " << result.out;
 }
 
-TEST(Calibration, FootageWithoutThePatternFailsAndStoresNothing)
+TEST(Calibration, FootageWithoutThePatternFailsSayingWhatItLookedForAndStoresNothing)
 {
     Scratch scratch;
     Truth truth;
     ASSERT_TRUE(makeStillFootage(scratch, &truth));
     expectCalibrationFails(scratch, "still.mkv", scratch.file("Calibration.ini"), false,
                            "pattern was not found");
+    const Result result = calibrate(scratch, "still.mkv", scratch.file("Calibration.ini"));
+    const camera::PatternLayout layout = camera::patternLayout(1280, 720);
+    const std::string looked = "chessboard of " + std::to_string(layout.columns) + "x" +
+                               std::to_string(layout.rows) + " inner corners, squares of " +
+                               std::to_string(layout.square) +
+                               " window pixels, as drawn for a 1280x720 window";
+    EXPECT_NE(result.err.find(looked), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("480x270"), std::string::npos) << "the camera frames looked in: " << result.err;
+}
+
+// drawcam with the display variables taken out of its environment (and
+// others put in), as on a machine without a desktop.
+Result runHeadless(const Scratch& scratch, std::vector<std::string> arguments,
+                   const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            text.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(&text[0]);
+    envp.push_back(nullptr);
+    arguments.insert(arguments.begin(), DRAWCAM);
+    std::vector<char*> argv;
+    for (std::string& word : arguments)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = scratch.file("headless.out"), err = scratch.file("headless.err");
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Result result;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readText(out);
+    result.err = readText(err);
+    return result;
+}
+
+TEST(Calibration, WithoutADisplayOrAWindowSizeCalibrationRefusesToGuess)
+{
+    Scratch scratch;
+    Truth truth;
+    ASSERT_TRUE(makeFootage(scratch, "pattern.mkv",
+                            {"--scene", "pattern", "--camera", "640x360", "--fps", "10", "--seconds", "2"},
+                            &truth));
+    const std::vector<std::string> calibrate = {"calibrate",     "--fast",
+                                                "--replay",      scratch.file("pattern.mkv"),
+                                                "--calibration", scratch.file("Calibration.ini")};
+    // No display at all, and a display whose only driver has no screen.
+    struct Case
+    {
+        const char* what;
+        bool headless;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {{"no display", true, {}},
+                          {"a driver without a screen", false, {"SDL_VIDEODRIVER=dummy"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> extra = c.extra;
+        if (!c.headless)
+            extra.push_back(std::string("DISPLAY=") +
+                            (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0"));
+        const Result refused = runHeadless(scratch, calibrate, extra);
+        EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+        EXPECT_NE(refused.err.find("give --window WxH"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("XDG_RUNTIME_DIR"), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::ifstream(scratch.file("Calibration.ini")).good()) << "a guess was stored";
+    }
+
+    // Given the window, it needs no display and says nothing about one.
+    std::vector<std::string> withWindow = calibrate;
+    withWindow.insert(withWindow.end(), {"--window", "1280x720"});
+    const Result made = runHeadless(scratch, withWindow);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err.find("XDG_RUNTIME_DIR"), std::string::npos) << made.err;
+
+    // A run on that machine has no drill window to compare with: no warning, no complaint.
+    const Result run =
+        runHeadless(scratch, {"--replay", scratch.file("pattern.mkv"), "--fast", "--calibration",
+                              scratch.file("Calibration.ini"), "--name", uniqueRing()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << run.err;
 }
 
 TEST(Calibration, ARunRefusesAMissingOrDamagedCalibrationNamingFileAndKey)

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -302,6 +303,25 @@ inline CameraRun runOnFootage(const Scratch& scratch, const std::vector<std::str
     if (truth != nullptr)
         readTruth(scratch.file("truth.txt"), truth);
     return run;
+}
+
+// Footage written to a file in the scratch folder, with its truth.
+inline bool makeFootageFile(const Scratch& scratch, const std::string& name,
+                            const std::vector<std::string>& arguments, Truth* truth)
+{
+    std::vector<std::string> all = {CAMFOOTAGE,         "--program", DRAWDRILL_PROGRAM_DIR,      "--output",
+                                    scratch.file(name), "--truth",   scratch.file(name + ".txt")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    Child child(all, "/dev/null", scratch.file(name + ".err"));
+    return child.wait(120000) == 0 && readTruth(scratch.file(name + ".txt"), truth);
+}
+
+// The performance counter, as drawcam and the drill read it.
+inline long long counterNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // The footage frame a stamp belongs to.
