@@ -40,11 +40,11 @@ bool parseReal(const std::string& text, double* out)
 
 std::string localDateTime()
 {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const std::time_t t = std::time(nullptr);
+    char text[32] = "";
+    // drawcam asks for the time from its one thread only.
+    if (const std::tm* local = std::localtime(&t))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
     return text;
 }
 
