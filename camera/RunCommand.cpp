@@ -176,9 +176,11 @@ int runShots(const Arguments& arguments)
         {
             // Which source and clock the shots below come from; a replay's
             // origin is its time zero (fixed by its first frame), so each
-            // stamp names its frame.
-            char text[96];
-            std::snprintf(text, sizeof text, "; origin %" PRId64, source->origin());
+            // stamp names its frame, at the counter's own rate (which differs
+            // between systems).
+            char text[128];
+            std::snprintf(text, sizeof text, "; origin %" PRId64 "; %" PRId64 " ticks a second",
+                          source->origin(), frequency);
             output.print("source " + source->mode() + "; stamps from " + source->stampSource() + text);
             announced = true;
         }
