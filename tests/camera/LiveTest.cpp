@@ -1,13 +1,18 @@
-// test-deps: drawdrill_camera drawdrill_shot drawdrill_os
+// test-deps: drawdrill_camera drawdrill_shot drawdrill_os PkgConfig::X11
 // drawcam live, as a process, on a private X server read through FFmpeg's
 // screen device as a camera sees a screen: calibration shows its board and
 // finds the display's own mapping (identity), the lag measurement sees a
 // camera pipeline that holds its frames 40 ms longer as 40 ms more, and a
 // camera that goes away (the display killed) is waited for and used again
-// once it is back.
+// once it is back, and the preview shows what the camera sees with the
+// screen's outline and the shots.
 #include "camera/Calibration.h"
 #include "tests/camera/CameraRun.h"
 #include "tests/support/Xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 
@@ -172,6 +177,98 @@ TEST(LiveTest, ACameraThatGoesAwayIsWaitedForAndUsedAgain)
     server.reset();
     std::vector<std::string> unlink = {"/bin/rm", "-f", "/dev/shm" + ring};
     Child(unlink, "/dev/null", "/dev/null").wait(5000);
+}
+
+// The root window of a display as BGR, empty when it cannot be read.
+cv::Mat screenOf(const std::string& name)
+{
+    cv::Mat picture;
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        return picture;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image != nullptr)
+    {
+        picture.create(attributes.height, attributes.width, CV_8UC3);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                picture.at<cv::Vec3b>(y, x) =
+                    cv::Vec3b(static_cast<uint8_t>(pixel & 0xff), static_cast<uint8_t>((pixel >> 8) & 0xff),
+                              static_cast<uint8_t>((pixel >> 16) & 0xff));
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return picture;
+}
+
+int countColour(const cv::Mat& picture, const cv::Rect& area, const cv::Vec3b& low, const cv::Vec3b& high)
+{
+    int count = 0;
+    const cv::Rect inside = area & cv::Rect(0, 0, picture.cols, picture.rows);
+    for (int y = inside.y; y < inside.y + inside.height; ++y)
+        for (int x = inside.x; x < inside.x + inside.width; ++x)
+        {
+            const cv::Vec3b p = picture.at<cv::Vec3b>(y, x);
+            if (p[0] >= low[0] && p[0] <= high[0] && p[1] >= low[1] && p[1] <= high[1] && p[2] >= low[2] &&
+                p[2] <= high[2])
+                ++count;
+        }
+    return count;
+}
+
+TEST(LiveTest, ThePreviewShowsTheCameraViewTheOutlineAndTheShot)
+{
+    // The preview on one display, the "camera" reading another.
+    testsupport::Xvfb operatorScreen("1280x720x24", {"-br"});
+    testsupport::Xvfb range("640x480x24", {"-br"});
+    ASSERT_TRUE(operatorScreen.running() && range.running());
+    Scratch scratch;
+    ASSERT_TRUE(scratch.write("Calibration.ini", identityCalibration(640, 480)));
+    const std::string ring = uniqueRing();
+    setenv("DISPLAY", operatorScreen.display().c_str(), 1);
+    Child drawcam({DRAWCAM, "--capture", "x11grab:" + range.display(), "--fps", "30", "--window", "640x480",
+                   "--calibration", scratch.file("Calibration.ini"), "--name", ring, "--laser", "any",
+                   "--preview", "--status"},
+                  scratch.file("out"), scratch.file("err"));
+    setenv("DISPLAY", range.display().c_str(), 1);
+    Child dot({LASERDOT, "--radius", "6", "--ms", "150", "300,200,1500"}, scratch.file("dot.out"),
+              scratch.file("dot.err"));
+    ASSERT_EQ(dot.wait(15000), 0) << readText(scratch.file("dot.err"));
+    // The shot's ring is held a second and a half on the preview.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const cv::Mat picture = screenOf(operatorScreen.display());
+    ASSERT_FALSE(picture.empty());
+    cv::imwrite(scratch.file("preview.png"), picture);
+    const std::string output = readText(scratch.file("out"));
+    EXPECT_NE(output.find("shot "), std::string::npos) << output << readText(scratch.file("err"));
+    drawcam.stop();
+    EXPECT_EQ(drawcam.wait(10000), 0) << readText(scratch.file("err"));
+    Child({"/bin/rm", "-f", "/dev/shm" + ring, "/dev/shm" + ring + ".lock"}, "/dev/null", "/dev/null")
+        .wait(5000);
+
+    // The preview window stands at (40, 40) with the camera's size.
+    const cv::Rect window(40, 40, 640, 480);
+    // The calibrated outline (yellow) along the window's edges.
+    EXPECT_GT(countColour(picture, cv::Rect(40, 40, 640, 4), {0, 200, 200}, {80, 255, 255}), 300)
+        << "no outline along the top; " << scratch.file("preview.png");
+    // The shot's ring (green) around where the spot was.
+    EXPECT_GT(
+        countColour(picture, cv::Rect(40 + 300 - 14, 40 + 200 - 14, 28, 28), {0, 150, 0}, {120, 255, 120}),
+        20)
+        << "no shot ring around the spot; " << scratch.file("preview.png");
+    // The status line in white text in the top rows.
+    EXPECT_GT(countColour(picture, cv::Rect(40, 40, 640, 40), {200, 200, 200}, {255, 255, 255}), 100)
+        << "no status line; " << scratch.file("preview.png");
+    EXPECT_EQ(countColour(picture, cv::Rect(700, 0, 580, 720), {1, 1, 1}, {255, 255, 255}), 0)
+        << "the preview stays in its window";
+    (void)window;
 }
 
 } // namespace
