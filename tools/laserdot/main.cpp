@@ -1,25 +1,18 @@
-// laserdot: a laser's stand-in on an X display. It shows a round spot of a
-// given colour and radius at given screen coordinates for a given time, above
-// every other window, and prints the counter stamp at which the spot was on
-// the screen, so a test can compare what a camera process watching the
-// display reports with a clock the camera process never saw.
-//
-// "On the screen" is the moment the X server confirmed it had drawn the spot:
-// the fill is followed by a round trip, and a pixel of the spot is read back
-// before the stamp is printed. On a virtual X server drawing is done when the
-// request is processed, so that moment is the one a screen grab can first see.
+// laserdot: a laser's stand-in on a screen. It shows a round spot of a
+// given colour and radius at given screen coordinates for a given time,
+// above every other window, and prints the counter stamp at which the spot
+// was on the screen, so a test can compare what a camera process watching
+// the screen reports with a clock the camera process never saw. On Linux it
+// draws on the X display, on Windows (and under Wine) on the desktop
+// (tools/laserdot/SpotScreen.h).
 
 #include "os/Clock.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/shape.h>
+#include "tools/laserdot/SpotScreen.h"
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,28 +24,21 @@ const char* const USAGE = "Usage: laserdot [options] X,Y[,DELAY_MS] ...\n"
                           "\n"
                           "Shows a round spot at each screen point (after a pause of DELAY_MS)\n"
                           "and prints: spot <n> x=<X> y=<Y> on=<ticks> off=<ticks>\n"
-                          "on = the counter once the X server had drawn the spot, off = once it\n"
-                          "had taken it away; the last line gives the counter's rate.\n"
+                          "on = the counter once the screen showed the spot, off = once it had\n"
+                          "taken it away; the last line gives the counter's rate.\n"
                           "\n"
                           "Options:\n"
                           "  --radius R     spot radius in pixels (default 6)\n"
                           "  --ms N         how long each spot stays (default 50)\n"
                           "  --colour RRGGBB  the spot's colour (default ff2020)\n"
                           "  --help         show this text\n"
-                          "Exit status: 0 done, 1 bad arguments, 2 no display.\n";
+                          "Exit status: 0 done, 1 bad arguments, 2 no screen.\n";
 
 struct Spot
 {
     int x = 0, y = 0;
     long delayMs = 0;
 };
-
-int64_t counter()
-{
-    int64_t ticks = 0;
-    os::queryPerformanceCounter(ticks);
-    return ticks;
-}
 
 bool parseSpot(const char* text, Spot* spot)
 {
@@ -65,28 +51,6 @@ bool parseSpot(const char* text, Spot* spot)
     spot->y = static_cast<int>(y);
     spot->delayMs = n == 3 ? delay : 0;
     return spot->delayMs >= 0;
-}
-
-// The pixel at (x, y) of the root window, as 0xRRGGBB.
-unsigned long rootPixel(Display* display, int x, int y)
-{
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return pixel;
-}
-
-// Waits (bounded) until the screen at the spot's centre shows `colour`.
-void awaitPixel(Display* display, int x, int y, unsigned long colour, bool present)
-{
-    for (int i = 0; i < 200; ++i)
-    {
-        if ((rootPixel(display, x, y) == colour) == present)
-            return;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
 }
 
 } // namespace
@@ -136,19 +100,13 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stderr);
         return 1;
     }
-
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    std::string error;
+    std::unique_ptr<laserdot::SpotScreen> screen = laserdot::openScreen(&error);
+    if (!screen)
     {
-        std::fprintf(stderr, "laserdot: cannot open display %s\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        std::fprintf(stderr, "laserdot: %s\n", error.c_str());
         return 2;
     }
-    int shapeEvent = 0, shapeError = 0;
-    const bool shaped = XShapeQueryExtension(display, &shapeEvent, &shapeError);
-    const int screen = DefaultScreen(display);
-    const unsigned size = static_cast<unsigned>(2 * radius + 1);
-
     int64_t frequency = 0;
     os::queryPerformanceFrequency(frequency);
     for (size_t n = 0; n < spots.size(); ++n)
@@ -156,41 +114,11 @@ int main(int argc, char** argv)
         const Spot& spot = spots[n];
         if (spot.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(spot.delayMs));
-        XSetWindowAttributes attributes{};
-        // Unmanaged and on top: no window manager may move it or frame it.
-        attributes.override_redirect = True;
-        attributes.background_pixel = colour;
-        attributes.border_pixel = colour;
-        const Window window =
-            XCreateWindow(display, RootWindow(display, screen), spot.x - radius, spot.y - radius, size, size,
-                          0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWOverrideRedirect | CWBackPixel | CWBorderPixel, &attributes);
-        if (shaped)
-        {
-            // A round spot: the window's shape is a filled disc.
-            const Pixmap mask = XCreatePixmap(display, window, size, size, 1);
-            const GC gc = XCreateGC(display, mask, 0, nullptr);
-            XSetForeground(display, gc, 0);
-            XFillRectangle(display, mask, gc, 0, 0, size, size);
-            XSetForeground(display, gc, 1);
-            XFillArc(display, mask, gc, 0, 0, size, size, 0, 360 * 64);
-            XShapeCombineMask(display, window, ShapeBounding, 0, 0, mask, ShapeSet);
-            XFreeGC(display, gc);
-            XFreePixmap(display, mask);
-        }
-        XMapRaised(display, window);
-        XSync(display, False);
-        awaitPixel(display, spot.x, spot.y, colour, true);
-        const int64_t on = counter();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        XDestroyWindow(display, window);
-        XSync(display, False);
-        awaitPixel(display, spot.x, spot.y, colour, false);
-        const int64_t off = counter();
-        std::printf("spot %zu x=%d y=%d on=%" PRId64 " off=%" PRId64 "\n", n + 1, spot.x, spot.y, on, off);
+        const laserdot::Shown shown = screen->show(spot.x, spot.y, radius, colour, ms);
+        std::printf("spot %zu x=%d y=%d on=%" PRId64 " off=%" PRId64 "\n", n + 1, spot.x, spot.y, shown.on,
+                    shown.off);
         std::fflush(stdout);
     }
     std::printf("frequency %" PRId64 "\n", frequency);
-    XCloseDisplay(display);
     return 0;
 }
