@@ -1,6 +1,7 @@
 #include "camera/Arguments.h"
 
 #include "camera/CaptureSource.h"
+#include "shot/ShotRing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -194,7 +195,9 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
             else if (argument == "--calibration")
                 options.calibration = value;
             else if (argument == "--name")
-                options.ring = value[0] == '/' ? value : "/" + value;
+                // As the drill names it: with a slash where names have one
+                // (POSIX), as given where they do not (Windows).
+                options.ring = shot::DEFAULT_RING_NAME[0] == '/' && value[0] != '/' ? "/" + value : value;
             else if (argument == "--output")
                 options.output = value;
             else if (argument == "--format")
