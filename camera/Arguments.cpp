@@ -1,5 +1,8 @@
 #include "camera/Arguments.h"
 
+#include "camera/CaptureSource.h"
+#include "shot/ShotRing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +53,9 @@ std::string usageText()
                "       drawcam calibrate [options] [--manual] calibrate the camera against the drill's "
                "window\n"
                "       drawcam pattern --window WxH --output FILE.png\n"
+               "       drawcam latency [options]                measure the lag from the drill's screen to "
+               "the camera\n"
+               "       drawcam --list-devices                 the capture devices FFmpeg has\n"
                "\n"
                "Source (one of):\n"
                "  --device DEV       live camera (default ") +
@@ -67,6 +73,9 @@ std::string usageText()
            "  --exposure N       manual exposure in the driver's units (UVC: 100 us); automatic\n"
            "                     exposure is switched off either way where the driver allows\n"
            "  --gain N           manual gain\n"
+           "  --capture F:DEV    a device through FFmpeg: v4l2:/dev/video0, dshow:video=NAME,\n"
+           "                     x11grab::0 or gdigrab:desktop (a screen read as a camera sees it);\n"
+           "                     --size and --fps ask for a mode\n"
            "  --replay FILE      a recording (any video FFmpeg reads, a regular file; - for standard\n"
            "                     input), paced in real time\n"
            "  --fast             replay as fast as possible, with the same stamps\n"
@@ -98,6 +107,7 @@ std::string usageText()
            "  --preview          show the camera view with the screen outline and the shots\n"
            "  --status           print the status line once a second\n"
            "  --manual           calibrate: fire at four marked corners instead of the pattern\n"
+           "  --hold-ms N        hold every frame back N ms (a slower camera's stand-in)\n"
            "  --help             show this text\n"
            "\n"
            "Each shot is printed as: shot X Y STAMP (window client pixels, performance-counter\n"
@@ -118,6 +128,11 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
     else if (!words.empty() && words[0] == "pattern")
     {
         options.command = Command::Pattern;
+        first = 1;
+    }
+    else if (!words.empty() && words[0] == "latency")
+    {
+        options.command = Command::Latency;
         first = 1;
     }
     bool sizeGiven = false;
@@ -153,9 +168,11 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
             options.status = true;
         else if (argument == "--manual")
             options.manual = true;
+        else if (argument == "--list-devices")
+            options.command = Command::ListDevices;
         else if (argument == "--device" || argument == "--replay" || argument == "--calibration" ||
                  argument == "--name" || argument == "--output" || argument == "--format" ||
-                 argument == "--laser")
+                 argument == "--laser" || argument == "--capture")
         {
             if (!take())
                 return Parsed::Bad;
@@ -168,10 +185,19 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
             }
             else if (argument == "--replay")
                 options.replay = value;
+            else if (argument == "--capture")
+            {
+                std::string format, device;
+                if (!parseCaptureSpec(value, &format, &device))
+                    return bad("FORMAT:DEVICE (v4l2:/dev/video0, x11grab::0, ...)");
+                options.capture = value;
+            }
             else if (argument == "--calibration")
                 options.calibration = value;
             else if (argument == "--name")
-                options.ring = value[0] == '/' ? value : "/" + value;
+                // As the drill names it: with a slash where names have one
+                // (POSIX), as given where they do not (Windows).
+                options.ring = shot::DEFAULT_RING_NAME[0] == '/' && value[0] != '/' ? "/" + value : value;
             else if (argument == "--output")
                 options.output = value;
             else if (argument == "--format")
@@ -204,7 +230,7 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
         }
         else if (argument == "--fps" || argument == "--exposure" || argument == "--gain" ||
                  argument == "--rise" || argument == "--peak" || argument == "--min-area" ||
-                 argument == "--max-area" || argument == "--min-gap")
+                 argument == "--max-area" || argument == "--min-gap" || argument == "--hold-ms")
         {
             int parsedNumber = 0;
             const bool byte = argument == "--rise" || argument == "--peak";
@@ -218,6 +244,8 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
                 options.camera.exposure = parsedNumber;
             else if (argument == "--gain")
                 options.camera.gain = parsedNumber;
+            else if (argument == "--hold-ms")
+                options.holdMs = std::min(parsedNumber, 5000);
             else if (argument == "--rise")
                 options.detector.riseThreshold = parsedNumber;
             else if (argument == "--peak")
@@ -235,9 +263,15 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
             return Parsed::Bad;
         }
     }
-    if (!options.replay.empty() && options.deviceGiven)
+    options.sizeGiven = sizeGiven;
+    if ((!options.replay.empty()) + options.deviceGiven + (!options.capture.empty()) > 1)
     {
-        *message = "--replay and --device exclude each other";
+        *message = "--replay, --device and --capture exclude each other";
+        return Parsed::Bad;
+    }
+    if (options.command == Command::Latency && !options.replay.empty())
+    {
+        *message = "latency needs a live camera (--device or --capture): a recording cannot see the flashes";
         return Parsed::Bad;
     }
     if (options.command == Command::Pattern)

@@ -19,6 +19,10 @@ enum class Command
     Run,
     Calibrate,
     Pattern,
+    // The lag from a picture presented to the camera frame stamped with it.
+    Latency,
+    // --list-devices: the capture devices there are.
+    ListDevices,
 };
 
 struct Arguments
@@ -27,8 +31,14 @@ struct Arguments
     // --device, --size, --fps, --format, --exposure, --gain: the camera's mode.
     CameraSettings camera;
     bool deviceGiven = false;
+    bool sizeGiven = false;
+    // FFmpeg's input device instead ("v4l2:/dev/video0", "x11grab::0").
+    std::string capture;
     // A recording instead of the camera; "-" reads it from standard input.
     std::string replay;
+    // Each frame held back and stamped this much later: a stand-in for a
+    // slower camera pipeline, to check the lag measurement end to end.
+    int holdMs = 0;
     bool fast = false;
     DetectorSettings detector;
     std::string calibration; // empty: Camera/Calibration.ini beside drawcam

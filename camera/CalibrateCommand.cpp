@@ -3,6 +3,8 @@
 #include "camera/Calibration.h"
 #include "camera/CounterClock.h"
 #include "camera/ExitStatus.h"
+#include "camera/FlashWindow.h"
+#include "camera/LatencyCommand.h"
 #include "camera/OpenSource.h"
 #include "camera/Pattern.h"
 #include "camera/Preview.h"
@@ -25,16 +27,6 @@ namespace camera
 
 namespace
 {
-
-std::string localDate()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 struct Points
 {
@@ -239,8 +231,17 @@ int runCalibrate(const Arguments& arguments)
     result.windowWidth = windowWidth;
     result.windowHeight = windowHeight;
     result.cameraMode = source->mode();
-    result.date = localDate();
+    result.date = localDateTime();
     const std::string path = calibrationPath(arguments);
+    // A live calibration measures the lag at its end, on the same window
+    // and camera, so a range that calibrates has its lag too.
+    if (window)
+    {
+        FlashWindow flashes(*window, windowWidth, windowHeight);
+        if (!measureLag(*source, flashes, &result))
+            std::fprintf(stderr, "drawcam: the calibration is saved without a lag; run \"drawcam latency\" "
+                                 "to measure it\n");
+    }
     if (!result.save(path))
     {
         std::fprintf(stderr, "drawcam: cannot write %s\n", path.c_str());

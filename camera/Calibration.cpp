@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,16 @@ bool parseReal(const std::string& text, double* out)
 }
 
 } // namespace
+
+std::string localDateTime()
+{
+    const std::time_t t = std::time(nullptr);
+    char text[32] = "";
+    // drawcam asks for the time from its one thread only.
+    if (const std::tm* local = std::localtime(&t))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
+    return text;
+}
 
 bool Homography::apply(double x, double y, double* outX, double* outY) const
 {
@@ -143,6 +154,16 @@ bool Calibration::load(const std::string& path, Calibration* out, std::string* e
     }
     result.cameraMode = reader->GetValue(SECTION, "CameraMode", "");
     result.date = reader->GetValue(SECTION, "Date", "");
+    // The lag is optional: a file from before it was measured, or one whose
+    // lag does not read as a number, maps shots all the same.
+    double lag = 0, spread = 0;
+    if (parseReal(reader->GetValue(SECTION, "LatencyMs", ""), &lag) && lag >= 0 && lag < 10000 &&
+        parseReal(reader->GetValue(SECTION, "LatencySpreadMs", ""), &spread) && spread >= 0)
+    {
+        result.latencyMs = lag;
+        result.latencySpreadMs = spread;
+        result.latencyDate = reader->GetValue(SECTION, "LatencyDate", "");
+    }
     *out = result;
     return true;
 }
@@ -162,6 +183,13 @@ bool Calibration::save(const std::string& path) const
         text << MATRIX_KEYS[i] << "=" << cameraToWindow.m[i] << "\n";
     text << "CameraMode=" << cameraMode << "\n"
          << "Date=" << date << "\n";
+    if (latencyMs >= 0)
+    {
+        text.precision(6);
+        text << "LatencyMs=" << std::fixed << latencyMs << "\n"
+             << "LatencySpreadMs=" << latencySpreadMs << "\n"
+             << "LatencyDate=" << latencyDate << "\n";
+    }
     const std::string temporary = path + ".new";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

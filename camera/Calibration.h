@@ -21,6 +21,9 @@ struct Homography
     bool inverse(Homography* out) const;
 };
 
+// The local date and time as the calibration file stores it, "YYYY-MM-DD HH:MM:SS".
+std::string localDateTime();
+
 struct Calibration
 {
     static constexpr const char* DEFAULT_PATH = "Camera/Calibration.ini";
@@ -31,6 +34,12 @@ struct Calibration
     // "1280x720 MJPEG 60 fps /dev/video0", or the replay file's size and name.
     std::string cameraMode;
     std::string date; // "YYYY-MM-DD HH:MM:SS", local time
+    // The lag "drawcam latency" measured from a picture presented to the
+    // camera frame stamped with it, and its spread, milliseconds; negative
+    // until measured. The drill takes it off every time.
+    double latencyMs = -1.0;
+    double latencySpreadMs = -1.0;
+    std::string latencyDate;
 
     // Reads the file. On failure `error` names what is wrong: the file
     // missing, or the key that is absent or not a number.

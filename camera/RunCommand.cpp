@@ -78,14 +78,15 @@ std::unique_ptr<os::ProcessLock> claimRing(const Arguments& arguments, std::stri
 // Waits for a lost camera to come back; empty when a stop came first.
 std::unique_ptr<FrameSource> reopenCamera(const Arguments& arguments)
 {
-    tell("the camera " + arguments.camera.device +
-         " stopped delivering frames (unplugged?); retrying every second");
+    const std::string device = arguments.capture.empty() ? arguments.camera.device : arguments.capture;
+    tell("the camera " + device + " stopped delivering frames (unplugged?); retrying every second");
     std::string error;
     std::unique_ptr<FrameSource> source;
     while (!os::stopRequested() && !source)
     {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        source = openCamera(arguments.camera, &error);
+        error.clear();
+        source = openSource(arguments, &error);
         if (!source)
             tell("still no camera: " + error);
     }
@@ -192,9 +193,11 @@ int runShots(const Arguments& arguments)
         {
             // Which source and clock the shots below come from; a replay's
             // origin is its time zero (fixed by its first frame), so each
-            // stamp names its frame.
-            char text[96];
-            std::snprintf(text, sizeof text, "; origin %" PRId64, source->origin());
+            // stamp names its frame, at the counter's own rate (which differs
+            // between systems).
+            char text[128];
+            std::snprintf(text, sizeof text, "; origin %" PRId64 "; %" PRId64 " ticks a second",
+                          source->origin(), frequency);
             output.print("source " + source->mode() + "; stamps from " + source->stampSource() + text);
             announced = true;
         }

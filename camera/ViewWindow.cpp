@@ -22,6 +22,16 @@ bool named(const char* variable)
     return value != nullptr && value[0] != '\0';
 }
 
+// SDL's video, started once and kept until the process ends: stopping it
+// unloads the D-Bus library SDL loaded for it, after which that library's
+// buffers can be told from ours by no leak check, and a window opened
+// later (calibration's result after its pattern) would connect again.
+bool startVideo()
+{
+    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return started;
+}
+
 // The monitors of a real display, or false. Without a display named in the
 // environment SDL is not even asked: it would try each of its drivers in
 // turn, let the Wayland library complain about XDG_RUNTIME_DIR on the way,
@@ -31,15 +41,13 @@ bool realMonitors(std::vector<engine::MonitorInfo>& monitors)
 {
     if (!named("DISPLAY") && !named("WAYLAND_DISPLAY"))
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!startVideo())
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool real =
         driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
     // The subsystem stays started meanwhile, so the listing uses this driver.
-    const bool listed = real && engine::listMonitors(monitors);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return listed;
+    return real && engine::listMonitors(monitors);
 }
 
 } // namespace
@@ -85,7 +93,7 @@ struct ViewWindow::Parts
 std::unique_ptr<ViewWindow> ViewWindow::open(const std::string& title, int x, int y, int width, int height,
                                              bool borderless)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!startVideo())
         return nullptr;
     std::unique_ptr<ViewWindow> view(new ViewWindow());
     view->parts_ = std::make_unique<Parts>();
@@ -113,7 +121,6 @@ ViewWindow::~ViewWindow()
         SDL_DestroyRenderer(parts_->renderer);
     if (parts_->window != nullptr)
         SDL_DestroyWindow(parts_->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void ViewWindow::show(const cv::Mat& bgr)

@@ -6,7 +6,9 @@
 
 #include "camera/Arguments.h"
 #include "camera/CalibrateCommand.h"
+#include "camera/CaptureSource.h"
 #include "camera/ExitStatus.h"
+#include "camera/LatencyCommand.h"
 #include "camera/RunCommand.h"
 #include "camera/StopWatchdog.h"
 #include "os/Signals.h"
@@ -46,6 +48,12 @@ int main(int argc, char** argv)
         return camera::writePattern(arguments);
     case camera::Command::Calibrate:
         return camera::runCalibrate(arguments);
+    case camera::Command::Latency:
+        return camera::runLatency(arguments);
+    case camera::Command::ListDevices:
+        for (const std::string& line : camera::listCaptureDevices())
+            std::printf("%s\n", line.c_str());
+        return camera::EXIT_DONE;
     case camera::Command::Run:
         break;
     }

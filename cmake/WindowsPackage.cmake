@@ -7,17 +7,25 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE _libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(_libgcc_dir ${_libgcc} DIRECTORY)
 set(_dll_search ${DRAWDRILL_WIN_PREFIX}/bin ${_libgcc_dir} /usr/x86_64-w64-mingw32/lib)
+# The camera process and its own libraries (FFmpeg, OpenCV), when built.
+set(_executables $<TARGET_FILE:drawdrill> $<TARGET_FILE:camsim>)
+set(_runtime_depends drawdrill camsim)
+if(TARGET drawcam)
+  list(APPEND _dll_search ${DRAWDRILL_WIN_CAMERA_PREFIX}/bin)
+  list(APPEND _executables $<TARGET_FILE:drawcam>)
+  list(APPEND _runtime_depends drawcam)
+endif()
 
 set(_stamp ${CMAKE_BINARY_DIR}/drawdrill-runtime.stamp)
 add_custom_command(OUTPUT ${_stamp}
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:camsim> ${DRAWDRILL_PROGRAM_DIR}/
-                   COMMAND ${CMAKE_COMMAND} "-DEXECUTABLES=$<TARGET_FILE:drawdrill>;$<TARGET_FILE:camsim>"
+                   COMMAND ${CMAKE_COMMAND} "-DEXECUTABLES=${_executables}"
                            "-DSEARCH=${_dll_search}" -DDEST=${DRAWDRILL_PROGRAM_DIR}
                            -DOBJDUMP=${DRAWDRILL_OBJDUMP}
                            -DSYSTEM_DLLS=${PROJECT_SOURCE_DIR}/cmake/WindowsSystemDlls.txt
                            -P ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake
                    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
-                   DEPENDS drawdrill camsim ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake
+                   DEPENDS ${_runtime_depends} ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake
                            ${PROJECT_SOURCE_DIR}/cmake/WindowsSystemDlls.txt
                    COMMENT "program folder: camsim.exe and the DLLs" VERBATIM)
 add_custom_target(drawdrill_runtime ALL DEPENDS ${_stamp})

@@ -161,6 +161,9 @@ public:
     bool findWindow(int timeoutMs = 20000);
     int windowWidth() const { return windowWidth_; }
     int windowHeight() const { return windowHeight_; }
+    // Where the client area stands on the screen.
+    int windowX() const { return windowX_; }
+    int windowY() const { return windowY_; }
 
     // Reference units (1280 x 720) to window pixels.
     int toWindowX(float referenceX) const;
