@@ -153,6 +153,27 @@ protected:
         }
     }
 
+    // Every part of each shooter's column stands centred inside that
+    // shooter's own lane, where its target is.
+    void expectColumnsOverLanes(int n, const std::string& where)
+    {
+        const float lane = 1280.0f / static_cast<float>(n);
+        for (int i = 0; i < n; ++i)
+            for (const char* part : {"Label", "Time", "FalseStart", "Fastest", "Outcome"})
+            {
+                const std::string name = part + std::to_string(i + 1);
+                auto* label = dynamic_cast<GUILabel*>(control(drill().resultScreen()->getRoot(), name));
+                ASSERT_NE(label, nullptr) << name;
+                const float centre = label->getBounds().x;
+                EXPECT_GT(centre, lane * static_cast<float>(i)) << where << ": " << name << " at " << centre;
+                EXPECT_LT(centre, lane * static_cast<float>(i + 1))
+                    << where << ": " << name << " at " << centre;
+                const engine::FloatRect d = drill().targets()[static_cast<size_t>(i)]->destination;
+                EXPECT_NEAR(centre, d.x + d.width * 0.5f, 0.5f)
+                    << where << ": " << name << " not over its target";
+            }
+    }
+
     float timeWidth_ = 0.0f;
     float timeHeight_ = 0.0f;
 };
@@ -172,6 +193,7 @@ TEST_F(PanelLayoutTest, ResultPanelsCoverNoTimeAndNoAimAreaAtAnyCountAndScale)
                 drill().resultScreen()->show();
                 expectClear(panelParts(*drill().resultScreen(), {"Restart", "Exit"}), keep,
                             "results " + where);
+                expectColumnsOverLanes(n, where);
             }
             // Practice uses the first target, alone in the middle.
             drill().setPracticeMode(true);
@@ -191,7 +213,8 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
     ASSERT_GT(drill().resultScreen()->panelOffset().y, 0.0f)
         << "at scale 1 the panel belongs below the targets";
     EXPECT_EQ(currentRoot(), drill().resultScreen()->getRoot());
-    EXPECT_EQ(drill().resultScreen()->getRoot()->getText("Time5"), "No Time");
+    EXPECT_EQ(drill().resultScreen()->getRoot()->getText("Time5"), "");
+    EXPECT_EQ(drill().resultScreen()->getRoot()->getText("Outcome5"), "No shot");
     EXPECT_EQ(traceCount("panel ResultsMenu 0 " +
                          std::to_string(static_cast<int>(drill().resultScreen()->panelOffset().y))),
               1u);
@@ -367,11 +390,12 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
         InProgramFolder() { fs::current_path(DRAWDRILL_PROGRAM_DIR); }
         ~InProgramFolder() { fs::current_path(previous); }
     } inProgram;
-    // The texts a column may show besides its layout text: the times and
-    // the words the screens set.
-    const std::vector<std::string> shown = {"8.888", formatResultTime(GameBase::NoTime),
-                                            formatPracticeEntry(GameBase::MissTime),
-                                            formatPracticeEntry(GameBase::FalseStartTime)};
+    // The texts a column may show besides its layout text: a time in a
+    // time row, the outcome words in the outcome row and in the practice
+    // list.
+    const std::vector<std::string> words = {
+        outcomeWord(ShooterOutcome::NoScore), outcomeWord(ShooterOutcome::NoShot),
+        outcomeWord(ShooterOutcome::FalseStart), outcomeWord(ShooterOutcome::Cancelled)};
     for (const char* file : {"ResultsMenu.xml", "PracticeResultsMenu.xml"})
     {
         tinyxml2::XMLDocument doc;
@@ -417,7 +441,14 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
             ASSERT_TRUE(translations);
             for (const Column& c : columns)
             {
-                std::vector<std::string> texts = shown;
+                std::vector<std::string> texts;
+                if (c.name.rfind("Time", 0) == 0)
+                    texts.push_back("8.888");
+                // A cancelled practice round leaves no place in the list.
+                if (c.name.rfind("Outcome", 0) == 0)
+                    texts.insert(texts.end(), words.begin(), words.end());
+                else if (c.name.rfind("Time", 0) == 0 && std::string(file) == "PracticeResultsMenu.xml")
+                    texts.insert(texts.end(), words.begin(), words.end() - 1);
                 if (!c.text.empty())
                     texts.push_back(c.text);
                 for (const std::string& source : texts)
