@@ -307,7 +307,6 @@ bool GUIEdit::onKeyChar(int character)
     }
     text_ = result;
     warning_ = false;
-    flash_ = 0.0f;
     return true;
 }
 
