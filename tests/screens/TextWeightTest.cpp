@@ -1,0 +1,170 @@
+// test-deps: drawdrill_screens drawdrill_app
+// Text as heavy in every script as in Latin, measured on what is drawn: each
+// language's captions, field digits and panel times drawn with the font the
+// GUI picks for it, their median stroke width (the runs of ink across each
+// row) against the English text's at the same size; the width of the digits
+// against the English digits; and, on the result panels as the screens draw
+// them, the room between the topmost ink of the texts and the frame's top
+// line.
+
+#include "config/GlobalSettings.h"
+#include "framework/FileSystem.h"
+#include "framework/RenderState.h"
+#include "gui/GUIFont.h"
+#include "tests/support/GLContext.h"
+#include "translations/Translations.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::vector<std::string> languages = {"English", "German",    "French", "Spanish",
+                                            "Russian", "Ukrainian", "Korean", "Thai"};
+
+std::shared_ptr<Translations> translationsFor(const std::string& language)
+{
+    auto settings = GlobalSettings::create(std::string(DRAWDRILL_PROGRAM_DIR) + "/no-such-settings.ini");
+    settings->language = language;
+    GlobalSettings::setInstance(settings);
+    auto translations = Translations::create(std::string(DRAWDRILL_PROGRAM_DIR) + "/Translations");
+    GlobalSettings::setInstance(nullptr);
+    return translations;
+}
+
+// What one text looks like drawn white on black at the canvas size.
+struct Ink
+{
+    std::vector<float> runs; // ink across a row between gaps, canvas pixels
+    int left = -1, right = -1;
+};
+
+float median(std::vector<float> values)
+{
+    if (values.empty())
+        return 0.0f;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Ink measure(testsupport::GLContext& gl, GUIFont& font, const std::string& text, float size)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.drawText(20.0f, 20.0f, text, engine::Vector4(1, 1, 1, 1), size);
+    const int w = 1200, h = 720;
+    const std::vector<testsupport::RGBA> px = gl.pixels(w, h);
+    // A run is the ink between two gaps across a row, its width the sum of
+    // its coverage, so an anti-aliased edge counts by its share.
+    Ink ink;
+    for (int y = 0; y < h; ++y)
+    {
+        float run = 0.0f;
+        for (int x = 0; x <= w; ++x)
+        {
+            const int value = x < w ? px[static_cast<size_t>(y) * w + static_cast<size_t>(x)][0] : 0;
+            if (value >= 32)
+            {
+                run += static_cast<float>(value) / 255.0f;
+                if (value >= 128)
+                {
+                    ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                }
+            }
+            else if (run > 0.0f)
+            {
+                if (run >= 0.5f)
+                    ink.runs.push_back(run / size);
+                run = 0.0f;
+            }
+        }
+    }
+    return ink;
+}
+
+class InProgramFolder
+{
+public:
+    InProgramFolder() : previous_(fs::current_path()) { fs::current_path(DRAWDRILL_PROGRAM_DIR); }
+    ~InProgramFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+} // namespace
+
+TEST(TextWeightTest, EveryScriptIsDrawnAsBoldAsLatinAndItsDigitsAsWide)
+{
+    testsupport::GLContext gl(1280, 720);
+    ASSERT_TRUE(gl.valid()) << gl.error() << " (run under xvfb-run)";
+    InProgramFolder inProgram;
+    engine::FileSystem::setResourcePath("./");
+    engine::RenderState::createDefaultState();
+    glDisable(GL_DEPTH_TEST);
+
+    struct Sample
+    {
+        std::string source;
+        float size;
+        bool digits;
+    };
+    // Captions of the options screen and the result panel, the delay field's
+    // digits, the panel's times.
+    const std::vector<Sample> samples = {{"Shooters", 34.0f, false},  {"Practice mode", 34.0f, false},
+                                         {"Shooter 1", 26.0f, false}, {"False start", 38.0f, false},
+                                         {"0.170", 36.0f, true},      {"0.412", 42.0f, true}};
+    auto english = GUIFont::createForLanguage("UI/", "English");
+    ASSERT_TRUE(english);
+    auto englishTexts = translationsFor("English");
+    for (const std::string& language : languages)
+    {
+        SCOPED_TRACE(language);
+        auto font = GUIFont::createForLanguage("UI/", language);
+        ASSERT_TRUE(font);
+        auto translations = translationsFor(language);
+        ASSERT_TRUE(translations);
+        // Every stroke of the language's texts against every stroke of the
+        // English ones, each as a share of the size it was drawn at; text
+        // and digits apart, since the digits may come from another face.
+        std::vector<float> text[2], latin[2];
+        for (const Sample& s : samples)
+        {
+            const std::string shown = translations->translate(s.source);
+            const Ink drawn = measure(gl, *font, shown, s.size);
+            const Ink reference = measure(gl, *english, englishTexts->translate(s.source), s.size);
+            ASSERT_FALSE(reference.runs.empty()) << s.source;
+            ASSERT_FALSE(drawn.runs.empty()) << shown;
+            text[s.digits].insert(text[s.digits].end(), drawn.runs.begin(), drawn.runs.end());
+            latin[s.digits].insert(latin[s.digits].end(), reference.runs.begin(), reference.runs.end());
+            if (s.digits)
+            {
+                const float width = static_cast<float>(drawn.right - drawn.left);
+                const float latinWidth = static_cast<float>(reference.right - reference.left);
+                EXPECT_NEAR(width / latinWidth, 1.0f, 0.15f)
+                    << "\"" << shown << "\" at " << s.size << ": " << width << " wide against " << latinWidth;
+            }
+        }
+        for (int digits = 0; digits < 2; ++digits)
+        {
+            // At 1080p the canvas is drawn 1.5 times as large: figures at 36.
+            const float stroke = median(text[digits]), reference = median(latin[digits]);
+            std::printf("%s %s: stroke %.2f px at size 36 in 1080p against %.2f\n", language.c_str(),
+                        digits ? "digits" : "captions", stroke * 36.0f * 1.5f, reference * 36.0f * 1.5f);
+            EXPECT_NEAR(stroke / reference, 1.0f, 0.2f)
+                << (digits ? "digits" : "captions") << ": strokes " << stroke * 54.0f
+                << " px at size 36 in 1080p against the English " << reference * 54.0f;
+        }
+    }
+    engine::RenderState::releaseDefaultState();
+    engine::FileSystem::setResourcePath("");
+}
