@@ -516,8 +516,12 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
     // The strokes grow on both sides: the advance grows with them and the
     // glyph moves right by one side's growth, so the space between letters
     // stays what the face gives.
-    glyph.xadv = clamp16((scale * advance + 2.0f * grow) * 10.0f);
-    glyph.xoff = clamp16(static_cast<int>(bx0 - pad + std::lround(grow)));
+    // A mark that takes no room of its own (Thai vowels and tone marks
+    // above and below) moves back by the same, so it stays centred over
+    // the letter it belongs to.
+    const bool spacing = advance > 0;
+    glyph.xadv = clamp16((scale * advance + (spacing ? 2.0f * grow : 0.0f)) * 10.0f);
+    glyph.xoff = clamp16(static_cast<int>(bx0 - pad + std::lround(spacing ? grow : -grow)));
     glyph.yoff = clamp16(by0 - pad);
     glyph.next = face.lut[slot];
     face.glyphs.push_back(glyph);

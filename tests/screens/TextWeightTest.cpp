@@ -10,7 +10,12 @@
 #include "config/GlobalSettings.h"
 #include "framework/FileSystem.h"
 #include "framework/RenderState.h"
+#include "gui/GUIDialog.h"
 #include "gui/GUIFont.h"
+#include "gui/GUILabel.h"
+#include "screens/PracticeResultScreen.h"
+#include "screens/ResultScreen.h"
+#include "tests/screens/ScreenFixture.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
 
@@ -18,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,3 +175,97 @@ TEST(TextWeightTest, EveryScriptIsDrawnAsBoldAsLatinAndItsDigitsAsWide)
     engine::RenderState::releaseDefaultState();
     engine::FileSystem::setResourcePath("");
 }
+
+namespace
+{
+
+// The canvas as drawn, rows top first, three bytes a pixel.
+std::vector<uint8_t> readCanvas()
+{
+    std::vector<uint8_t> rgba(1280u * 720u * 4u);
+    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint8_t> rgb(1280u * 720u * 3u);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<size_t>(y) * 1280 + x) * 3 + c] =
+                    rgba[(static_cast<size_t>(719 - y) * 1280 + x) * 4 + c];
+    return rgb;
+}
+
+void writePpm(const std::vector<uint8_t>& rgb, const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n1280 720\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+}
+
+} // namespace
+
+class PanelFrameGapTest : public screentest::ScreenTest, public ::testing::WithParamInterface<std::string>
+{
+protected:
+    std::string language() const override { return GetParam(); }
+
+    // Rows of the panel between its frame's inner line and the topmost ink
+    // of its texts, on the screen as the round controller draws it: the
+    // texts are found as what changes when every label is hidden.
+    int gapAboveTexts(ResultScreenBase& screen, const std::string& name)
+    {
+        drill().setScreenState(ScreenState::InDrill);
+        drill().setPhase(Phase::Results);
+        drill().render(16.0f);
+        const std::vector<uint8_t> shown = readCanvas();
+        if (const char* keep = std::getenv("DRAWDRILL_KEEP_SHOTS"))
+            writePpm(shown, fs::path(keep) / (name + "-" + GetParam() + ".ppm"));
+        auto* panel = dynamic_cast<GUIDialog*>(screentest::control(screen.getRoot(), "ResultsPanel"));
+        if (panel == nullptr)
+            return -1;
+        for (size_t i = 0; i < panel->getChildCount(); ++i)
+            if (auto* label = dynamic_cast<GUILabel*>(panel->getChild(i)))
+                label->setHidden(true);
+        drill().render(16.0f);
+        const std::vector<uint8_t> bare = readCanvas();
+        const engine::FloatRect frame = panel->getBounds();
+        // The frame's gold line ends 13 rows into the frame's top piece.
+        const int line = static_cast<int>(frame.y) + 13;
+        for (int y = line; y < static_cast<int>(frame.y + frame.height); ++y)
+            for (int x = static_cast<int>(frame.x) + 16; x < static_cast<int>(frame.x + frame.width) - 16;
+                 ++x)
+            {
+                const size_t at = (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3;
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference = std::max(difference, std::abs(shown[at + c] - bare[at + c]));
+                if (difference > 24)
+                    return y - line;
+            }
+        return -1;
+    }
+};
+
+TEST_P(PanelFrameGapTest, NoTextOfAResultPanelTouchesTheFrameLineAbove)
+{
+    // Five shooters at the default placement: every column shows its
+    // caption and a word.
+    drill().setPracticeMode(false);
+    drill().setShooterCount(5);
+    drill().layoutTargets();
+    drill().resultScreen()->show();
+    const int results = gapAboveTexts(*drill().resultScreen(), "results");
+    // The practice panel after a round with a time and a false start.
+    drill().setPracticeMode(true);
+    drill().layoutTargets();
+    drill().practiceResultScreen()->show();
+    const int practice = gapAboveTexts(*drill().practiceResultScreen(), "practice");
+    std::printf("%s: %d rows above the results' texts, %d above the practice texts (canvas)\n",
+                GetParam().c_str(), results, practice);
+    // At 1080p at least three pixels of panel between the line and any ink.
+    EXPECT_GE(results * 1.5f, 3.0f) << "the result panel's texts touch its frame";
+    EXPECT_GE(practice * 1.5f, 3.0f) << "the practice panel's texts touch its frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, PanelFrameGapTest,
+                         ::testing::Values("English", "German", "French", "Spanish", "Russian", "Ukrainian",
+                                           "Korean", "Thai"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
