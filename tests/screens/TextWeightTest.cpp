@@ -5,7 +5,8 @@
 // row) against the English text's at the same size; the width of the digits
 // against the English digits; and, on the result panels as the screens draw
 // them, the room between the topmost ink of the texts and the frame's top
-// line.
+// line, and the height of the marks and times as a shooter sees them at
+// 1080p.
 
 #include "config/GlobalSettings.h"
 #include "framework/FileSystem.h"
@@ -202,7 +203,7 @@ void writePpm(const std::vector<uint8_t>& rgb, const fs::path& path)
 
 } // namespace
 
-class PanelFrameGapTest : public screentest::ScreenTest, public ::testing::WithParamInterface<std::string>
+class ResultPanelDrawnTest : public screentest::ScreenTest, public ::testing::WithParamInterface<std::string>
 {
 protected:
     std::string language() const override { return GetParam(); }
@@ -244,7 +245,7 @@ protected:
     }
 };
 
-TEST_P(PanelFrameGapTest, NoTextOfAResultPanelTouchesTheFrameLineAbove)
+TEST_P(ResultPanelDrawnTest, NoTextOfAResultPanelTouchesTheFrameLineAbove)
 {
     // Five shooters at the default placement: every column shows its
     // caption and a word.
@@ -265,7 +266,66 @@ TEST_P(PanelFrameGapTest, NoTextOfAResultPanelTouchesTheFrameLineAbove)
     EXPECT_GE(practice * 1.5f, 3.0f) << "the practice panel's texts touch its frame";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLanguage, PanelFrameGapTest,
+TEST_P(ResultPanelDrawnTest, MarksAndTimesOfTheResultPanelAreLargeEnoughToReadFromTheLine)
+{
+    // Three shooters: a time, the fastest mark and a false start shown.
+    drill().setPracticeMode(false);
+    drill().setShooterCount(3);
+    drill().layoutTargets();
+    drill().resultScreen()->show();
+    drill().setScreenState(ScreenState::InDrill);
+    drill().setPhase(Phase::Results);
+    const auto root = drill().resultScreen()->getRoot();
+    auto* panel = dynamic_cast<GUIDialog*>(screentest::control(root, "ResultsPanel"));
+    ASSERT_NE(panel, nullptr);
+    root->setText("Time1", "0.412");
+    std::vector<GUILabel*> labels;
+    for (size_t i = 0; i < panel->getChildCount(); ++i)
+        if (auto* label = dynamic_cast<GUILabel*>(panel->getChild(i)))
+        {
+            label->setHidden(true);
+            labels.push_back(label);
+        }
+    drill().render(16.0f);
+    const std::vector<uint8_t> bare = readCanvas();
+    // Each text alone on the panel; its ink's height is what changed.
+    auto inkHeight = [&](const std::string& name)
+    {
+        auto* label = dynamic_cast<GUILabel*>(screentest::control(root, name));
+        if (label == nullptr)
+            return 0;
+        label->setHidden(false);
+        drill().render(16.0f);
+        const std::vector<uint8_t> shown = readCanvas();
+        label->setHidden(true);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+            {
+                const size_t at = (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3;
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference = std::max(difference, std::abs(shown[at + c] - bare[at + c]));
+                if (difference > 64)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    // At 1080p the canvas is drawn 1.5 times as large.
+    const float fastest = inkHeight("Fastest2") * 1.5f;
+    const float falseStart = inkHeight("FalseStart3") * 1.5f;
+    const float time = inkHeight("Time1") * 1.5f;
+    std::printf("%s at 1080p: Fastest %.0f px, False start %.0f px, time %.0f px tall\n", GetParam().c_str(),
+                fastest, falseStart, time);
+    EXPECT_GE(fastest, 32.0f) << "\"" << root->getText("Fastest2") << "\"";
+    EXPECT_GE(falseStart, 32.0f) << "\"" << root->getText("FalseStart3") << "\"";
+    EXPECT_GE(time, 36.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, ResultPanelDrawnTest,
                          ::testing::Values("English", "German", "French", "Spanish", "Russian", "Ukrainian",
                                            "Korean", "Thai"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
