@@ -47,8 +47,10 @@ public:
     // Stands the text's anchor at an absolute x (reference units): a screen
     // lines its columns up with what lies under them.
     void setAnchorX(float x);
-    // Screens colour a text by what it says (a false start in red).
+    // Screens colour and size a text by what it says (a false start in
+    // red, a word smaller than a time).
     void setColor(const engine::Vector4& colour) { colour_ = colour; }
+    void setPointSize(float size) { size_ = size; }
 
     const engine::Vector4& getColor() const { return colour_; }
     const engine::Vector4& getShadowColor() const { return shadowColour_; }

@@ -43,9 +43,15 @@ void PracticeResultScreen::show()
     {
         const float entry = owner_->practiceTimes()[static_cast<std::size_t>(i - 1)];
         if (auto* label = dynamic_cast<GUILabel*>(root_->find("Time" + std::to_string(i))))
+        {
+            if (timeSize_ <= 0.0f)
+                timeSize_ = label->getPointSize();
+            label->setPointSize(entry >= 0.0f ? timeSize_ : timeSize_ * WordShare);
             label->setColor(entry >= 0.0f                       ? TimeColour
                             : entry == GameBase::FalseStartTime ? FalseStartColour
                                                                 : WordColour);
+            keepInsideFrame(*label);
+        }
     }
     shownSeconds_ = -1;
     update();

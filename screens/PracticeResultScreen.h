@@ -18,6 +18,9 @@ public:
 
     // Makes the screen current with the practice times.
     void show();
+    // A place holding a word instead of a time draws it at this share of
+    // the layout's size: as large as the result panel's marks.
+    static constexpr float WordShare = 0.9f;
     // The screen's events, then "NextRoundIn": the whole seconds until the
     // next round starts by itself ("Next round in 5"), empty when none will.
     void update() override;
@@ -27,4 +30,6 @@ private:
 
     // The seconds "NextRoundIn" shows; -1 until the first update.
     int shownSeconds_ = -1;
+    // The list's size in the layout, read at the first showing.
+    float timeSize_ = 0.0f;
 };

@@ -94,7 +94,25 @@ void ResultScreenBase::standOverLane(const std::string& control, int lane, int l
         const engine::FloatRect d =
             GameBase::targetDestination(lane, lanes, owner_->targetPosition(), owner_->targetScale());
         label->setAnchorX(d.x + d.width * 0.5f);
+        keepInsideFrame(*label);
     }
+}
+
+void ResultScreenBase::keepInsideFrame(GUILabel& label)
+{
+    // A long word over an outer lane would run into the frame's line; it
+    // moves inward just enough, still over its lane.
+    const GUIElement* frame = label.getParent();
+    if (frame == nullptr || frame->getType() != "GUIDialog")
+        return;
+    const float left = frame->getBounds().x + FrameMargin;
+    const float right = frame->getBounds().x + frame->getBounds().width - FrameMargin;
+    const engine::FloatRect text = label.textRect();
+    const float anchor = label.getBounds().x;
+    if (text.x < left)
+        label.setAnchorX(anchor + (left - text.x));
+    else if (text.x + text.width > right)
+        label.setAnchorX(anchor - (text.x + text.width - right));
 }
 
 std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
@@ -135,6 +153,7 @@ void ResultScreen::show()
         const bool falseStart = inUse && outcome == ShooterOutcome::FalseStart;
         const bool isFastest = inUse && n > 1 && outcome == ShooterOutcome::Hit && times[i - 1] == fastest;
         const bool otherWord = inUse && outcome != ShooterOutcome::Hit && !falseStart;
+        setControlText(numbered("Outcome", i), outcomeWord(outcome));
         // Each column stands over its own shooter's target, wherever the
         // panel itself has gone.
         for (const char* part : {"Label", "Time", "FalseStart", "Fastest", "Outcome"})
@@ -146,7 +165,6 @@ void ResultScreen::show()
         root_->sendMessage("App", numbered("Time", i), visibility, 0);
         root_->sendMessage("App", numbered("FalseStart", i), falseStart ? Show : Hide, 0);
         root_->sendMessage("App", numbered("Fastest", i), isFastest ? Show : Hide, 0);
-        setControlText(numbered("Outcome", i), outcomeWord(outcome));
         root_->sendMessage("App", numbered("Outcome", i), otherWord ? Show : Hide, 0);
         if (falseStart)
             traceEvent("marked %d false start", i);

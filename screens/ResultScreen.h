@@ -14,6 +14,8 @@
 
 // The handlers both result screens share, and the placing of their panel
 // clear of the targets' aim areas and the times above them.
+class GUILabel;
+
 class ResultScreenBase : public MenuScreen
 {
 public:
@@ -40,8 +42,13 @@ protected:
     // "Time1".."Time5" get the five times (or the words of rounds without
     // one); the event trace gets them too.
     void showTimes(const float* times);
-    // Stands the label's anchor over the centre of target `lane` of `lanes`.
+    // Stands the label's anchor over the centre of target `lane` of `lanes`
+    // (moved inward as keepInsideFrame does).
     void standOverLane(const std::string& control, int lane, int lanes);
+    // Moves a label of the panel sideways so that its text ends inside the
+    // frame's inner line (FrameMargin units inside the frame's edges).
+    static void keepInsideFrame(GUILabel& label);
+    static constexpr float FrameMargin = 19.0f;
 
 private:
     panelplacement::MovableLayer panel_;

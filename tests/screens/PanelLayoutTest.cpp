@@ -168,9 +168,16 @@ protected:
                 EXPECT_GT(centre, lane * static_cast<float>(i)) << where << ": " << name << " at " << centre;
                 EXPECT_LT(centre, lane * static_cast<float>(i + 1))
                     << where << ": " << name << " at " << centre;
+                // Over its target; a long word over an outer lane moves in a
+                // little to stay inside the frame.
                 const engine::FloatRect d = drill().targets()[static_cast<size_t>(i)]->destination;
-                EXPECT_NEAR(centre, d.x + d.width * 0.5f, 0.5f)
+                EXPECT_NEAR(centre, d.x + d.width * 0.5f, 24.0f)
                     << where << ": " << name << " not over its target";
+                const engine::FloatRect text = label->textRect();
+                const engine::FloatRect frame = label->getParent()->getBounds();
+                EXPECT_GE(text.x, frame.x + 13.0f) << where << ": " << name << " runs into the frame";
+                EXPECT_LE(text.x + text.width, frame.x + frame.width - 13.0f)
+                    << where << ": " << name << " runs into the frame";
             }
     }
 
@@ -431,6 +438,10 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
             for (const Column& b : columns)
                 if (b.x > a.x)
                     pitch = std::min(pitch, b.x - a.x);
+        // Neighbouring columns keep a gap; the outer ones move inward to
+        // keep inside the frame (ResultScreenBase::keepInsideFrame), which
+        // keeps them over their lanes as long as a text is this narrow.
+        const float room = pitch - 24.0f;
         for (const char* language :
              {"English", "German", "French", "Spanish", "Russian", "Ukrainian", "Korean", "Thai"})
         {
@@ -454,9 +465,12 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
                 for (const std::string& source : texts)
                 {
                     const std::string text = translations->translate(source);
+                    // The practice list draws a word smaller than a time.
+                    const bool word = std::string(file) == "PracticeResultsMenu.xml" &&
+                                      c.name.rfind("Time", 0) == 0 && source != "8.888";
                     float w = 0.0f, h = 0.0f;
-                    font->measureText(c.size, text, w, h);
-                    EXPECT_LE(w, pitch - 12.0f) << file << " " << c.name << " \"" << text << "\"";
+                    font->measureText(word ? c.size * PracticeResultScreen::WordShare : c.size, text, w, h);
+                    EXPECT_LE(w, room) << file << " " << c.name << " \"" << text << "\"";
                 }
             }
         }
