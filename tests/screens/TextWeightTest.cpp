@@ -14,8 +14,10 @@
 #include "gui/GUIDialog.h"
 #include "gui/GUIFont.h"
 #include "gui/GUILabel.h"
+#include "gui/GUILayer.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/ResultScreen.h"
+#include "screens/TargetScreen.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/GLContext.h"
 #include "translations/Translations.h"
@@ -215,19 +217,31 @@ protected:
     {
         drill().setScreenState(ScreenState::InDrill);
         drill().setPhase(Phase::Results);
+        auto* panel = dynamic_cast<GUIDialog*>(screentest::control(screen.getRoot(), "ResultsPanel"));
+        if (panel == nullptr)
+            return -1;
+        std::vector<GUILabel*> labels;
+        for (size_t i = 0; i < panel->getChildCount(); ++i)
+            if (auto* label = dynamic_cast<GUILabel*>(panel->getChild(i)))
+                labels.push_back(label);
+        return gapBelowFrameLine(panel->getBounds(), labels, name);
+    }
+
+    // The same for any frame and the labels drawn in it, on the screen the
+    // round controller shows now.
+    int gapBelowFrameLine(const engine::FloatRect& frame, const std::vector<GUILabel*>& labels,
+                          const std::string& name)
+    {
         drill().render(16.0f);
         const std::vector<uint8_t> shown = readCanvas();
         if (const char* keep = std::getenv("DRAWDRILL_KEEP_SHOTS"))
             writePpm(shown, fs::path(keep) / (name + "-" + GetParam() + ".ppm"));
-        auto* panel = dynamic_cast<GUIDialog*>(screentest::control(screen.getRoot(), "ResultsPanel"));
-        if (panel == nullptr)
-            return -1;
-        for (size_t i = 0; i < panel->getChildCount(); ++i)
-            if (auto* label = dynamic_cast<GUILabel*>(panel->getChild(i)))
-                label->setHidden(true);
+        for (GUILabel* label : labels)
+            label->setHidden(true);
         drill().render(16.0f);
         const std::vector<uint8_t> bare = readCanvas();
-        const engine::FloatRect frame = panel->getBounds();
+        for (GUILabel* label : labels)
+            label->setHidden(false);
         // The frame's gold line ends 13 rows into the frame's top piece.
         const int line = static_cast<int>(frame.y) + 13;
         for (int y = line; y < static_cast<int>(frame.y + frame.height); ++y)
@@ -244,6 +258,27 @@ protected:
         return -1;
     }
 };
+
+TEST_P(ResultPanelDrawnTest, TheTargetPlacementTitleKeepsClearOfItsBandsFrame)
+{
+    drill().setScreenState(ScreenState::TargetMenu);
+    drill().targetScreen()->show();
+    drill().update(16.0f);
+    const GUILayer& layer = *drill().targetScreen()->getLayer();
+    std::vector<GUILabel*> labels;
+    engine::FloatRect band;
+    for (size_t i = 0; i < layer.getChildCount(); ++i)
+    {
+        if (auto* label = dynamic_cast<GUILabel*>(layer.getChild(i)))
+            labels.push_back(label);
+        else if (layer.getChild(i)->getName() == "InstructionBand")
+            band = layer.getChild(i)->getBounds();
+    }
+    ASSERT_GT(band.height, 0.0f) << "no band behind the instructions";
+    const int gap = gapBelowFrameLine(band, labels, "placement");
+    std::printf("%s: %d rows above the placement title (canvas)\n", GetParam().c_str(), gap);
+    EXPECT_GE(gap * 1.5f, 3.0f) << "the title touches the band's frame";
+}
 
 TEST_P(ResultPanelDrawnTest, NoTextOfAResultPanelTouchesTheFrameLineAbove)
 {
