@@ -332,6 +332,21 @@ TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
     field->draw(0.0f);
     EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 140, 38, 255}, 8))
         << "the warning colour";
+
+    // A refused key flashes the same colour for a moment, then the field is
+    // white again.
+    field->setText("5");
+    ASSERT_FALSE(field->isWarning());
+    field->setFocus(true);
+    type(*field, {'x'});
+    world().clear(0, 0, 1);
+    field->draw(0.1f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 140, 38, 255}, 8))
+        << "no flash for the refused key";
+    world().clear(0, 0, 1);
+    field->draw(0.5f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 255, 255, 255}, 4))
+        << "the flash did not end";
 }
 
 TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)
