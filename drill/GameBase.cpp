@@ -625,6 +625,7 @@ void GameBase::resetRound()
     practiceEntryMade_ = false;
     impossibleShotLogged_ = false;
     roundEnded_ = false;
+    roundCancelled_ = false;
     // The next round starts clean: no mark of the last one is shown again.
     shotMarks_.clear();
 }
@@ -671,7 +672,7 @@ void GameBase::endRound(float endCountdown)
         if (falseStarts_[0])
             pushPracticeEntry(FalseStartTime);
         else if (phase_ == Phase::Shooting && shootingTime_ >= ShootingTimeLimit)
-            pushPracticeEntry(MissTime);
+            pushPracticeEntry(shotOnTarget(0) ? NoScoreTime : MissTime);
     }
     // Escape on a result screen ends nothing new: the round is recorded once.
     if (!roundEnded_)
@@ -714,6 +715,15 @@ void GameBase::recordRound()
         record.rows.push_back(row);
     }
     roundLog_.append(record);
+}
+
+bool GameBase::shotOnTarget(int i) const
+{
+    if (i < 0 || i >= targetsInUse())
+        return false;
+    const engine::FloatRect& d = targets_[static_cast<std::size_t>(i)]->destination;
+    return std::any_of(shotMarks_.begin(), shotMarks_.end(),
+                       [&d](const engine::Vector2& mark) { return d.containsPoint(mark.x, mark.y); });
 }
 
 void GameBase::pushPracticeEntry(float entry)
@@ -1024,13 +1034,13 @@ bool GameBase::keyChar(int ch)
 
 bool GameBase::keyDown(int key, std::uint32_t modifiers)
 {
-    // Escape during a round ends it, and on practice results that are about
-    // to start the next round by themselves it stops that; anywhere else
-    // it is the screen's own key (back one screen).
-    const bool practiceRunsOn = practiceMode_ && phase_ == Phase::Results && endCountdown_ > 0.0f;
-    if ((key & 0x7FFF) == EscapeKey && screenState_ == ScreenState::InDrill &&
-        (phase_ != Phase::Results || practiceRunsOn))
+    // Escape during a round ends it (cancelled, unless it had ended by
+    // itself in this frame); on a result screen, practice ones too, it is
+    // the screen's own key: back to the title at once, so one Escape leaves
+    // a practice loop.
+    if ((key & 0x7FFF) == EscapeKey && screenState_ == ScreenState::InDrill && phase_ != Phase::Results)
     {
+        roundCancelled_ = !roundEnded_;
         endRound(0.0f);
         return true;
     }

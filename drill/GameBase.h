@@ -73,6 +73,9 @@ public:
     static constexpr float NoTime = -1.0f;
     static constexpr float MissTime = -2.0f;
     static constexpr float FalseStartTime = -3.0f;
+    // A practice round whose shots landed on the target, none where it
+    // scores.
+    static constexpr float NoScoreTime = -4.0f;
     // How long after a round ends camera shots do not act as clicks: a
     // shooter's follow-up shot must not press the button under it.
     static constexpr double ClickGuardSeconds = 1.0;
@@ -184,6 +187,10 @@ public:
     float practiceBest() const { return practiceBest_; }
     float practiceAverage() const;
     int practiceCount() const { return practiceCount_; }
+    // True when the round shown was ended early with Escape.
+    bool roundCancelled() const { return roundCancelled_; }
+    // True when one of this round's shots landed on target i's picture.
+    bool shotOnTarget(int i) const;
     // True when the last release handed to a layer came from a camera shot.
     bool lastClickFromCamera() const { return lastClickFromCamera_; }
 
@@ -289,6 +296,7 @@ private:
     bool practiceEntryMade_ = false;
     bool impossibleShotLogged_ = false;
     bool roundEnded_ = false;
+    bool roundCancelled_ = false;
     int64_t roundEndTicks_ = 0;
     bool lastClickFromCamera_ = false;
     float practiceBest_ = -1.0f;

@@ -5,6 +5,10 @@
 #include "gui/GUISkin.h"
 
 #include "config/Conversions.h"
+#include "translations/Translations.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cctype>
 #include <tinyxml2.h>
@@ -22,6 +26,8 @@ const int Enter = 13;
 // a selected text.
 const engine::Vector4 WarningTint(1.0f, 0.55f, 0.15f, 1.0f);
 const engine::Vector4 SelectionTint(0.55f, 0.75f, 1.0f, 1.0f);
+// How long a refused key lights the frame up.
+const float FlashSeconds = 0.4f;
 
 } // namespace
 
@@ -67,6 +73,8 @@ bool GUIEdit::load(const tinyxml2::XMLElement* element)
                             maxValue_ = toFloat(p.value);
                             hasMax_ = true;
                         }
+                        else if (p.name == "Decimals")
+                            decimals_ = std::clamp(toInt(p.value), 0, 9);
                         else if (p.name == "ReadOnly")
                             readOnly_ = toBool(p.value);
                         return true;
@@ -74,6 +82,11 @@ bool GUIEdit::load(const tinyxml2::XMLElement* element)
 
     if (!GUINinePatch::load(GUISkin::edit(), "Edit", bounds_, frameSources_, frameScreens_))
         return false;
+    // The operator's separator: the translations say which one a decimal
+    // number is written with in the range's language.
+    if (auto translations = Translations::instance())
+        if (translations->translate("Decimal separator") == ",")
+            separator_ = ',';
     lastValid_ = text_;
     clickRect_ = engine::FloatRect(bounds_.x, bounds_.y, bounds_.width, bounds_.height);
     textRect_ =
@@ -119,6 +132,17 @@ bool GUIEdit::validNumber(std::string& normalised) const
     double value = 0.0;
     if (parseDecimalDouble(text, value) != ConversionStatus::Ok)
         return false;
+    // A value written with more decimals than the field has (a program's
+    // setText, an options file edited by hand) is shown rounded to them.
+    const size_t point = text.find('.');
+    if (point != std::string::npos && text.size() - point - 1 > static_cast<size_t>(decimals_))
+    {
+        char rounded[64];
+        std::snprintf(rounded, sizeof rounded, "%.*f", decimals_, value);
+        text = rounded;
+        if (parseDecimalDouble(text, value) != ConversionStatus::Ok)
+            return false;
+    }
     if (hasMin_ && value < static_cast<double>(minValue_))
         return false;
     if (hasMax_ && value > static_cast<double>(maxValue_))
@@ -155,12 +179,15 @@ void GUIEdit::draw(float elapsedSeconds)
 {
     if (hidden_)
         return;
+    if (flash_ > 0.0f)
+        flash_ = std::max(flash_ - elapsedSeconds, 0.0f);
     GUISkin::drawPieces(GUISkin::edit(), frameScreens_, frameSources_,
-                        warning_ ? WarningTint : engine::Vector4::one());
+                        warning_ || flash_ > 0.0f ? WarningTint : engine::Vector4::one());
+    const std::string shown = shownText();
     if (focused_ && selectedAll_ && !text_.empty())
     {
         // The plain writing surface of the frame, tinted, behind the text.
-        const float width = GUISkin::textWidth(size_, text_);
+        const float width = GUISkin::textWidth(size_, shown);
         const float x = centred_ ? textRect_.x + (textRect_.width - width) / 2.0f : textRect_.x;
         GUISkin::drawSprite(
             GUISkin::edit(),
@@ -180,25 +207,68 @@ void GUIEdit::draw(float elapsedSeconds)
     const int length = static_cast<int>(text_.size());
     if (focused_ && caretVisible_ && caret_ >= 0 && caret_ <= length)
     {
-        const float before = GUISkin::textWidth(size_, text_.substr(0, static_cast<size_t>(length - caret_)));
+        const float before = GUISkin::textWidth(size_, shown.substr(0, static_cast<size_t>(length - caret_)));
         float offset = before;
         if (centred_)
-            offset = (textRect_.width - GUISkin::textWidth(size_, text_)) / 2.0f + before;
+            offset = (textRect_.width - GUISkin::textWidth(size_, shown)) / 2.0f + before;
         GUISkin::drawText(bounds_.x + offset, bounds_.y - 2.0f, "|", engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f),
                           size_, LeftTop);
     }
-    GUISkin::drawText(text_, textRect_, focused_ ? engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f) : colour_, size_,
+    GUISkin::drawText(shown, textRect_, focused_ ? engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f) : colour_, size_,
                       centred_ ? CentreTop : LeftTop);
 }
 
-bool GUIEdit::accepts(int character, const std::string& into) const
+std::string GUIEdit::shownText() const
 {
+    std::string shown = text_;
+    if (decimal_ && separator_ != '.')
+        for (char& c : shown)
+            if (c == '.')
+                c = separator_;
+    return shown;
+}
+
+bool GUIEdit::fitsBox(const std::string& text) const
+{
+    std::string shown = text;
+    if (decimal_ && separator_ != '.')
+        for (char& c : shown)
+            if (c == '.')
+                c = separator_;
+    return GUISkin::textWidth(size_, shown) <= textRect_.width;
+}
+
+bool GUIEdit::accepts(int character, const std::string& into, size_t at, char& stored) const
+{
+    stored = static_cast<char>(character);
     if (isNumeric())
     {
+        const size_t point = into.find('.');
         if (character >= '0' && character <= '9')
+        {
+            // No digit before a minus sign, none beyond the field's decimals.
+            if (!into.empty() && into[0] == '-' && at == 0)
+                return false;
+            if (decimal_ && point != std::string::npos && at > point &&
+                into.size() - point - 1 >= static_cast<size_t>(decimals_))
+                return false;
             return true;
-        // One decimal point, for a seconds field's ".25".
-        return decimal_ && character == '.' && into.find('.') == std::string::npos;
+        }
+        // A sign goes in front only. The field lets it be typed so that a
+        // negative entry is refused as out of bounds rather than read as
+        // its positive neighbour.
+        if (character == '-')
+            return at == 0 && (into.empty() || into[0] != '-');
+        // One separator, a point or a comma, whichever the operator's
+        // keyboard gives; it is kept as a point.
+        if (decimal_ && (character == '.' || character == ',') && point == std::string::npos &&
+            decimals_ > 0 && !(at == 0 && !into.empty() && into[0] == '-') &&
+            into.size() - at <= static_cast<size_t>(decimals_))
+        {
+            stored = '.';
+            return true;
+        }
+        return false;
     }
     // The text is kept as bytes, so only the ASCII range of the C
     // classification is taken; a wider character code would be cut to a
@@ -214,19 +284,29 @@ bool GUIEdit::onKeyChar(int character)
         return false;
     // A selected text is replaced by what is typed, so a point typed first
     // is measured against the empty text.
-    static const std::string nothing;
-    if (accepts(character, selectedAll_ ? nothing : text_))
+    const std::string into = selectedAll_ ? std::string() : text_;
+    const size_t at = into.size() - static_cast<size_t>(selectedAll_ ? 0 : caret_);
+    char stored = 0;
+    std::string result = into;
+    bool taken = accepts(character, into, at, stored);
+    if (taken)
     {
-        if (selectedAll_)
-        {
-            text_.clear();
-            caret_ = 0;
-            selectedAll_ = false;
-        }
-        const size_t at = text_.size() - static_cast<size_t>(caret_);
-        text_.insert(at, 1, static_cast<char>(character));
-        warning_ = false;
+        result.insert(at, 1, stored);
+        // The text never leaves its box.
+        taken = fitsBox(result);
     }
+    if (!taken)
+    {
+        flash_ = FlashSeconds;
+        return true;
+    }
+    if (selectedAll_)
+    {
+        caret_ = 0;
+        selectedAll_ = false;
+    }
+    text_ = result;
+    warning_ = false;
     return true;
 }
 

@@ -6,7 +6,12 @@
 // is never bent to a bound: it is refused, the last valid value comes back
 // and the field shows its warning colour until it is edited again. A click
 // that focuses the field selects its whole text, so the next character
-// typed replaces it.
+// typed replaces it. A key the field refuses (a letter in a number, a second
+// separator, a digit beyond the field's decimals or one that would not fit
+// its box) flashes the frame in the warning colour. A decimal field takes a
+// point or a comma alike and shows its value with the separator the
+// translations give for "Decimal separator"; its text (getText) always has a
+// point.
 
 #include "framework/FloatRect.h"
 #include "framework/Vector4.h"
@@ -47,6 +52,14 @@ public:
     const std::string& getLastValid() const { return lastValid_; }
     // Raised by a refused entry, lowered by the next edit or valid entry.
     bool isWarning() const { return warning_; }
+    // Seconds the frame still flashes after a refused key; 0 when not.
+    float getFlash() const { return flash_; }
+    // Decimals a decimal field takes and shows (Decimals, 2 by default).
+    int getDecimals() const { return decimals_; }
+    // The separator a decimal field shows: '.' or ','.
+    char getSeparator() const { return separator_; }
+    // The text as drawn: the value with the field's separator.
+    std::string shownText() const;
     // The whole text is selected: set by a click that focuses the field.
     bool isAllSelected() const { return selectedAll_; }
     int getCaret() const { return caret_; }
@@ -60,7 +73,10 @@ public:
     const engine::FloatRect& getFrameScreen(int piece) const { return frameScreens_[piece]; }
 
 private:
-    bool accepts(int character, const std::string& into) const;
+    // Whether the character may go into the text at index `at`; what it
+    // stores there (a comma becomes the point) goes to stored.
+    bool accepts(int character, const std::string& into, size_t at, char& stored) const;
+    bool fitsBox(const std::string& text) const;
     // True when a numeric field's text is a number inside the bounds; the
     // text in its written-out form goes to normalised.
     bool validNumber(std::string& normalised) const;
@@ -77,6 +93,9 @@ private:
     float minValue_ = 0.0f;
     float maxValue_ = 10000.0f;
     float blinkTimer_ = 0.5f;
+    float flash_ = 0.0f;
+    int decimals_ = 2;
+    char separator_ = '.';
     // Counted from the end of the text: 0 is after the last character.
     int caret_ = 0;
     bool showingDefault_ = true;

@@ -30,11 +30,35 @@ std::string GUIFont::fileForLanguage(const std::string& basePath, const std::str
     return basePath + "English.ttf";
 }
 
+float GUIFont::emboldenForLanguage(const std::string& language)
+{
+    // The bold Hangul and Thai faces draw strokes of about 0.6 of the Latin
+    // bold's width at the same size; a thirtieth of the size on either side
+    // brings them within a tenth of it.
+    if (language == "Korean" || language == "Thai")
+        return 1.0f / 30.0f;
+    return 0.0f;
+}
+
 std::shared_ptr<GUIFont> GUIFont::createForLanguage(const std::string& basePath, const std::string& language)
 {
-    std::shared_ptr<GUIFont> font = create("Font", fileForLanguage(basePath, language));
+    const std::string file = fileForLanguage(basePath, language);
+    std::shared_ptr<GUIFont> font = create("Font", file);
     if (!font)
-        font = create("Font", basePath + "English.ttf");
+        return create("Font", basePath + "English.ttf");
+    GlyphCache* cache = font->_render ? font->_render->cache() : nullptr;
+    const float share = emboldenForLanguage(language);
+    if (cache == nullptr || share <= 0.0f)
+        return font;
+    cache->setEmbolden(font->_render->face(), share);
+    // Digits, Latin letters and signs come from the Latin face, so a time
+    // or a count reads the same, as wide and as heavy, in every language.
+    if (file != basePath + "English.ttf")
+    {
+        const int latin = cache->addFont("Latin", basePath + "English.ttf");
+        if (latin >= 0)
+            cache->setAsciiFace(font->_render->face(), latin);
+    }
     return font;
 }
 

@@ -39,9 +39,15 @@ public:
     // "Fonts/UnDotum.ttf" for "Russian" and "Ukrainian", "Korean.ttf",
     // "Thai.ttf", otherwise "English.ttf". Names compare case-sensitively.
     static std::string fileForLanguage(const std::string& basePath, const std::string& language);
+    // Share of the size each stroke of the language's face grows by on
+    // either side; 0 where the face is as heavy as the Latin bold.
+    static float emboldenForLanguage(const std::string& language);
 
     // create("Font", fileForLanguage(...)), and once more with basePath +
-    // "English.ttf" when that fails. Empty when both fail.
+    // "English.ttf" when that fails. Empty when both fail. For a script
+    // whose bold face is lighter than the Latin one (Korean, Thai) the face
+    // is drawn heavier (emboldenForLanguage) and its printable ASCII comes
+    // from "English.ttf", so digits match the other languages'.
     static std::shared_ptr<GUIFont> createForLanguage(const std::string& basePath,
                                                       const std::string& language);
 

@@ -126,3 +126,8 @@ bool GUILabel::onRelease(int, int)
     pressed_ = false;
     return was;
 }
+
+void GUILabel::setAnchorX(float x)
+{
+    setPositionX(parent_ != nullptr ? x - parent_->getBounds().x : x);
+}

@@ -44,6 +44,14 @@ public:
     // The draws the label makes, shadow first; at most two.
     int planDraws(TextDraw out[2]) const;
 
+    // Stands the text's anchor at an absolute x (reference units): a screen
+    // lines its columns up with what lies under them.
+    void setAnchorX(float x);
+    // Screens colour and size a text by what it says (a false start in
+    // red, a word smaller than a time).
+    void setColor(const engine::Vector4& colour) { colour_ = colour; }
+    void setPointSize(float size) { size_ = size; }
+
     const engine::Vector4& getColor() const { return colour_; }
     const engine::Vector4& getShadowColor() const { return shadowColour_; }
     float getPointSize() const { return size_; }

@@ -174,6 +174,11 @@ struct GlyphCache::Face
     // kMaxFaceHeightEm.
     float height = 1.0f;
     float ascender = 0, descender = 0, lineHeight = 0;
+    // Share of the size each stroke grows by on either side; 0 draws the
+    // outline as it is.
+    float embolden = 0.0f;
+    // The face that draws printable ASCII for this one; null for itself.
+    Face* ascii = nullptr;
     std::vector<CachedGlyph> glyphs;
     int lut[256];
 
@@ -326,6 +331,61 @@ int GlyphCache::addFontMemory(const std::string& name, std::vector<unsigned char
     return static_cast<int>(_faces.size()) - 1;
 }
 
+void GlyphCache::setEmbolden(int face, float share)
+{
+    if (face >= 0 && face < faceCount() && share >= 0.0f && share < 0.25f)
+        _faces[face]->embolden = share;
+}
+
+void GlyphCache::setAsciiFace(int face, int asciiFace)
+{
+    if (face < 0 || face >= faceCount() || asciiFace >= faceCount())
+        return;
+    _faces[face]->ascii = (asciiFace < 0 || asciiFace == face) ? nullptr : _faces[asciiFace].get();
+}
+
+GlyphCache::Face& GlyphCache::faceFor(Face& face, uint32_t codepoint)
+{
+    return (face.ascii != nullptr && codepoint >= 0x20 && codepoint <= 0x7E) ? *face.ascii : face;
+}
+
+void GlyphCache::embolden(int x0, int y0, int w, int h, float rx, float ry)
+{
+    // Two passes of a running maximum, across then down: a stroke keeps its
+    // anti-aliased edges and grows by the radius, the fraction of a pixel
+    // beyond a whole one added at that fraction of the coverage.
+    const std::size_t stride = static_cast<std::size_t>(_atlas.width());
+    std::vector<unsigned char> line(static_cast<std::size_t>(std::max(w, h)));
+    auto pass = [&](int count, int length, float radius, auto at)
+    {
+        const int whole = static_cast<int>(radius);
+        const float part = radius - static_cast<float>(whole);
+        for (int k = 0; k < count; ++k)
+        {
+            for (int i = 0; i < length; ++i)
+                line[static_cast<std::size_t>(i)] = at(k, i);
+            for (int i = 0; i < length; ++i)
+            {
+                int v = 0;
+                for (int d = -whole; d <= whole; ++d)
+                    if (i + d >= 0 && i + d < length)
+                        v = std::max(v, static_cast<int>(line[static_cast<std::size_t>(i + d)]));
+                if (part > 0.0f)
+                    for (int d : {-whole - 1, whole + 1})
+                        if (i + d >= 0 && i + d < length)
+                            v = std::max(v, static_cast<int>(part * line[static_cast<std::size_t>(i + d)]));
+                at(k, i) = static_cast<unsigned char>(v);
+            }
+        }
+    };
+    if (rx > 0.0f)
+        pass(h, w, rx,
+             [&](int row, int i) -> unsigned char& { return _pixels[(y0 + row) * stride + x0 + i]; });
+    if (ry > 0.0f)
+        pass(w, h, ry,
+             [&](int column, int i) -> unsigned char& { return _pixels[(y0 + i) * stride + x0 + column]; });
+}
+
 int GlyphCache::findFont(const std::string& name) const
 {
     for (std::size_t i = 0; i < _faces.size(); ++i)
@@ -432,7 +492,10 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
         bx1 = bx0;
     if (by1 < by0)
         by1 = by0;
-    const int pad = iblur + 2;
+    // A heavier glyph needs room to grow into, beyond the outline's box.
+    const float grow = face.embolden * (isize / 10.0f);
+    const int extra = static_cast<int>(std::ceil(grow));
+    const int pad = iblur + 2 + extra;
     long gw = static_cast<long>(bx1) - bx0 + 2 * pad;
     long gh = static_cast<long>(by1) - by0 + 2 * pad;
     if (gw > _atlas.width() || gh > _atlas.height())
@@ -450,8 +513,15 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
     glyph.y0 = static_cast<int16_t>(gy);
     glyph.x1 = static_cast<int16_t>(gx + gw);
     glyph.y1 = static_cast<int16_t>(gy + gh);
-    glyph.xadv = clamp16(scale * advance * 10.0f);
-    glyph.xoff = clamp16(bx0 - pad);
+    // The strokes grow on both sides: the advance grows with them and the
+    // glyph moves right by one side's growth, so the space between letters
+    // stays what the face gives.
+    // A mark that takes no room of its own (Thai vowels and tone marks
+    // above and below) moves back by the same, so it stays centred over
+    // the letter it belongs to.
+    const bool spacing = advance > 0;
+    glyph.xadv = clamp16((scale * advance + (spacing ? 2.0f * grow : 0.0f)) * 10.0f);
+    glyph.xoff = clamp16(static_cast<int>(bx0 - pad + std::lround(spacing ? grow : -grow)));
     glyph.yoff = clamp16(by0 - pad);
     glyph.next = face.lut[slot];
     face.glyphs.push_back(glyph);
@@ -491,6 +561,10 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
         }
     }
     stbtt_FreeShape(&face.font, vertices);
+    // Strokes grow less up and down than across: a face is made heavier,
+    // not taller, and its letters keep the height of the others.
+    if (grow > 0.0f)
+        embolden(gx + 1, gy + 1, static_cast<int>(gw) - 2, static_cast<int>(gh) - 2, grow, grow * 0.5f);
 
     // A one-pixel empty border keeps neighbouring glyphs from bleeding in
     // under linear filtering.
@@ -531,10 +605,10 @@ float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* 
 {
     const TextState& st = state();
     const int16_t iblur = 0;
-    const float scale = (isize / 10.0f) / face.height;
     uint32_t utf8 = kUtf8Accept;
     uint32_t codepoint = 0;
     int previous = -1;
+    const Face* previousFace = nullptr;
     for (const char* p = text; p != end; ++p)
     {
         if (decodeUtf8(&utf8, &codepoint, static_cast<uint8_t>(*p)) != kUtf8Accept)
@@ -543,16 +617,23 @@ float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* 
                 break;
             continue;
         }
-        const CachedGlyph* glyph = getGlyph(face, codepoint, isize, iblur);
+        Face& drawing = faceFor(face, codepoint);
+        const CachedGlyph* glyph = getGlyph(drawing, codepoint, isize, iblur);
         if (!glyph)
         {
             previous = -1;
             continue;
         }
-        if (previous != -1)
+        // Kerning pairs belong to one face; across faces there are none.
+        if (previous != -1 && previousFace == &drawing)
         {
-            float kern = static_cast<float>(face.kern(previous, glyph->index));
+            const float scale = (isize / 10.0f) / drawing.height;
+            float kern = static_cast<float>(drawing.kern(previous, glyph->index));
             x += std::trunc(kern * scale + st.spacing + 0.5f);
+        }
+        else if (previous != -1)
+        {
+            x += std::trunc(st.spacing + 0.5f);
         }
         GlyphQuad q;
         float rx = std::trunc(x + glyph->xoff + 1);
@@ -569,6 +650,7 @@ float GlyphCache::walk(Face& face, int16_t isize, float x, float y, const char* 
         x += std::trunc(glyph->xadv / 10.0f + 0.5f);
         visit(q);
         previous = glyph->index;
+        previousFace = &drawing;
     }
     return x;
 }

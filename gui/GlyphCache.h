@@ -130,6 +130,15 @@ public:
     int addFontMemory(const std::string& name, std::vector<unsigned char> data);
     int faceCount() const { return static_cast<int>(_faces.size()); }
     int findFont(const std::string& name) const;
+    // Glyphs of the face rasterised heavier: each stroke grows by `share` of
+    // the size on either side (half that up and down), and the advance with
+    // it. For faces whose bold is lighter than the Latin bold beside them.
+    // Set before the face draws anything; cached glyphs keep their weight.
+    void setEmbolden(int face, float share);
+    // Printable ASCII (digits, Latin letters, punctuation) of the face drawn
+    // from another face instead, so numbers in every script have the Latin
+    // face's shapes and widths.
+    void setAsciiFace(int face, int asciiFace);
 
     TextState& state() { return _states[_stateCount - 1]; }
     bool pushState();
@@ -166,6 +175,11 @@ private:
     GlyphCache(int width, int height, GlyphCacheHooks hooks);
 
     const CachedGlyph* getGlyph(Face& face, uint32_t codepoint, int16_t isize, int16_t iblur);
+    // The face that draws the code point for a text in `face`.
+    Face& faceFor(Face& face, uint32_t codepoint);
+    // Grows the coverage of the w x h box at (x, y) by rx pixels left and
+    // right and ry up and down (fractions fade in).
+    void embolden(int x, int y, int w, int h, float rx, float ry);
     float verticalAlign(const Face& face, int align, int16_t isize) const;
     bool sizeOf(float size, int16_t* isize) const;
     void markDirty(int x0, int y0, int x1, int y1);

@@ -194,10 +194,43 @@ void MenuScreen::setControlText(const std::string& name, const std::string& text
         root_->setText(name, text);
 }
 
+const char* outcomeWord(ShooterOutcome outcome)
+{
+    switch (outcome)
+    {
+    case ShooterOutcome::Hit:
+        return "hit";
+    case ShooterOutcome::NoScore:
+        return "no score";
+    case ShooterOutcome::NoShot:
+        return "no shot";
+    case ShooterOutcome::FalseStart:
+        return "false start";
+    case ShooterOutcome::Cancelled:
+        return "cancelled";
+    }
+    return "no shot";
+}
+
+ShooterOutcome shooterOutcome(const GameBase& drill, int shooter)
+{
+    if (shooter < 0 || shooter >= GameBase::TargetCount)
+        return ShooterOutcome::NoShot;
+    const std::size_t i = static_cast<std::size_t>(shooter);
+    // A false start outranks anything that came after it in the round.
+    if (drill.falseStarts()[i])
+        return ShooterOutcome::FalseStart;
+    if (drill.shooterTimes()[i] >= 0.0f)
+        return ShooterOutcome::Hit;
+    if (drill.roundCancelled())
+        return ShooterOutcome::Cancelled;
+    return drill.shotOnTarget(shooter) ? ShooterOutcome::NoScore : ShooterOutcome::NoShot;
+}
+
 std::string formatResultTime(float seconds)
 {
     if (seconds < 0.0f)
-        return "No Time";
+        return std::string();
     char text[64];
     std::snprintf(text, sizeof text, "%0.3f", seconds);
     return text;
@@ -206,8 +239,10 @@ std::string formatResultTime(float seconds)
 std::string formatPracticeEntry(float entry)
 {
     if (entry == GameBase::MissTime)
-        return "Miss";
+        return outcomeWord(ShooterOutcome::NoShot);
+    if (entry == GameBase::NoScoreTime)
+        return outcomeWord(ShooterOutcome::NoScore);
     if (entry == GameBase::FalseStartTime)
-        return "False start";
+        return outcomeWord(ShooterOutcome::FalseStart);
     return formatResultTime(entry);
 }

@@ -38,7 +38,7 @@ public:
     // Drains the GUI manager's event queue, oldest first. Each message goes
     // to the first handler whose key occurs in its sender name, keys taken
     // in byte order; a message matching no key is dropped.
-    void update();
+    virtual void update();
 
     // A key press while this screen is current: a Windows virtual-key code
     // (only its low 15 bits count) and the engine's key-message modifier
@@ -107,10 +107,25 @@ private:
     std::map<std::string, Handler> handlers_;
 };
 
-// The text of one recorded time in seconds: three decimals, or "No Time" for
-// a negative value (-1 marks a shooter without a time).
+// How a round went for one shooter. The words are the results file's
+// outcomes; the panel, the practice list and the file use the same one for
+// the same event, and the screens show it translated.
+enum class ShooterOutcome
+{
+    Hit,        // a time
+    NoScore,    // a shot landed on the target, none where it scores
+    NoShot,     // nothing landed on the target
+    FalseStart, // fired before the target turned
+    Cancelled,  // the round was ended with Escape
+};
+const char* outcomeWord(ShooterOutcome outcome);
+// Shooter i's (0-based) outcome of the round the round controller shows.
+ShooterOutcome shooterOutcome(const GameBase& drill, int shooter);
+
+// The text of one recorded time in seconds: three decimals; empty for a
+// negative value (-1 marks a shooter without a time).
 std::string formatResultTime(float seconds);
 
-// A place of the practice list: a time as above, "Miss" for a round that ran
-// out without a hit, "False start" for a round fired early.
+// A place of the practice list: a time as above, the outcome word of a round
+// without one (not yet translated), empty for a place not yet filled.
 std::string formatPracticeEntry(float entry);

@@ -34,7 +34,7 @@ public:
     // Moves the layer off the aim areas of the targets in use when their
     // count or placement changed since the last call (the controls keep
     // their texts and the box its state), then drains the events.
-    void update();
+    void update() override;
 
     // How far the layer stands from where its layout file has it.
     const engine::Vector2& layerOffset() const { return movable_.offset(); }

@@ -2,6 +2,7 @@
 
 #include "config/EventTrace.h"
 #include "drill/GameBase.h"
+#include "gui/GUILabel.h"
 #include "gui/GUIRoot.h"
 
 #include <cstdio>
@@ -70,6 +71,10 @@ void ResultScreenBase::showTimes(const float* times)
         {
             trace += " miss";
         }
+        else if (t == GameBase::NoScoreTime)
+        {
+            trace += " noscore";
+        }
         else if (t == GameBase::FalseStartTime)
         {
             trace += " false";
@@ -80,6 +85,34 @@ void ResultScreenBase::showTimes(const float* times)
         }
     }
     traceEvent("results%s", trace.c_str());
+}
+
+void ResultScreenBase::standOverLane(const std::string& control, int lane, int lanes)
+{
+    if (auto* label = dynamic_cast<GUILabel*>(root_ ? root_->find(control) : nullptr))
+    {
+        const engine::FloatRect d =
+            GameBase::targetDestination(lane, lanes, owner_->targetPosition(), owner_->targetScale());
+        label->setAnchorX(d.x + d.width * 0.5f);
+        keepInsideFrame(*label);
+    }
+}
+
+void ResultScreenBase::keepInsideFrame(GUILabel& label)
+{
+    // A long word over an outer lane would run into the frame's line; it
+    // moves inward just enough, still over its lane.
+    const GUIElement* frame = label.getParent();
+    if (frame == nullptr || frame->getType() != "GUIDialog")
+        return;
+    const float left = frame->getBounds().x + FrameMargin;
+    const float right = frame->getBounds().x + frame->getBounds().width - FrameMargin;
+    const engine::FloatRect text = label.textRect();
+    const float anchor = label.getBounds().x;
+    if (text.x < left)
+        label.setAnchorX(anchor + (left - text.x));
+    else if (text.x + text.width > right)
+        label.setAnchorX(anchor - (text.x + text.width - right));
 }
 
 std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
@@ -101,28 +134,38 @@ void ResultScreen::show()
     activate();
     if (owner_ == nullptr)
         return;
+    const int n = owner_->shooterCount();
     const auto& times = owner_->shooterTimes();
-    const auto& falseStarts = owner_->falseStarts();
     showTimes(times.data());
 
     // The fastest of the shooters who started fairly; a tie marks each.
     // With one shooter there is nobody to be faster than.
     float fastest = -1.0f;
-    for (int i = 0; i < owner_->shooterCount(); ++i)
-        if (times[i] >= 0.0f && !falseStarts[i] && (fastest < 0.0f || times[i] < fastest))
+    for (int i = 0; i < n; ++i)
+        if (shooterOutcome(*owner_, i) == ShooterOutcome::Hit && (fastest < 0.0f || times[i] < fastest))
             fastest = times[i];
     for (int i = 1; i <= GameBase::TargetCount; ++i)
     {
         // Columns beyond the shooter count are hidden but keep their texts.
-        const bool inUse = i - 1 < owner_->shooterCount();
+        const bool inUse = i - 1 < n;
         const int visibility = inUse ? Show : Hide;
+        const ShooterOutcome outcome = shooterOutcome(*owner_, i - 1);
+        const bool falseStart = inUse && outcome == ShooterOutcome::FalseStart;
+        const bool isFastest = inUse && n > 1 && outcome == ShooterOutcome::Hit && times[i - 1] == fastest;
+        const bool otherWord = inUse && outcome != ShooterOutcome::Hit && !falseStart;
+        setControlText(numbered("Outcome", i), outcomeWord(outcome));
+        // Each column stands over its own shooter's target, wherever the
+        // panel itself has gone.
+        for (const char* part : {"Label", "Time", "FalseStart", "Fastest", "Outcome"})
+        {
+            if (inUse)
+                standOverLane(numbered(part, i), i - 1, n);
+        }
         root_->sendMessage("App", numbered("Label", i), visibility, 0);
         root_->sendMessage("App", numbered("Time", i), visibility, 0);
-        const bool falseStart = inUse && falseStarts[i - 1];
-        const bool isFastest =
-            inUse && owner_->shooterCount() > 1 && !falseStart && fastest >= 0.0f && times[i - 1] == fastest;
         root_->sendMessage("App", numbered("FalseStart", i), falseStart ? Show : Hide, 0);
         root_->sendMessage("App", numbered("Fastest", i), isFastest ? Show : Hide, 0);
+        root_->sendMessage("App", numbered("Outcome", i), otherWord ? Show : Hide, 0);
         if (falseStart)
             traceEvent("marked %d false start", i);
         if (isFastest)

@@ -14,6 +14,8 @@
 
 // The handlers both result screens share, and the placing of their panel
 // clear of the targets' aim areas and the times above them.
+class GUILabel;
+
 class ResultScreenBase : public MenuScreen
 {
 public:
@@ -37,8 +39,16 @@ protected:
     // The next round: new random start countdown and start tone.
     void onRestart(const GUIMessage& message);
 
-    // "Time1".."Time5" get the five times; the event trace gets them too.
+    // "Time1".."Time5" get the five times (or the words of rounds without
+    // one); the event trace gets them too.
     void showTimes(const float* times);
+    // Stands the label's anchor over the centre of target `lane` of `lanes`
+    // (moved inward as keepInsideFrame does).
+    void standOverLane(const std::string& control, int lane, int lanes);
+    // Moves a label of the panel sideways so that its text ends inside the
+    // frame's inner line (FrameMargin units inside the frame's edges).
+    static void keepInsideFrame(GUILabel& label);
+    static constexpr float FrameMargin = 19.0f;
 
 private:
     panelplacement::MovableLayer panel_;
@@ -53,9 +63,10 @@ public:
     // menu").
     static std::shared_ptr<ResultScreen> create(GameBase* owner);
 
-    // Makes the screen current with the shooters' times, each false start
-    // and the fastest time marked; columns beyond the shooter count are
-    // hidden (they still receive their texts).
+    // Makes the screen current with the shooters' times, each column over
+    // its shooter's target with the word for how the round went (fastest,
+    // false start, no score, no shot, cancelled); columns beyond the
+    // shooter count are hidden (they still receive their texts).
     void show();
 
 private:

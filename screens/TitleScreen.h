@@ -20,7 +20,7 @@ public:
     // Moves the buttons off the targets' aim areas when the targets' count
     // or placement changed since the last frame, then handles the messages
     // as every screen does.
-    void update();
+    void update() override;
     const engine::Vector2& layerOffset() const { return movable_.offset(); }
 
 private:

@@ -107,6 +107,50 @@ TEST_F(FieldsTest, AnEntryOutsideTheBoundsIsRefusedInTheWarningColourAndEscapeSa
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
+TEST_F(FieldsTest, ADecimalCommaMeansThePointAndANegativeDelayLeavesTheOldValueInEnglishAndGerman)
+{
+    for (const char* language : {"English", "German"})
+    {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(installation.write(installation.path("Range/Settings/Settings.ini"),
+                                       std::string("language = ") + language + "\ndisableUpdates = true\n"));
+        ASSERT_TRUE(installation.write(installation.programPath("Options/Options.ini"), ""));
+        ASSERT_NO_FATAL_FAILURE(startToMenu());
+        int shown = openOptions();
+        ASSERT_GE(shown, 0);
+        const Layout options = optionsLayout();
+        const Rect delay = options.control("DelayOffset");
+
+        // "0,1" is 0.1, whatever the keyboard's separator is.
+        ASSERT_TRUE(program->clickCentre(delay));
+        ASSERT_TRUE(program->xdotool({"key", "--delay", "40", "0", "comma", "1"}));
+        ASSERT_TRUE(program->key("Return"));
+        ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+        std::string file = installation.read(installation.programPath("Options/Options.ini"));
+        EXPECT_EQ(optionValue(file, "DelayOffset"), "0.100000") << file;
+
+        // "-0.1" is below the field's bounds: refused in the warning colour,
+        // 0.1 stays: the warning shows it was not taken as 0.1 without its sign.
+        shown = openOptions();
+        ASSERT_GE(shown, 0);
+        ASSERT_TRUE(program->clickCentre(delay));
+        ASSERT_TRUE(program->xdotool({"key", "--delay", "40", "minus", "0", "period", "1"}));
+        ASSERT_TRUE(program->clickCentre(options.control("Shooters")));
+        ASSERT_TRUE(program->settleFrames());
+        const Image refused = program->screenshot();
+        keep(refused, std::string("negative-") + language);
+        const Rect surface{delay.x + 4, delay.y + 6, 12, delay.height - 12};
+        EXPECT_GT(countNear(refused, surface, 255, 140, 38, 30),
+                  static_cast<int>(surface.width * surface.height / 2))
+            << "the refused delay is not in its warning colour";
+        ASSERT_TRUE(program->clickCentre(options.control("Back")));
+        ASSERT_GE(program->waitForTrace("options saved", StepTimeoutMs, static_cast<size_t>(shown)), 0);
+        file = installation.read(installation.programPath("Options/Options.ini"));
+        EXPECT_EQ(optionValue(file, "DelayOffset"), "0.100000") << file;
+        ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    }
+}
+
 TEST_F(FieldsTest, ThePracticeBoxSitsInTheValueColumnInEveryLanguageAndItsCaptionTogglesIt)
 {
     const Layout unmoved(installation.programDir(), "OptionsMenu.xml");

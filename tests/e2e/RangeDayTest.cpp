@@ -215,7 +215,9 @@ TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
     EXPECT_GE(program->findTrace("marked 2 false start", static_cast<size_t>(results)), 0);
     EXPECT_LT(program->findTrace("marked 1 fastest", static_cast<size_t>(results)), 0);
 
-    // On the screen: the red mark under both columns, none under the third.
+    // On the screen: the red mark under both columns, over their lanes;
+    // none where a third column would stand with five lanes (the middle,
+    // between the two lanes' columns).
     ASSERT_TRUE(program->settleFrames());
     const Image image = program->screenshot();
     ASSERT_FALSE(image.empty());
@@ -223,7 +225,8 @@ TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
     const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     for (int i = 1; i <= 3; ++i)
     {
-        const Rect mark = layout.control("FalseStart" + std::to_string(i));
+        const Rect mark = i <= 2 ? resultColumn(layout, "FalseStart", i, 2)
+                                 : layout.control("FalseStart" + std::to_string(i));
         const int red =
             countRed(image, static_cast<int>(mark.x) - 80, static_cast<int>(mark.y) - 14, 160, 28);
         if (i <= 2)
@@ -441,7 +444,10 @@ class RangeDayLanguageTest : public RangeDayTest, public ::testing::WithParamInt
 protected:
     int ink(const Image& image, const Layout& layout, const std::string& name, int halfWidth = 85)
     {
-        const Rect r = layout.control(name);
+        return ink(image, layout.control(name), halfWidth);
+    }
+    int ink(const Image& image, const Rect& r, int halfWidth = 85)
+    {
         return image.countBright(program->toWindowX(r.x) - halfWidth, program->toWindowY(r.y) - 16,
                                  2 * halfWidth, 32, 150);
     }
@@ -469,10 +475,16 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     ASSERT_FALSE(results.empty());
     results.writePpm(installation.path("results-" + language + ".ppm"));
     const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
-    for (const char* name : {"Label1", "Label2", "Label3", "Time1", "Time2", "Time3"})
-        EXPECT_GT(ink(results, layout, name), 4) << name;
-    EXPECT_GT(countRed(results, program->toWindowX(layout.control("FalseStart2").x) - 85,
-                       program->toWindowY(layout.control("FalseStart2").y) - 14, 170, 28),
+    // Each column over its lane: the captions, shooter 1's time, shooter
+    // 2's false start and shooter 3's word for a cancelled round.
+    const std::pair<const char*, int> parts[] = {
+        {"Label", 1}, {"Label", 2}, {"Label", 3}, {"Time", 1}, {"Outcome", 3}};
+    for (const auto& part : parts)
+        EXPECT_GT(ink(results, resultColumn(layout, part.first, part.second, 3)), 4)
+            << part.first << part.second;
+    const Rect falseStart = resultColumn(layout, "FalseStart", 2, 3);
+    EXPECT_GT(countRed(results, program->toWindowX(falseStart.x) - 85, program->toWindowY(falseStart.y) - 14,
+                       170, 28),
               2)
         << "no false start shown";
 
@@ -497,7 +509,7 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     const int practice = waitShooting(start());
     ASSERT_GE(practice, 0);
     ASSERT_GE(program->waitForTrace("results miss", 8000 + StepTimeoutMs, static_cast<size_t>(practice)), 0)
-        << "a practice round that ran out did not show a miss";
+        << "a practice round that ran out did not show \"no shot\"";
     ASSERT_TRUE(program->settleFrames());
     const Image list = program->screenshot();
     list.writePpm(installation.path("practice-" + language + ".ppm"));

@@ -56,24 +56,51 @@ std::vector<std::string> resultTexts(const std::string& event)
 // The panel shows one column per shooter.
 struct Row
 {
-    int labelX, labelY, timeX, timeY;
+    int labelX, labelY, timeX, timeY, outcomeX, outcomeY;
 };
 
-// The practice results have no named captions; their rows give -1 there.
-Row resultRow(const Program& program, const Layout& layout, int row)
+// Shooter `row`'s column of the result screen with n shooters, over its
+// lane. The practice results have no named captions or outcome words
+// (their places are a list, as the layout has them); their rows give -1
+// there.
+Row resultRow(const Program& program, const Layout& layout, int row, int n = 0)
 {
-    Rect label;
-    label.x = -1;
-    label.y = -1;
+    Rect label, outcome;
+    label.x = label.y = outcome.x = outcome.y = -1;
     layout.find("Label" + std::to_string(row), &label);
-    const Rect time = layout.control("Time" + std::to_string(row));
-    return {program.toWindowX(label.x), program.toWindowY(label.y), program.toWindowX(time.x),
-            program.toWindowY(time.y)};
+    layout.find("Outcome" + std::to_string(row), &outcome);
+    Rect time = layout.control("Time" + std::to_string(row));
+    if (n > 0)
+        label.x = time.x = outcome.x = laneCentre(row - 1, n);
+    return {program.toWindowX(label.x), program.toWindowY(label.y),   program.toWindowX(time.x),
+            program.toWindowY(time.y),  program.toWindowX(outcome.x), program.toWindowY(outcome.y)};
 }
 
 constexpr int RowHalfHeight = 20;
-// Columns stand 180 apart; a crop this wide stays inside its own.
+// The narrowest columns (five lanes) stand 256 apart; a crop this wide
+// stays inside its own.
 constexpr int ColumnHalfWidth = 85;
+
+int outcomeInk(const Image& image, const Row& row)
+{
+    return image.countBright(row.outcomeX - ColumnHalfWidth, row.outcomeY - RowHalfHeight,
+                             2 * ColumnHalfWidth, 2 * RowHalfHeight, 150);
+}
+
+// Ink of the panel row at canvas y outside the columns of the n lanes: a
+// column beyond the shooter count would show there (a caption is hundreds
+// of pixels; the backdrop through the panel a handful).
+int inkBesideColumns(const Program& program, const Image& image, float y, int n)
+{
+    // Inside the panel's frame, whose border lines are bright too.
+    const int left = program.toWindowX(24.0f);
+    int ink = image.countBright(left, program.toWindowY(y) - RowHalfHeight, program.toWindowX(1256.0f) - left,
+                                2 * RowHalfHeight, 150);
+    for (int i = 0; i < n; ++i)
+        ink -= image.countBright(program.toWindowX(laneCentre(i, n)) - 125,
+                                 program.toWindowY(y) - RowHalfHeight, 250, 2 * RowHalfHeight, 150);
+    return ink;
+}
 
 int labelInk(const Image& image, const Row& row)
 {
@@ -85,6 +112,12 @@ int timeInk(const Image& image, const Row& row)
 {
     return image.countBright(row.timeX - ColumnHalfWidth, row.timeY - RowHalfHeight, 2 * ColumnHalfWidth,
                              2 * RowHalfHeight);
+}
+
+std::vector<uint8_t> outcomeCrop(const Image& image, const Row& row)
+{
+    return image.crop(row.outcomeX - ColumnHalfWidth, row.outcomeY - RowHalfHeight, 2 * ColumnHalfWidth,
+                      2 * RowHalfHeight);
 }
 
 std::vector<uint8_t> timeCrop(const Image& image, const Row& row)
@@ -197,31 +230,29 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     EXPECT_EQ(texts[3], "-");
     EXPECT_EQ(texts[4], "-");
 
-    // What the operator sees: three rows with captions and times, rows 4
-    // and 5 empty.
+    // What the operator sees: three columns with captions over the three
+    // lanes, the times of shooters 1 and 2 and the word of shooter 3, no
+    // fourth or fifth column.
     const Layout results = placedLayout("ResultsMenu.xml", "ResultsMenu");
     ASSERT_TRUE(program->settleFrames());
     const Image withTimes = program->screenshot();
     ASSERT_FALSE(withTimes.empty());
     withTimes.writePpm(installation.path("results.ppm"));
-    for (int row = 1; row <= 5; ++row)
+    for (int row = 1; row <= 3; ++row)
     {
-        const Row r = resultRow(*program, results, row);
-        if (row <= 3)
-        {
-            EXPECT_GT(labelInk(withTimes, r), 20) << "row " << row << " has no caption";
-            EXPECT_GT(timeInk(withTimes, r), 20) << "row " << row << " has no time text";
-        }
+        const Row r = resultRow(*program, results, row, 3);
+        EXPECT_GT(labelInk(withTimes, r), 20) << "column " << row << " has no caption";
+        if (row <= 2)
+            EXPECT_GT(timeInk(withTimes, r), 20) << "column " << row << " has no time text";
         else
-        {
-            EXPECT_EQ(labelInk(withTimes, r), 0) << "row " << row << " should be hidden";
-            EXPECT_EQ(timeInk(withTimes, r), 0) << "row " << row << " should be hidden";
-        }
+            EXPECT_GT(outcomeInk(withTimes, r), 20) << "column " << row << " has no word for its round";
     }
+    EXPECT_LT(inkBesideColumns(*program, withTimes, results.control("Label1").y, 3), 20)
+        << "a caption stands beside the three columns";
 
     // "Restart" and then Escape while waiting gives a round without any
-    // time: every shown row then reads "No Time", which row 3 must already
-    // have read, while rows 1 and 2 read otherwise.
+    // time: every column then has an empty time and the word for a
+    // cancelled round, where shooter 3's read another.
     const size_t beforeRestart = program->trace().size();
     ASSERT_TRUE(program->clickCentre(results.control("Restart")));
     ASSERT_GE(program->waitForTrace("phase Waiting", StepTimeoutMs, beforeRestart), 0);
@@ -233,11 +264,15 @@ TEST_F(RoundTest, ThreeShootersTwoHitTheirTimesShowAndTheThirdHasNoTime)
     const Image withoutTimes = program->screenshot();
     ASSERT_FALSE(withoutTimes.empty());
     withoutTimes.writePpm(installation.path("no-times.ppm"));
-    const Row r1 = resultRow(*program, results, 1), r2 = resultRow(*program, results, 2),
-              r3 = resultRow(*program, results, 3);
-    EXPECT_EQ(timeCrop(withTimes, r3), timeCrop(withoutTimes, r3)) << "row 3 did not read No Time";
-    EXPECT_NE(timeCrop(withTimes, r1), timeCrop(withoutTimes, r1)) << "row 1 read No Time";
-    EXPECT_NE(timeCrop(withTimes, r2), timeCrop(withoutTimes, r2)) << "row 2 read No Time";
+    for (int row = 1; row <= 3; ++row)
+    {
+        const Row r = resultRow(*program, results, row, 3);
+        EXPECT_EQ(timeInk(withoutTimes, r), 0) << "column " << row << " shows a time";
+        EXPECT_GT(outcomeInk(withoutTimes, r), 20) << "column " << row << " has no word for its round";
+    }
+    const Row r3 = resultRow(*program, results, 3, 3);
+    EXPECT_NE(outcomeCrop(withTimes, r3), outcomeCrop(withoutTimes, r3))
+        << "\"no shot\" and \"cancelled\" read alike";
 
     ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
 
@@ -277,7 +312,8 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         const std::vector<TraceLine> trace = program->trace();
         recorded.insert(recorded.begin(), words(trace[time].event).at(2));
 
-        // Newest first, "-" for the places not yet filled; the sixth round
+        // Newest first, "-" for the places not yet filled (empty on the
+        // screen); the sixth round
         // pushes the first out.
         std::vector<std::string> expected;
         for (int i = 0; i < 5; ++i)
@@ -291,7 +327,20 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         ASSERT_FALSE(image.empty());
         std::vector<std::vector<bool>> rows;
         for (int row = 1; row <= 5; ++row)
+        {
             rows.push_back(timeInkMask(image, resultRow(*program, practice, row)));
+            if (row > static_cast<int>(recorded.size()))
+            {
+                EXPECT_EQ(timeInk(image, resultRow(*program, practice, row)), 0)
+                    << "round " << round << ": place " << row << " is filled with something";
+            }
+        }
+        // The countdown to the next round stands beside the buttons.
+        const Rect countdown = practice.control("NextRoundIn");
+        EXPECT_GT(image.countBright(program->toWindowX(countdown.x) - 150,
+                                    program->toWindowY(countdown.y) - 16, 300, 32),
+                  20)
+            << "round " << round << ": no countdown to the next round";
         if (!previousRows.empty())
         {
             for (int row = 1; row < 5; ++row)
@@ -319,24 +368,21 @@ TEST_F(RoundTest, PracticeRoundsRepeatByThemselvesAndKeepTheLastFiveTimes)
         }
         else
         {
-            // Escape on the practice results stops the repetition.
+            EXPECT_LT(program->findTrace("screen MainMenu", 1), 0) << "practice left the drill";
+            // One Escape on the practice results leaves for the title
+            // screen, and no round starts after it.
+            const size_t beforeEscape = program->trace().size();
             ASSERT_TRUE(program->key("Escape"));
-            ASSERT_GE(program->waitForTrace("phase Results", StepTimeoutMs, static_cast<size_t>(results) + 1),
-                      0);
+            ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeEscape), 0)
+                << "one Escape did not leave the practice results";
         }
     }
-    EXPECT_LT(program->findTrace("screen MainMenu", 1), 0) << "practice left the drill";
     EXPECT_LT(program->findTrace("time 2 "), 0) << "practice used a second target";
     const int stopped = static_cast<int>(program->trace().size());
     EXPECT_LT(program->waitForTrace("phase Waiting", static_cast<int>(endDelay * 1000.0f) + 500,
                                     static_cast<size_t>(stopped)),
               0)
         << "a round started after Escape on the practice results";
-
-    const size_t beforeExit = program->trace().size();
-    ASSERT_TRUE(
-        program->clickCentre(placedLayout("PracticeResultsMenu.xml", "PracticeResultsMenu").control("Exit")));
-    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, beforeExit), 0);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(toneOnsets(wave, 1200.0).size(), static_cast<size_t>(rounds)) << "one start tone per round";
 }
@@ -407,19 +453,19 @@ TEST_F(RoundTest, AShotOffTheTargetsWhileWaitingDoesNothingAndEscapeEndsTheRound
     EXPECT_EQ(trace[results].event, "results - - - - -");
     EXPECT_GE(program->findTrace("phase Results", static_cast<size_t>(waiting)), 0);
 
-    // Two shooters: two rows shown, the others hidden.
+    // Two shooters: two columns shown, over their lanes, the others hidden.
     const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     ASSERT_TRUE(program->settleFrames());
     const Image image = program->screenshot();
     ASSERT_FALSE(image.empty());
-    for (int row = 1; row <= 5; ++row)
+    for (int row = 1; row <= 2; ++row)
     {
-        const Row r = resultRow(*program, layout, row);
-        if (row <= 2)
-            EXPECT_GT(timeInk(image, r), 20) << "row " << row << " shows no text";
-        else
-            EXPECT_EQ(labelInk(image, r) + timeInk(image, r), 0) << "row " << row << " should be hidden";
+        const Row r = resultRow(*program, layout, row, 2);
+        EXPECT_GT(labelInk(image, r), 20) << "column " << row << " has no caption";
+        EXPECT_GT(outcomeInk(image, r), 20) << "column " << row << " shows no word";
     }
+    EXPECT_LT(inkBesideColumns(*program, image, layout.control("Label1").y, 2), 20)
+        << "a caption stands beside the two columns";
 
     const size_t beforeExit = program->trace().size();
     ASSERT_TRUE(program->clickCentre(layout.control("Exit")));

@@ -3,7 +3,12 @@
 // numeric entries outside the bounds.
 
 #include "gui/GUIEdit.h"
+#include "gui/GUIFont.h"
 #include "tests/gui/GUIManagerFixture.h"
+#include "translations/Translations.h"
+
+#include <filesystem>
+#include <fstream>
 
 using guitest::GUITest;
 using guitest::layer;
@@ -135,7 +140,8 @@ TEST_F(GUIEditTest, LeavingTheFieldKeepsAValidEntryAndRefusesOneOutsideTheBounds
         bool warning;
     };
     const std::string whole = "<WholeNumber>true</WholeNumber><MinValue>1</MinValue><MaxValue>8</MaxValue>";
-    const std::string seconds = "<Decimal>true</Decimal><MinValue>0</MinValue><MaxValue>1</MaxValue>";
+    const std::string seconds =
+        "<Decimal>true</Decimal><Decimals>3</Decimals><MinValue>0</MinValue><MaxValue>1</MaxValue>";
     const Case cases[] = {
         {whole.c_str(), "3", {'1', '2'}, "3", true},
         {whole.c_str(), "3", {'0'}, "3", true},
@@ -326,6 +332,21 @@ TEST_F(GUIEditTest, DrawsItsFrameAndTheTextRedWhileFocused)
     field->draw(0.0f);
     EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 140, 38, 255}, 8))
         << "the warning colour";
+
+    // A refused key flashes the same colour for a moment, then the field is
+    // white again.
+    field->setText("5");
+    ASSERT_FALSE(field->isWarning());
+    field->setFocus(true);
+    type(*field, {'x'});
+    world().clear(0, 0, 1);
+    field->draw(0.1f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 140, 38, 255}, 8))
+        << "no flash for the refused key";
+    world().clear(0, 0, 1);
+    field->draw(0.5f);
+    EXPECT_TRUE(testsupport::near(world().gl().pixel(380, 135), {255, 255, 255, 255}, 4))
+        << "the flash did not end";
 }
 
 TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)
@@ -367,4 +388,87 @@ TEST_F(GUIEditTest, CaretIsDrawnAfterTheCharactersBeforeIt)
                 }
         EXPECT_NEAR(caretX, expected, 6) << c.properties << " caret " << c.caret;
     }
+}
+
+TEST_F(GUIEditTest, ADecimalTakesAPointOrACommaAndRefusesWhatIsNoValueOfItsBounds)
+{
+    const std::string seconds =
+        "<Decimal>true</Decimal><Decimals>3</Decimals><MinValue>0</MinValue><MaxValue>1</MaxValue>"
+        "<DefaultText>0.170</DefaultText>";
+    struct Case
+    {
+        std::vector<int> typed; // after a click that selects the whole text
+        const char* text;       // as getText gives it, with a point
+        bool warning;           // the entry was refused
+        bool flash;             // a key was refused
+    };
+    const Case cases[] = {
+        {{'0', ',', '1'}, "0.1", false, false},
+        {{'0', '.', '1'}, "0.1", false, false},
+        {{',', '5'}, "0.5", false, false},
+        {{'0', ',', '1', '.'}, "0.1", false, true}, // one separator per entry
+        {{'0', ',', '1', ','}, "0.1", false, true},
+        {{'-', '0', ',', '1'}, "0.170", true, false},           // below the bounds: refused, never 0.1
+        {{'0', '-', '1'}, "01", false, true},                   // a sign only in front
+        {{'0', '.', '1', '2', '3', '4'}, "0.123", false, true}, // three decimals at most
+        {{'x'}, "0.170", false, true},                          // a letter is no value
+        {{'1', ',', '5'}, "0.170", true, false},                // above the bounds
+    };
+    for (const Case& c : cases)
+    {
+        GUIEdit* field = loadField(seconds);
+        ASSERT_NE(field, nullptr);
+        field->setFocus(false);
+        ASSERT_TRUE(menu_->onPress(150, 110));
+        type(*field, c.typed);
+        const std::string typed(c.typed.begin(), c.typed.end());
+        EXPECT_EQ(field->getFlash() > 0.0f, c.flash) << typed;
+        EXPECT_FALSE(menu_->onPress(900, 600));
+        EXPECT_EQ(field->getText(), c.text) << typed;
+        EXPECT_EQ(field->isWarning(), c.warning) << typed;
+    }
+
+    // The flash fades; a value written with more decimals than the field
+    // has is shown rounded to them.
+    GUIEdit* field = loadField(seconds);
+    ASSERT_NE(field, nullptr);
+    type(*field, {'x'});
+    field->draw(0.5f);
+    EXPECT_EQ(field->getFlash(), 0.0f);
+    field->setText("0.12345678901234567");
+    EXPECT_EQ(field->getText(), "0.123");
+}
+
+TEST_F(GUIEditTest, AnEntryNeverLeavesItsBox)
+{
+    GUIEdit* field = loadField("<PointSize>36</PointSize>");
+    ASSERT_NE(field, nullptr);
+    for (int i = 0; i < 40; ++i)
+        type(*field, {'8'});
+    EXPECT_GT(field->getText().size(), 3u);
+    EXPECT_LT(field->getText().size(), 40u) << "typing went on past the box";
+    EXPECT_GT(field->getFlash(), 0.0f) << "the key that did not fit was refused silently";
+    float w = 0.0f, h = 0.0f;
+    world().manager().getFont()->measureText(36.0f, field->getText(), w, h);
+    EXPECT_LE(w, field->getTextRect().width);
+}
+
+TEST_F(GUIEditTest, ADecimalIsShownWithTheSeparatorTheTranslationsGive)
+{
+    const std::filesystem::path folder = guitest::makeTempFolder("drawdrill-separator-");
+    std::ofstream(folder / "English.ini") << "[English]\nDecimal separator = ,\n";
+    std::shared_ptr<Translations> translations = Translations::create(folder.string());
+    ASSERT_TRUE(translations);
+    Translations::setInstance(translations);
+    GUIEdit* comma =
+        loadField("<Decimal>true</Decimal><Decimals>3</Decimals><DefaultText>0.25</DefaultText>");
+    Translations::setInstance(nullptr);
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(comma, nullptr);
+    EXPECT_EQ(comma->getSeparator(), ',');
+    EXPECT_EQ(comma->shownText(), "0,25");
+    EXPECT_EQ(comma->getText(), "0.25") << "the value itself keeps its point";
+    GUIEdit* point = loadField("<Decimal>true</Decimal><DefaultText>0.25</DefaultText>");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->shownText(), "0.25");
 }

@@ -1,6 +1,6 @@
 // The installed menu texts: every translation file parses into its own
 // language, every language translates every text the five layouts show
-// (and the texts the result screens set: "No Time", "Miss", "False start"),
+// (and the texts the result screens set: the outcome words, the countdown),
 // no file keeps a text the layouts no longer have, the font the GUI picks for
 // a language has a glyph for every character of its translations, every
 // caption fits its button or panel at its point size, and every caption is
@@ -155,12 +155,23 @@ bool hasLetter(const std::string& text)
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
+// Not a text but the separator a decimal field shows: "." or ",".
+const std::string separatorKey = "Decimal separator";
+
 // The texts that go through translation: letters, not starting with a digit.
 std::set<std::string> translatedSources()
 {
-    std::set<std::string> sources = {formatResultTime(GameBase::NoTime),
-                                     formatPracticeEntry(GameBase::MissTime),
-                                     formatPracticeEntry(GameBase::FalseStartTime)};
+    // The outcome words the result screens show (the results file's words,
+    // the translation files spelling them as a caption), the practice
+    // screen's countdown and the edit fields' decimal separator.
+    std::set<std::string> sources = {"Next round in %d", separatorKey};
+    for (ShooterOutcome outcome : {ShooterOutcome::NoScore, ShooterOutcome::NoShot,
+                                   ShooterOutcome::FalseStart, ShooterOutcome::Cancelled})
+    {
+        std::string word = outcomeWord(outcome);
+        word[0] = static_cast<char>(word[0] - 'a' + 'A');
+        sources.insert(word);
+    }
     for (const ShownText& s : shownTexts())
         if (hasLetter(s.text) && !(s.text[0] >= '0' && s.text[0] <= '9'))
             sources.insert(s.text);
@@ -236,7 +247,11 @@ TEST(LayoutTranslationsTest, EveryLanguageTranslatesEveryTextTheMenusShow)
             EXPECT_EQ(reader->ValueMap().count(lower(language + "." + source)), 1u) << "missing: " << source;
             const std::string shown = translations->translate(source);
             EXPECT_FALSE(shown.empty()) << source;
-            if (language == "English")
+            if (source == separatorKey)
+            {
+                EXPECT_TRUE(shown == "." || shown == ",") << shown;
+            }
+            else if (language == "English")
             {
                 EXPECT_EQ(shown, source);
             }

@@ -152,6 +152,34 @@ protected:
         }
     }
 
+    // Every part of each shooter's column stands centred inside that
+    // shooter's own lane, where its target is.
+    void expectColumnsOverLanes(int n, const std::string& where)
+    {
+        const float lane = 1280.0f / static_cast<float>(n);
+        for (int i = 0; i < n; ++i)
+            for (const char* part : {"Label", "Time", "FalseStart", "Fastest", "Outcome"})
+            {
+                const std::string name = part + std::to_string(i + 1);
+                auto* label = dynamic_cast<GUILabel*>(control(drill().resultScreen()->getRoot(), name));
+                ASSERT_NE(label, nullptr) << name;
+                const float centre = label->getBounds().x;
+                EXPECT_GT(centre, lane * static_cast<float>(i)) << where << ": " << name << " at " << centre;
+                EXPECT_LT(centre, lane * static_cast<float>(i + 1))
+                    << where << ": " << name << " at " << centre;
+                // Over its target; a long word over an outer lane moves in a
+                // little to stay inside the frame.
+                const engine::FloatRect d = drill().targets()[static_cast<size_t>(i)]->destination;
+                EXPECT_NEAR(centre, d.x + d.width * 0.5f, 24.0f)
+                    << where << ": " << name << " not over its target";
+                const engine::FloatRect text = label->textRect();
+                const engine::FloatRect frame = label->getParent()->getBounds();
+                EXPECT_GE(text.x, frame.x + 13.0f) << where << ": " << name << " runs into the frame";
+                EXPECT_LE(text.x + text.width, frame.x + frame.width - 13.0f)
+                    << where << ": " << name << " runs into the frame";
+            }
+    }
+
     float timeWidth_ = 0.0f;
     float timeHeight_ = 0.0f;
 };
@@ -171,6 +199,7 @@ TEST_F(PanelLayoutTest, ResultPanelsCoverNoTimeAndNoAimAreaAtAnyCountAndScale)
                 drill().resultScreen()->show();
                 expectClear(panelParts(*drill().resultScreen(), {"Restart", "Exit"}), keep,
                             "results " + where);
+                expectColumnsOverLanes(n, where);
             }
             // Practice uses the first target, alone in the middle.
             drill().setPracticeMode(true);
@@ -190,7 +219,8 @@ TEST_F(PanelLayoutTest, AMovedPanelStillTakesItsClicksAndItsTexts)
     ASSERT_GT(drill().resultScreen()->panelOffset().y, 0.0f)
         << "at scale 1 the panel belongs below the targets";
     EXPECT_EQ(currentRoot(), drill().resultScreen()->getRoot());
-    EXPECT_EQ(drill().resultScreen()->getRoot()->getText("Time5"), "No Time");
+    EXPECT_EQ(drill().resultScreen()->getRoot()->getText("Time5"), "");
+    EXPECT_EQ(drill().resultScreen()->getRoot()->getText("Outcome5"), "No shot");
     EXPECT_EQ(traceCount("panel ResultsMenu 0 " +
                          std::to_string(static_cast<int>(drill().resultScreen()->panelOffset().y))),
               1u);
@@ -366,11 +396,12 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
         InProgramFolder() { fs::current_path(DRAWDRILL_PROGRAM_DIR); }
         ~InProgramFolder() { fs::current_path(previous); }
     } inProgram;
-    // The texts a column may show besides its layout text: the times and
-    // the words the screens set.
-    const std::vector<std::string> shown = {"8.888", formatResultTime(GameBase::NoTime),
-                                            formatPracticeEntry(GameBase::MissTime),
-                                            formatPracticeEntry(GameBase::FalseStartTime)};
+    // The texts a column may show besides its layout text: a time in a
+    // time row, the outcome words in the outcome row and in the practice
+    // list.
+    const std::vector<std::string> words = {
+        outcomeWord(ShooterOutcome::NoScore), outcomeWord(ShooterOutcome::NoShot),
+        outcomeWord(ShooterOutcome::FalseStart), outcomeWord(ShooterOutcome::Cancelled)};
     for (const char* file : {"ResultsMenu.xml", "PracticeResultsMenu.xml"})
     {
         tinyxml2::XMLDocument doc;
@@ -406,6 +437,10 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
             for (const Column& b : columns)
                 if (b.x > a.x)
                     pitch = std::min(pitch, b.x - a.x);
+        // Neighbouring columns keep a gap; the outer ones move inward to
+        // keep inside the frame (ResultScreenBase::keepInsideFrame), which
+        // keeps them over their lanes as long as a text is this narrow.
+        const float room = pitch - 24.0f;
         for (const char* language :
              {"English", "German", "French", "Spanish", "Russian", "Ukrainian", "Korean", "Thai"})
         {
@@ -416,15 +451,25 @@ TEST(PanelColumnTest, EveryTextAResultColumnShowsFitsItsColumnInEveryLanguage)
             ASSERT_TRUE(translations);
             for (const Column& c : columns)
             {
-                std::vector<std::string> texts = shown;
+                std::vector<std::string> texts;
+                if (c.name.rfind("Time", 0) == 0)
+                    texts.push_back("8.888");
+                // A cancelled practice round leaves no place in the list.
+                if (c.name.rfind("Outcome", 0) == 0)
+                    texts.insert(texts.end(), words.begin(), words.end());
+                else if (c.name.rfind("Time", 0) == 0 && std::string(file) == "PracticeResultsMenu.xml")
+                    texts.insert(texts.end(), words.begin(), words.end() - 1);
                 if (!c.text.empty())
                     texts.push_back(c.text);
                 for (const std::string& source : texts)
                 {
                     const std::string text = translations->translate(source);
+                    // The practice list draws a word smaller than a time.
+                    const bool word = std::string(file) == "PracticeResultsMenu.xml" &&
+                                      c.name.rfind("Time", 0) == 0 && source != "8.888";
                     float w = 0.0f, h = 0.0f;
-                    font->measureText(c.size, text, w, h);
-                    EXPECT_LE(w, pitch - 12.0f) << file << " " << c.name << " \"" << text << "\"";
+                    font->measureText(word ? c.size * PracticeResultScreen::WordShare : c.size, text, w, h);
+                    EXPECT_LE(w, room) << file << " " << c.name << " \"" << text << "\"";
                 }
             }
         }

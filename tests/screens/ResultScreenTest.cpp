@@ -5,6 +5,7 @@
 
 #include "screens/ResultScreen.h"
 #include "drill/Target.h"
+#include "gui/GUILabel.h"
 #include "screens/OptionsScreen.h"
 #include "screens/PracticeResultScreen.h"
 #include "screens/TitleScreen.h"
@@ -66,13 +67,21 @@ protected:
     GUIRoot& practiceRoot() { return *drill().practiceResultScreen()->getRoot(); }
 };
 
-TEST_F(ResultScreenTest, TimesShowThreeDecimalsOrNoTime)
+TEST_F(ResultScreenTest, TimesShowThreeDecimalsAndPlacesWithoutOneTheirOutcomeWord)
 {
     const std::pair<float, const char*> cases[] = {
-        {0.412f, "0.412"}, {0.0f, "0.000"}, {1.23456f, "1.235"}, {-1.0f, "No Time"}, {-0.001f, "No Time"},
+        {0.412f, "0.412"}, {0.0f, "0.000"}, {1.23456f, "1.235"}, {-1.0f, ""}, {-0.001f, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatResultTime(c.first), c.second) << c.first;
+    // The practice list's words are the results file's.
+    const std::pair<float, const char*> entries[] = {{GameBase::NoTime, ""},
+                                                     {GameBase::MissTime, "no shot"},
+                                                     {GameBase::NoScoreTime, "no score"},
+                                                     {GameBase::FalseStartTime, "false start"},
+                                                     {0.25f, "0.250"}};
+    for (const auto& e : entries)
+        EXPECT_EQ(formatPracticeEntry(e.first), e.second) << e.first;
 }
 
 TEST_F(ResultScreenTest, ARoundOfTwoWithOneHitShowsTheTimeNoTimeAndHidesTheOtherRows)
@@ -87,8 +96,11 @@ TEST_F(ResultScreenTest, ARoundOfTwoWithOneHitShowsTheTimeNoTimeAndHidesTheOther
     EXPECT_EQ(resultRoot().getText("Time1"), formatResultTime(t));
     EXPECT_EQ(resultRoot().getText("Time1").size(), 5u)
         << "three decimals: " << resultRoot().getText("Time1");
+    EXPECT_TRUE(control(drill().resultScreen()->getRoot(), "Outcome1")->isHidden()) << "a time needs no word";
     for (int i = 2; i <= 5; ++i)
-        EXPECT_EQ(resultRoot().getText(numbered("Time", i)), "No Time") << i;
+        EXPECT_EQ(resultRoot().getText(numbered("Time", i)), "") << i;
+    EXPECT_EQ(resultRoot().getText("Outcome2"), "No shot");
+    EXPECT_FALSE(control(drill().resultScreen()->getRoot(), "Outcome2")->isHidden());
     for (int i = 1; i <= 5; ++i)
     {
         SCOPED_TRACE(i);
@@ -121,8 +133,9 @@ TEST_F(ResultScreenTest, PracticeShowsTheNewestTimeFirstAndHidesNoRow)
 
     EXPECT_EQ(currentRoot(), drill().practiceResultScreen()->getRoot());
     EXPECT_EQ(practiceRoot().getText("Time1"), formatResultTime(t));
+    // Places no round has filled yet stay empty.
     for (int i = 2; i <= 5; ++i)
-        EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "No Time") << i;
+        EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "") << i;
     for (int i = 1; i <= 5; ++i)
         EXPECT_FALSE(control(drill().practiceResultScreen()->getRoot(), numbered("Time", i))->isHidden())
             << i;
@@ -178,15 +191,15 @@ protected:
     std::string language() const override { return "German"; }
 };
 
-TEST_F(GermanResultScreenTest, NoTimeIsShownInTheRangesLanguage)
+TEST_F(GermanResultScreenTest, OutcomeWordsAreShownInTheRangesLanguage)
 {
     drill().setShooterCount(5);
     drill().resultScreen()->show();
     drill().practiceResultScreen()->show();
     for (int i = 1; i <= 5; ++i)
     {
-        EXPECT_EQ(resultRoot().getText(numbered("Time", i)), "Keine Zeit") << i;
-        EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "Keine Zeit") << i;
+        EXPECT_EQ(resultRoot().getText(numbered("Outcome", i)), "Kein Schuss") << i;
+        EXPECT_EQ(practiceRoot().getText(numbered("Time", i)), "") << i;
     }
     EXPECT_EQ(traceCount("results - - - - -"), 2u) << "the trace keeps its own notation";
 }
@@ -256,11 +269,104 @@ TEST_F(ResultScreenTest, PracticeShowsMissesAndTheBestAverageAndCount)
     }
     ASSERT_EQ(drill().phase(), Phase::Results);
 
-    EXPECT_EQ(practiceRoot().getText("Time1"), "Miss");
+    EXPECT_EQ(practiceRoot().getText("Time1"), "No shot");
     EXPECT_EQ(practiceRoot().getText("Time2"), formatResultTime(t));
     EXPECT_EQ(practiceRoot().getText("BestValue"), formatResultTime(t));
     EXPECT_EQ(practiceRoot().getText("AverageValue"), formatResultTime(t));
     EXPECT_EQ(practiceRoot().getText("CountValue"), "1");
     EXPECT_EQ(traceCount("results miss " + formatResultTime(t) + " - - -"), 1u);
-    EXPECT_EQ(formatPracticeEntry(GameBase::FalseStartTime), "False start");
+}
+
+TEST_F(ResultScreenTest, EachShooterWithoutATimeGetsTheWordForHowTheRoundWent)
+{
+    // Shooter 1 hits the lower body (no score), shooter 2 fires nothing,
+    // shooter 3 fires while waiting (false start).
+    drill().optionsScreen()->getRoot()->setText("Shooters", "3");
+    drill().optionsScreen()->getRoot()->sendMessage("App", "PracticeCheck", Uncheck, 0);
+    click("Start");
+    drill().titleScreen()->update();
+    drill().update(16.0f);
+    const engine::FloatRect third = drill().targets()[2]->destination;
+    drill().mouseDown(static_cast<int>(third.x + third.width / 2),
+                      static_cast<int>(third.y + third.height / 4));
+    drill().mouseUp(static_cast<int>(third.x + third.width / 2),
+                    static_cast<int>(third.y + third.height / 4));
+    drill().setStartCountdown(0.001f);
+    drill().update(16.0f);
+    drill().update(16.0f);
+    for (int i = 0; i < 3; ++i)
+        drill().targets()[i]->draw(10.0f);
+    const engine::FloatRect first = drill().targets()[0]->destination;
+    const int x = static_cast<int>(first.x + first.width / 2),
+              y = static_cast<int>(first.y + first.height * 0.9f);
+    drill().mouseDown(x, y);
+    drill().mouseUp(x, y);
+    ASSERT_LT(drill().shooterTimes()[0], 0.0f) << "a shot low on the body scored";
+    for (int i = 0; i < 40 && drill().phase() == Phase::Shooting; ++i)
+    {
+        drill().update(250.0f);
+        drill().render(250.0f);
+    }
+    ASSERT_EQ(drill().phase(), Phase::Results);
+    EXPECT_EQ(resultRoot().getText("Outcome1"), "No score");
+    EXPECT_EQ(resultRoot().getText("Outcome2"), "No shot");
+    EXPECT_TRUE(control(drill().resultScreen()->getRoot(), "Outcome3")->isHidden());
+    EXPECT_FALSE(control(drill().resultScreen()->getRoot(), "FalseStart3")->isHidden());
+
+    // A round ended with Escape is cancelled for everyone without a time.
+    drill().resetRound();
+    drill().armTargets();
+    drill().update(16.0f);
+    drill().keyDown(27);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(resultRoot().getText(numbered("Outcome", i)), "Cancelled") << i;
+}
+
+TEST_F(ResultScreenTest, PracticeCountsDownToTheNextRoundAndOneEscapeLeavesForTheTitle)
+{
+    drill().setEndDelay(5.0f);
+    startShooting(1, true);
+    ASSERT_TRUE(hit(0));
+    drill().render(16.0f); // the round ends: every target hit
+    ASSERT_EQ(drill().phase(), Phase::Results);
+    drill().update(16.0f);
+    EXPECT_EQ(practiceRoot().getText("NextRoundIn"), "Next round in 5");
+    for (int i = 0; i < 12; ++i)
+        drill().update(100.0f);
+    EXPECT_EQ(practiceRoot().getText("NextRoundIn"), "Next round in 4");
+
+    // A false start reads in red in the list.
+    drill().resetRound();
+    drill().armTargets();
+    drill().update(16.0f);
+    const engine::FloatRect d = drill().targets()[0]->destination;
+    drill().mouseDown(static_cast<int>(d.x + d.width / 2), static_cast<int>(d.y + d.height / 4));
+    drill().mouseUp(static_cast<int>(d.x + d.width / 2), static_cast<int>(d.y + d.height / 4));
+    drill().keyDown(27);
+    ASSERT_EQ(practiceRoot().getText("Time1"), "False start");
+    const engine::Vector4 red =
+        dynamic_cast<GUILabel*>(control(drill().practiceResultScreen()->getRoot(), "Time1"))->getColor();
+    EXPECT_GT(red.x, 0.9f);
+    EXPECT_LT(red.y, 0.3f);
+
+    // Practice results about to start the next round: one Escape, and the
+    // title screen is back.
+    drill().resetRound();
+    drill().armTargets();
+    drill().update(16.0f);
+    drill().setStartCountdown(0.001f);
+    drill().update(16.0f);
+    drill().update(16.0f);
+    drill().targets()[0]->draw(10.0f);
+    for (int y = static_cast<int>(d.y) + 1; y < d.y + d.height && !drill().targets()[0]->isHit; y += 3)
+    {
+        drill().mouseDown(static_cast<int>(d.x + d.width / 2), y);
+        drill().mouseUp(static_cast<int>(d.x + d.width / 2), y);
+    }
+    drill().render(16.0f);
+    ASSERT_EQ(drill().phase(), Phase::Results);
+    ASSERT_GT(drill().endCountdown(), 0.0f);
+    drill().keyDown(27);
+    drill().update(16.0f);
+    EXPECT_EQ(drill().screenState(), ScreenState::MainMenu);
 }

@@ -8,11 +8,18 @@
 #include "screens/TargetScreen.h"
 #include "drill/Target.h"
 #include "framework/PlatformKeys.h"
+#include "gui/GUILabel.h"
+#include "gui/GUILayer.h"
 #include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 using namespace screentest;
 
@@ -295,4 +302,65 @@ TEST_F(TargetScreenTest, ApplyThatCannotSaveIsTracedAsFailedAndKeepsThePlacement
     EXPECT_EQ(traceCount("options save failed"), 1u);
     EXPECT_EQ(traceCount("options saved"), 0u);
     EXPECT_NE(logText().find("Error: Unable to write camera settings file."), std::string::npos) << logText();
+}
+
+TEST_F(TargetScreenTest, TheInstructionsStayReadableOverARaisedTarget)
+{
+    // One target as large as the canvas takes, raised to the top: its white
+    // face stands behind every line of the instructions.
+    drill().setScreenState(ScreenState::TargetMenu);
+    screen().show();
+    drill().update(16.0f);
+    for (int i = 0; i < 3; ++i)
+        screen().keyDown(vkLeft, ctrl | shift);
+    for (int i = 0; i < 10; ++i)
+        screen().keyDown(vkUp, ctrl | shift);
+    ASSERT_FLOAT_EQ(drill().targets()[0]->destination.y, 0.0f);
+    for (int i = 0; i < 30; ++i)
+    {
+        drill().update(100.0f);
+        drill().render(100.0f);
+    }
+    std::vector<std::uint8_t> rgba(1280u * 720u * 4u);
+    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (const char* keep = std::getenv("DRAWDRILL_KEEP_SHOTS"))
+    {
+        std::ofstream out(std::string(keep) + "/placement.ppm", std::ios::binary);
+        out << "P6\n1280 720\n255\n";
+        for (int y = 719; y >= 0; --y)
+            for (int x = 0; x < 1280; ++x)
+                out.write(reinterpret_cast<const char*>(&rgba[(static_cast<size_t>(y) * 1280 + x) * 4]), 3);
+    }
+    auto luma = [&rgba](int x, int y)
+    {
+        const std::uint8_t* p = &rgba[(static_cast<size_t>(719 - y) * 1280 + static_cast<size_t>(x)) * 4];
+        return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+    };
+    int lines = 0;
+    const GUILayer& layer = *screen().getLayer();
+    for (size_t i = 0; i < layer.getChildCount(); ++i)
+    {
+        const auto* label = dynamic_cast<const GUILabel*>(layer.getChild(i));
+        if (label == nullptr || label->getText().empty() || label->getName() == "TargetScale")
+            continue;
+        // Over the target's face: the middle of the line, where the target
+        // stands.
+        const engine::FloatRect text = label->textRect();
+        const engine::FloatRect target = drill().targets()[0]->destination;
+        const int x0 = static_cast<int>(std::max(text.x, target.x + 10.0f));
+        const int x1 = static_cast<int>(std::min(text.x + text.width, target.x + target.width - 10.0f));
+        ASSERT_LT(x0, x1) << label->getText() << " does not cross the target";
+        std::vector<int> values;
+        for (int y = static_cast<int>(text.y); y < static_cast<int>(text.y + text.height); ++y)
+            for (int x = x0; x < x1; ++x)
+                values.push_back(luma(x, y));
+        std::sort(values.begin(), values.end());
+        // The ground between the letters is dark, the letters bright.
+        const int ground = values[values.size() / 2];
+        const int letters = values[values.size() * 97 / 100];
+        EXPECT_LT(ground, 90) << "\"" << label->getText() << "\": the ground behind it is bright";
+        EXPECT_GT(letters - ground, 140) << "\"" << label->getText() << "\": too little contrast";
+        ++lines;
+    }
+    EXPECT_GE(lines, 5) << "the instructions were not found";
 }

@@ -42,6 +42,23 @@ inline void scoringPoint(int i, int n, int* x, int* y, float scale = DefaultScal
     *y = static_cast<int>(position - height + 0.2f * height);
 }
 
+// The canvas x of the centre of target i (from 0) of n, its lane's middle:
+// where the result screen stands shooter i's column.
+inline float laneCentre(int i, int n)
+{
+    return (static_cast<float>(i) + 0.5f) * 1280.0f / static_cast<float>(n);
+}
+
+// A part of shooter i's (from 1) column on the result screen ("Time",
+// "Label", "Outcome", "Fastest", "FalseStart") where the screen stands it
+// with n shooters: the layout's row, over the shooter's own lane.
+inline Rect resultColumn(const Layout& layout, const std::string& part, int i, int n)
+{
+    Rect r = layout.control(part + std::to_string(i));
+    r.x = laneCentre(i - 1, n);
+    return r;
+}
+
 class ProgramTest : public ::testing::Test
 {
 protected:
