@@ -1,4 +1,3 @@
-// test-deps: drawdrill_screens drawdrill_app
 // Text as heavy in every script as in Latin, measured on what is drawn: each
 // language's captions, field digits and panel times drawn with the font the
 // GUI picks for it, their median stroke width (the runs of ink across each
