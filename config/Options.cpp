@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "config/DataFolder.h"
 #include "config/Settings.h"
 #include "log/Log.h"
 #include "os/Files.h"
@@ -65,6 +66,9 @@ void Options::setDefaults()
 
 bool Options::load()
 {
+    // Inside the folder the program writes to (its own, or the user's when
+    // its own is read-only).
+    const std::string path = dataPath(Options::path);
     std::shared_ptr<Settings> settings = Settings::create(path);
     setDefaults();
     // Only a file that is there and does not load is worth keeping; an
@@ -90,6 +94,9 @@ bool Options::load()
 
 bool Options::save()
 {
+    const std::string folder = dataPath(Options::folder);
+    const std::string path = dataPath(Options::path);
+    const std::string badPath = dataPath(Options::badPath);
     // A failure to create the folder shows up as the failed save below.
     if (!os::isDirectory(folder))
         os::createDirectory(folder);
@@ -100,9 +107,9 @@ bool Options::save()
     {
         keepOnSave_ = false;
         if (os::moveFileReplacing(path, badPath))
-            logError("Unable to load %s; kept it as %s", path, badPath);
+            logError("Unable to load %s; kept it as %s", path.c_str(), badPath.c_str());
         else
-            logError("Unable to load %s; could not keep it as %s", path, badPath);
+            logError("Unable to load %s; could not keep it as %s", path.c_str(), badPath.c_str());
     }
 
     std::string text = "[Options]\n";

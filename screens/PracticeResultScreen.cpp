@@ -25,6 +25,7 @@ void PracticeResultScreen::show()
     if (owner_ == nullptr)
         return;
     showTimes(owner_->practiceTimes().data());
+    showRoundsWaiting();
     const int count = owner_->practiceCount();
     const std::string best = count > 0 ? formatResultTime(owner_->practiceBest()) : "-";
     const std::string average = count > 0 ? formatResultTime(owner_->practiceAverage()) : "-";

@@ -82,6 +82,16 @@ void ResultScreenBase::showTimes(const float* times)
     traceEvent("results%s", trace.c_str());
 }
 
+void ResultScreenBase::showRoundsWaiting()
+{
+    if (owner_ == nullptr || !root_)
+        return;
+    const std::size_t waiting = owner_->roundLog().roundsWaiting();
+    root_->sendMessage("App", "ResultsBusy", waiting > 0 ? Show : Hide, 0);
+    if (waiting > 0)
+        traceEvent("rounds waiting %zu", waiting);
+}
+
 std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
 {
     std::shared_ptr<ResultScreen> screen(new ResultScreen(owner));
@@ -104,6 +114,7 @@ void ResultScreen::show()
     const auto& times = owner_->shooterTimes();
     const auto& falseStarts = owner_->falseStarts();
     showTimes(times.data());
+    showRoundsWaiting();
 
     // The fastest of the shooters who started fairly; a tie marks each.
     // With one shooter there is nobody to be faster than.

@@ -39,6 +39,9 @@ protected:
 
     // "Time1".."Time5" get the five times; the event trace gets them too.
     void showTimes(const float* times);
+    // "ResultsBusy" shown while rounds wait to be written to the results
+    // file (traced "rounds waiting N"), hidden otherwise.
+    void showRoundsWaiting();
 
 private:
     panelplacement::MovableLayer panel_;

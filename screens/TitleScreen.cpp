@@ -1,8 +1,10 @@
 #include "screens/TitleScreen.h"
 
+#include "config/DataFolder.h"
 #include "config/EventTrace.h"
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
+#include "gui/GUILayoutValues.h"
 #include "gui/GUIRoot.h"
 #include "screens/OptionsScreen.h"
 #include "screens/TargetScreen.h"
@@ -14,6 +16,7 @@ std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
         return nullptr;
 
     screen->movable_.remember(layoutPath, *screen->layer_);
+    screen->showDataFolder();
 
     TitleScreen* self = screen.get();
     screen->addHandler("Back", [self](const GUIMessage& m) { self->onBack(m); });
@@ -33,7 +36,11 @@ void TitleScreen::update()
     if (owner_ != nullptr && movable_.targetsChanged(n, owner_->targetPosition(), owner_->targetScale()) &&
         movable_.place(GameBase::keepClearAreas(n, owner_->targetPosition(), owner_->targetScale(), false),
                        root_, layer_))
+    {
         movable_.traceOffset();
+        // The moved layer is read afresh from the layout file.
+        showDataFolder();
+    }
     MenuScreen::update();
 }
 
@@ -65,6 +72,17 @@ void TitleScreen::onQuitNo(const GUIMessage& message)
         return;
     playSound("CloseSound");
     showQuitQuestion(false);
+}
+
+void TitleScreen::showDataFolder()
+{
+    if (!root_)
+        return;
+    const bool moved = dataFolderMoved();
+    if (moved)
+        setControlText("DataFolder",
+                       GUILayoutValues::toText("Options, results and log are kept in") + " " + dataFolder());
+    root_->sendMessage("App", "DataFolder", moved ? Show : Hide, 0);
 }
 
 void TitleScreen::showQuitQuestion(bool shown)

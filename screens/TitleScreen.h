@@ -33,6 +33,9 @@ private:
     void onQuitYes(const GUIMessage& message);
     void onQuitNo(const GUIMessage& message);
     void showQuitQuestion(bool shown);
+    // "DataFolder" says where options, results and the log are kept when
+    // that is not the program's folder (empty and hidden otherwise).
+    void showDataFolder();
 
     panelplacement::MovableLayer movable_;
     // The placement the layer was last placed for: targets, position, scale.
