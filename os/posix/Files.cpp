@@ -257,7 +257,11 @@ AppendResult appendWhole(const std::string& path, const std::string& headerIfEmp
     if (path.empty())
         return result;
     const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    // Without its trailing slash, so a FIFO in the folder's place is seen
+    // as what it is rather than as a missing folder.
+    const std::string folder = slash == std::string::npos
+                                   ? std::string(".")
+                                   : (slash == 0 ? std::string("/") : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
         return result;
@@ -269,8 +273,9 @@ AppendResult appendWhole(const std::string& path, const std::string& headerIfEmp
     if (directory < 0)
     {
         struct stat info;
-        result.status = ::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? AppendStatus::NotRegular
-                                                                                     : AppendStatus::Busy;
+        result.status = ::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)
+                            ? AppendStatus::NotRegular
+                            : AppendStatus::Busy;
         return result;
     }
     // Something other than a file at the name is not even opened: opening a
@@ -291,7 +296,7 @@ AppendResult appendWhole(const std::string& path, const std::string& headerIfEmp
     if (file < 0)
     {
         result.status = errno == ENXIO || errno == ENODEV || errno == EISDIR ? AppendStatus::NotRegular
-                                                                            : AppendStatus::Busy;
+                                                                             : AppendStatus::Busy;
         return result;
     }
     result = appendOpened(file, headerIfEmpty, text);

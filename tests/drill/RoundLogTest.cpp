@@ -154,7 +154,8 @@ TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndItsRoundsGoInFirstOnceItCanB
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i][1], std::to_string((i - 1) / 3 + 1)) << "row " << i;
     EXPECT_EQ(loggedErrors().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists("Results/pending.csv")) << "nothing waits, so no list of waiting rows";
+    EXPECT_FALSE(std::filesystem::exists("Results/pending.csv"))
+        << "nothing waits, so no list of waiting rows";
 }
 
 } // namespace
