@@ -1,0 +1,281 @@
+// The round record through the real program when it cannot be written where
+// it belongs: a FIFO in place of the day's results file neither freezes the
+// drill nor loses a round (the result screen says the rounds are kept, a
+// SIGTERM still ends the program, the rows wait in Results/pending.csv and go
+// in at the next run's end), and a program folder the user cannot write
+// (the program run as nobody) keeps options, results and the log in the
+// user's data folder and says so on the title screen.
+
+#include "tests/e2e/harness/E2EFixture.h"
+#include "tests/support/Environment.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+
+namespace e2e
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The day's results file name, as the program names it at a round's end.
+std::string todaysFile()
+{
+    const std::time_t now = std::time(nullptr);
+    char name[32];
+    std::strftime(name, sizeof name, "%Y-%m-%d.csv", std::localtime(&now));
+    return name;
+}
+
+// The round numbers (second column) of the rows of a results file or of
+// pending.csv (whose first column names the file), header left out.
+std::vector<std::string> roundColumn(const std::string& text, int column)
+{
+    std::vector<std::string> rounds;
+    size_t start = 0;
+    bool header = true;
+    while (start < text.size())
+    {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+        {
+            ADD_FAILURE() << "a line cut short: " << text.substr(start);
+            break;
+        }
+        const std::vector<std::string> fields = [&]
+        {
+            std::vector<std::string> out;
+            std::stringstream line(text.substr(start, end - start) + ",");
+            for (std::string field; std::getline(line, field, ',');)
+                out.push_back(field);
+            return out;
+        }();
+        start = end + 2;
+        if (header)
+        {
+            header = false;
+            continue;
+        }
+        if (static_cast<int>(fields.size()) > column)
+            rounds.push_back(fields[static_cast<size_t>(column)]);
+    }
+    return rounds;
+}
+
+// Pixels of the rectangle whose red and green are both at least 160: the
+// orange busy line and the yellow folder line on their dark grounds.
+int countLit(const Image& image, const Rect& at, float width, int windowWidth, int windowHeight)
+{
+    const float sx = static_cast<float>(windowWidth) / 1280.0f;
+    const float sy = static_cast<float>(windowHeight) / 720.0f;
+    return image.countBright(static_cast<int>(at.x * sx), static_cast<int>((at.y - 12.0f) * sy),
+                             static_cast<int>(width * sx), static_cast<int>(24.0f * sy), 160);
+}
+
+class ResultsKeptTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void useLanguage()
+    {
+        ASSERT_TRUE(
+            installation.write(installation.path("Range/Settings/Settings.ini"),
+                               std::string("language = ") + GetParam() + "\ndisableUpdates = true\n"));
+    }
+
+    int escapeToResults(int from)
+    {
+        EXPECT_TRUE(program->key("Escape"));
+        return program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(from));
+    }
+
+    // "Start" from the title screen, then Escape at the turn.
+    int playRound()
+    {
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(titleLayout().control("Start")));
+        const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+        return shooting < 0 ? -1 : escapeToResults(shooting);
+    }
+
+    int restartRound()
+    {
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(placedLayout("ResultsMenu.xml", "ResultsMenu").control("Restart")));
+        const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+        return shooting < 0 ? -1 : escapeToResults(shooting);
+    }
+};
+
+TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNextRunsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(useLanguage());
+    installation.writeOptions(1, false, 0.0f, QuickStartDelay, 8.0f);
+    const std::string day = installation.programPath("Results/" + todaysFile());
+    fs::create_directories(installation.programPath("Results"));
+    ASSERT_EQ(::mkfifo(day.c_str(), 0666), 0);
+
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int first = playRound();
+    ASSERT_GE(first, 0) << "the drill froze at the first round's end";
+    ASSERT_GE(program->waitForTrace("rounds waiting 1", StepTimeoutMs, static_cast<size_t>(first)), 0);
+    const int second = restartRound();
+    ASSERT_GE(second, 0);
+    ASSERT_GE(program->waitForTrace("rounds waiting 2", StepTimeoutMs, static_cast<size_t>(second)), 0);
+
+    // The line stands on the panel, right of its title.
+    const Image busy = program->stillScreenshot();
+    ASSERT_FALSE(busy.empty());
+    keep(busy, std::string("busy-") + GetParam());
+    const Rect line = placedLayout("ResultsMenu.xml", "ResultsMenu").control("ResultsBusy");
+    EXPECT_GT(countLit(busy, line, 420.0f, program->windowWidth(), program->windowHeight()), 150)
+        << "no busy line on the result screen";
+
+    // A SIGTERM ends the program as its quit button does; the rows wait on
+    // the disk.
+    ASSERT_EQ(::kill(program->processId(), SIGTERM), 0);
+    EXPECT_EQ(program->wait(StepTimeoutMs), 0) << "SIGTERM did not end the program";
+    const std::string pending = installation.read(installation.programPath("Results/pending.csv"));
+    EXPECT_EQ(roundColumn(pending, 2), (std::vector<std::string>{"1", "2"})) << pending;
+    EXPECT_NE(installation.read(installation.programPath("Log.html")).find("wait in Results/pending.csv"),
+              std::string::npos);
+
+    // The next run finds a file again and writes the waiting rounds at its
+    // end, under one header, before a round of its own.
+    fs::remove(day);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    ASSERT_GE(playRound(), 0);
+    const Image written = program->stillScreenshot();
+    keep(written, std::string("written-") + GetParam());
+    const Rect after = placedLayout("ResultsMenu.xml", "ResultsMenu").control("ResultsBusy");
+    EXPECT_LT(countLit(written, after, 420.0f, program->windowWidth(), program->windowHeight()), 20)
+        << "the busy line stayed after the rounds went in";
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+    EXPECT_EQ(roundColumn(installation.read(day), 1), (std::vector<std::string>{"1", "2", "1"}));
+    EXPECT_FALSE(installation.exists(installation.programPath("Results/pending.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ResultsKeptTest, ::testing::Values("English", "German"));
+
+// The program run as the user nobody from a folder that belongs to root: it
+// cannot write there, so it keeps its files in nobody's data folder.
+class ReadOnlyFolderTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    static ProgramBuild asNobody()
+    {
+        ProgramBuild build;
+        build.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        return build;
+    }
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+        installation = std::make_unique<Installation>(asNobody());
+        ASSERT_TRUE(installation->ready());
+        ASSERT_TRUE(display.running());
+        // The tree can be read by everyone, written by root only; the trace
+        // and the home folder are nobody's.
+        fs::permissions(installation->root(), fs::perms::owner_all | fs::perms::group_read |
+                                                  fs::perms::group_exec | fs::perms::others_read |
+                                                  fs::perms::others_exec);
+        home = installation->path("home");
+        fs::create_directories(home);
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        program = std::make_unique<Program>(*installation, display, uniqueShmName());
+        ASSERT_TRUE(installation->write(program->tracePath(), ""));
+        ::chmod(program->tracePath().c_str(), 0666);
+        savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        testsupport::setEnvironment("HOME", home);
+        testsupport::unsetEnvironment("XDG_DATA_HOME");
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && program)
+        {
+            std::string trace;
+            for (const TraceLine& line : program->trace())
+                trace += std::to_string(line.ms) + " " + line.event + "\n";
+            ADD_FAILURE() << "installation " << installation->root() << "\ntrace:\n"
+                          << trace << "program output:\n"
+                          << program->standardError();
+        }
+        program.reset();
+        if (!savedHome.empty())
+            testsupport::setEnvironment("HOME", savedHome);
+    }
+
+    std::unique_ptr<Installation> installation;
+    testsupport::Xvfb display;
+    std::unique_ptr<Program> program;
+    std::string home;
+    std::string savedHome;
+};
+
+TEST_P(ReadOnlyFolderTest, OptionsResultsAndTheLogGoToTheUsersDataFolderAndTheTitleSaysWhere)
+{
+    ASSERT_TRUE(installation->write(installation->path("Range/Settings/Settings.ini"),
+                                    std::string("language = ") + GetParam() + "\ndisableUpdates = true\n"));
+    // Options saved before the folder became read-only: three shooters.
+    installation->writeOptions(3, false, 0.0f, QuickStartDelay, 8.0f);
+    const std::string data = home + "/.local/share/drawdrill";
+
+    ASSERT_TRUE(program->start({"TestMode"}));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StartTimeoutMs), 0) << "the title screen never came";
+    ASSERT_TRUE(program->findWindow());
+    ASSERT_TRUE(program->settleFrames());
+    const Image title = program->stillScreenshot();
+    ASSERT_FALSE(title.empty());
+    if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
+        title.writePpm(installation->path(std::string("title-") + GetParam() + ".ppm"));
+    Layout layout(installation->programDir(), "MainMenu.xml");
+    float dx = 0.0f, dy = 0.0f;
+    program->panelOffset("MainMenu", &dx, &dy);
+    layout.moveBy(dx, dy);
+    Rect line = layout.control("DataFolder");
+    line.x -= 300.0f;
+    EXPECT_GT(countLit(title, line, 600.0f, program->windowWidth(), program->windowHeight()), 200)
+        << "the title screen does not say where the files are";
+
+    // A round of the three shooters taken over from the program folder.
+    size_t before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(layout.control("Start")));
+    const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
+    ASSERT_GE(shooting, 0);
+    ASSERT_TRUE(program->key("Escape"));
+    ASSERT_GE(program->waitForTrace("results", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    Layout results(installation->programDir(), "ResultsMenu.xml");
+    program->panelOffset("ResultsMenu", &dx, &dy);
+    results.moveBy(dx, dy);
+    before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, before), 0);
+    ASSERT_TRUE(program->settleFrames());
+    ASSERT_TRUE(program->clickCentre(layout.control("Back")));
+    ASSERT_EQ(program->wait(StepTimeoutMs), 0);
+
+    // Start saved the options: in the data folder, from the program
+    // folder's values.
+    EXPECT_EQ(optionValue(installation->read(data + "/Options/Options.ini"), "Shooters"), "3");
+    const std::string rows = installation->read(data + "/Results/" + todaysFile());
+    EXPECT_EQ(roundColumn(rows, 3), (std::vector<std::string>{"1", "2", "3"})) << rows;
+    const std::string log = installation->read(data + "/Log.html");
+    EXPECT_NE(log.find("cannot be written; options, results and this log are kept in " + data),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(installation->exists(installation->programPath("Results")));
+    EXPECT_FALSE(installation->exists(installation->programPath("Log.html")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReadOnlyFolderTest, ::testing::Values("English", "German"));
+
+} // namespace
+} // namespace e2e
