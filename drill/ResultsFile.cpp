@@ -90,11 +90,11 @@ ResultsFile::~ResultsFile()
         return;
     const std::string pending = pathOf(pendingName);
     if (pendingOnDisk_ && !pendingChanged_)
-        logError("%zu rounds could not be written to their results file; they wait in %s for the next start",
-                 waiting_.size(), pending.c_str());
+        logError("%u rounds could not be written to their results file; they wait in %s for the next start",
+                 static_cast<unsigned>(waiting_.size()), pending.c_str());
     else
-        logError("%zu rounds could not be written to their results file nor kept in %s; they are lost",
-                 waiting_.size(), pending.c_str());
+        logError("%u rounds could not be written to their results file nor kept in %s; they are lost",
+                 static_cast<unsigned>(waiting_.size()), pending.c_str());
 }
 
 std::string ResultsFile::pathOf(const std::string& fileName) const

@@ -89,7 +89,7 @@ void ResultScreenBase::showRoundsWaiting()
     const std::size_t waiting = owner_->roundLog().roundsWaiting();
     root_->sendMessage("App", "ResultsBusy", waiting > 0 ? Show : Hide, 0);
     if (waiting > 0)
-        traceEvent("rounds waiting %zu", waiting);
+        traceEvent("rounds waiting %u", static_cast<unsigned>(waiting));
 }
 
 std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
