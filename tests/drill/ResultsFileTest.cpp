@@ -229,6 +229,23 @@ TEST(ResultsFileTest, RowsLeftWaitingByARunGoInAtTheNextRunsFirstTryOnceEach)
     EXPECT_FALSE(fs::exists("Results/pending.csv"));
 }
 
+TEST(ResultsFileTest, TheEndOfTheRunWritesWhatWaitsOnceTheFileCanBeWrittenAgain)
+{
+    LoggingScratchDirectory scratch;
+    fs::create_directory("Results");
+    ASSERT_EQ(::mkfifo(("Results/" + day).c_str(), 0666), 0);
+    {
+        ResultsFile file("Results", header);
+        EXPECT_FALSE(file.append(day, roundRows(1)));
+        EXPECT_FALSE(file.append(day, roundRows(2)));
+        // Taken away while the drill shows its menu: no round end comes.
+        fs::remove("Results/" + day);
+    }
+    EXPECT_EQ(roundsIn("Results/" + day), roundsUpTo(2));
+    EXPECT_FALSE(fs::exists("Results/pending.csv"));
+    EXPECT_EQ(loggedErrors().size(), 1u) << "nothing more to report once the rounds are in";
+}
+
 // A tmpfs of a few pages: the disk fills up in the middle of a round's
 // write. Needs the right to mount (the test command runs as root).
 class SmallDisk

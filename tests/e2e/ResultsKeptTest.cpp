@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -138,8 +139,13 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
 
     // A SIGTERM ends the program as its quit button does; the rows wait on
     // the disk.
+    const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(program->processId(), SIGTERM), 0);
     EXPECT_EQ(program->wait(StepTimeoutMs), 0) << "SIGTERM did not end the program";
+    RecordProperty("msFromSigtermToExit",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - signalled)
+                                        .count()));
     const std::string pending = installation.read(installation.programPath("Results/pending.csv"));
     EXPECT_EQ(roundColumn(pending, 2), (std::vector<std::string>{"1", "2"})) << pending;
     EXPECT_NE(installation.read(installation.programPath("Log.html")).find("wait in Results/pending.csv"),
