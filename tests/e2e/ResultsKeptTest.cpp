@@ -2,13 +2,16 @@
 // it belongs: a FIFO in place of the day's results file neither freezes the
 // drill nor loses a round (the result screen says the rounds are kept, a
 // SIGTERM still ends the program, the rows wait in Results/pending.csv and go
-// in at the next run's end), and a program folder the user cannot write
+// in at the next run's end), a disk that fills up in the middle of a round's
+// rows keeps the file whole and the round waiting until there is room, and
+// a program folder the user cannot write
 // (the program run as nobody) keeps options, results and the log in the
 // user's data folder and says so on the title screen.
 
 #include "tests/e2e/harness/E2EFixture.h"
 #include "tests/support/Environment.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace e2e
@@ -79,16 +83,10 @@ int countLit(const Image& image, const Rect& at, float width, int windowWidth, i
                              static_cast<int>(width * sx), static_cast<int>(24.0f * sy), 160);
 }
 
-class ResultsKeptTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
+// Rounds begun and ended at once with Escape.
+class RoundsTest : public ProgramTest
 {
 protected:
-    void useLanguage()
-    {
-        ASSERT_TRUE(
-            installation.write(installation.path("Range/Settings/Settings.ini"),
-                               std::string("language = ") + GetParam() + "\ndisableUpdates = true\n"));
-    }
-
     int escapeToResults(int from)
     {
         EXPECT_TRUE(program->key("Escape"));
@@ -110,6 +108,17 @@ protected:
         EXPECT_TRUE(program->clickCentre(placedLayout("ResultsMenu.xml", "ResultsMenu").control("Restart")));
         const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
         return shooting < 0 ? -1 : escapeToResults(shooting);
+    }
+};
+
+class ResultsKeptTest : public RoundsTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void useLanguage()
+    {
+        ASSERT_TRUE(
+            installation.write(installation.path("Range/Settings/Settings.ini"),
+                               std::string("language = ") + GetParam() + "\ndisableUpdates = true\n"));
     }
 };
 
@@ -167,6 +176,67 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResultsKeptTest, ::testing::Values("English", "German"));
+
+// The results folder on a tmpfs of 16 KiB, the day's file already ending
+// just short of a page: the first round's rows need a page the full disk
+// cannot give, so part of them goes in before the write fails.
+class ResultsDiskTest : public RoundsTest
+{
+protected:
+    void TearDown() override
+    {
+        RoundsTest::TearDown();
+        if (mounted)
+            ::umount2(installation.programPath("Results").c_str(), MNT_DETACH);
+    }
+
+    bool mounted = false;
+};
+
+TEST_F(ResultsDiskTest, AFullDiskKeepsTheRoundWholeOutOfTheFileUntilThereIsRoom)
+{
+    installation.writeOptions(5, false, 0.0f, QuickStartDelay, 8.0f);
+    const std::string folder = installation.programPath("Results");
+    fs::create_directories(folder);
+    mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0755") == 0;
+    if (!mounted)
+        GTEST_SKIP() << "no right to mount a tmpfs here (run as root)";
+    // An earlier run's rows (round 0), up to 60 bytes short of the page.
+    const std::string day = folder + "/" + todaysFile();
+    std::string earlier = "Date time,Round,Mode,Shooter,Time (s),Outcome,Shots,Random delay (s),Delay offset "
+                          "(s),Camera stamp (ticks),Turn-on stamp (ticks)\r\n";
+    const std::string row = "2027-01-03 09:00:00,0,drill,1,,no shot,0,3.000,0.000,,\r\n";
+    while (earlier.size() + row.size() < 4096 - 60)
+        earlier += row;
+    ASSERT_TRUE(installation.write(day, earlier));
+    const std::string filler = folder + "/filler";
+    {
+        std::ofstream fill(filler, std::ios::binary);
+        const std::string block(1024, 'x');
+        for (int i = 0; i < 64 && fill; ++i)
+            fill.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int first = playRound();
+    ASSERT_GE(first, 0);
+    ASSERT_GE(program->waitForTrace("rounds waiting 1", StepTimeoutMs, static_cast<size_t>(first)), 0);
+    EXPECT_EQ(installation.read(day), earlier) << "part of the round stayed in the file";
+
+    fs::remove(filler);
+    const int second = restartRound();
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(program->findTrace("rounds waiting", static_cast<size_t>(second)), -1);
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+
+    const std::string text = installation.read(day);
+    ASSERT_EQ(text.rfind(earlier, 0), 0u) << "the earlier rows were touched";
+    // From the last earlier row on, which takes the header's place.
+    const std::vector<std::string> rounds = roundColumn(text.substr(earlier.size() - row.size()), 1);
+    EXPECT_EQ(rounds, (std::vector<std::string>{"1", "1", "1", "1", "1", "2", "2", "2", "2", "2"}));
+    EXPECT_NE(installation.read(installation.programPath("Log.html")).find("disk may be full"),
+              std::string::npos);
+}
 
 // The program run as the user nobody from a folder that belongs to root: it
 // cannot write there, so it keeps its files in nobody's data folder.
