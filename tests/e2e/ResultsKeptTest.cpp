@@ -254,6 +254,13 @@ protected:
     {
         if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+        // The camera simulator and the sanitizer's suppressions are used
+        // from the build tree, which nobody cannot reach in every checkout.
+        std::vector<std::string> probe = asNobody().launcher;
+        probe.insert(probe.end(), {"/bin/sh", "-c", "test -x \"$0\" && test -r \"$1\"", asNobody().camsim,
+                                   std::string(DRAWDRILL_SOURCE_DIR) + "/tests/support/sanitizer/lsan.supp"});
+        if (runProgram(probe, StepTimeoutMs) != 0)
+            GTEST_SKIP() << "the user nobody cannot reach the build tree";
         installation = std::make_unique<Installation>(asNobody());
         ASSERT_TRUE(installation->ready());
         ASSERT_TRUE(display.running());
