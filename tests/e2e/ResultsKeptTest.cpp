@@ -102,30 +102,50 @@ protected:
         return shooting < 0 ? -1 : escapeToResults(shooting);
     }
 
-    int restartRound()
+    // The result screen's button for the next round ("Restart", or "Reset"
+    // on the practice screen).
+    int restartRound(const char* layout = "ResultsMenu", const char* button = "Restart")
     {
         const size_t before = program->trace().size();
-        EXPECT_TRUE(program->clickCentre(placedLayout("ResultsMenu.xml", "ResultsMenu").control("Restart")));
+        EXPECT_TRUE(program->clickCentre(placedLayout(std::string(layout) + ".xml", layout).control(button)));
         const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
         return shooting < 0 ? -1 : escapeToResults(shooting);
     }
 };
 
-class ResultsKeptTest : public RoundsTest, public ::testing::WithParamInterface<const char*>
+// A language and the result screen it is seen on.
+struct ScreenCase
+{
+    const char* language;
+    bool practice;
+    const char* layout; // the layout file's name without ".xml", also its layer's
+    const char* next;   // its button for the next round
+};
+
+class ResultsKeptTest : public RoundsTest, public ::testing::WithParamInterface<ScreenCase>
 {
 protected:
     void useLanguage()
     {
-        ASSERT_TRUE(
-            installation.write(installation.path("Range/Settings/Settings.ini"),
-                               std::string("language = ") + GetParam() + "\ndisableUpdates = true\n"));
+        ASSERT_TRUE(installation.write(installation.path("Range/Settings/Settings.ini"),
+                                       std::string("language = ") + GetParam().language +
+                                           "\ndisableUpdates = true\n"));
+    }
+
+    Rect busyLine() { return placedLayout(layoutFile(), GetParam().layout).control("ResultsBusy"); }
+    std::string layoutFile() const { return std::string(GetParam().layout) + ".xml"; }
+    std::string shotName(const char* what) const
+    {
+        return std::string(what) + "-" + GetParam().language + (GetParam().practice ? "-practice" : "");
     }
 };
 
-TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNextRunsEnd)
+TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNextRunsFirstRound)
 {
+    const ScreenCase& screen = GetParam();
     ASSERT_NO_FATAL_FAILURE(useLanguage());
-    installation.writeOptions(1, false, 0.0f, QuickStartDelay, 8.0f);
+    // An end delay long enough that no practice round starts by itself.
+    installation.writeOptions(1, screen.practice, 0.0f, QuickStartDelay, 60.0f);
     const std::string day = installation.programPath("Results/" + todaysFile());
     fs::create_directories(installation.programPath("Results"));
     ASSERT_EQ(::mkfifo(day.c_str(), 0666), 0);
@@ -134,16 +154,15 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
     const int first = playRound();
     ASSERT_GE(first, 0) << "the drill froze at the first round's end";
     ASSERT_GE(program->waitForTrace("rounds waiting 1", StepTimeoutMs, static_cast<size_t>(first)), 0);
-    const int second = restartRound();
+    const int second = restartRound(screen.layout, screen.next);
     ASSERT_GE(second, 0);
     ASSERT_GE(program->waitForTrace("rounds waiting 2", StepTimeoutMs, static_cast<size_t>(second)), 0);
 
     // The line stands on the panel, right of its title.
     const Image busy = program->stillScreenshot();
     ASSERT_FALSE(busy.empty());
-    keep(busy, std::string("busy-") + GetParam());
-    const Rect line = placedLayout("ResultsMenu.xml", "ResultsMenu").control("ResultsBusy");
-    EXPECT_GT(countLit(busy, line, 420.0f, program->windowWidth(), program->windowHeight()), 150)
+    keep(busy, shotName("busy"));
+    EXPECT_GT(countLit(busy, busyLine(), 420.0f, program->windowWidth(), program->windowHeight()), 150)
         << "no busy line on the result screen";
 
     // A SIGTERM ends the program as its quit button does; the rows wait on
@@ -161,21 +180,29 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
               std::string::npos);
 
     // The next run finds a file again and writes the waiting rounds at its
-    // end, under one header, before a round of its own.
+    // first round's end, under one header, before that round's own.
     fs::remove(day);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_GE(playRound(), 0);
     const Image written = program->stillScreenshot();
-    keep(written, std::string("written-") + GetParam());
-    const Rect after = placedLayout("ResultsMenu.xml", "ResultsMenu").control("ResultsBusy");
-    EXPECT_LT(countLit(written, after, 420.0f, program->windowWidth(), program->windowHeight()), 20)
+    keep(written, shotName("written"));
+    EXPECT_LT(countLit(written, busyLine(), 420.0f, program->windowWidth(), program->windowHeight()), 20)
         << "the busy line stayed after the rounds went in";
-    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+    const size_t before = program->trace().size();
+    ASSERT_TRUE(program->clickCentre(placedLayout(layoutFile(), screen.layout).control("Exit")));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", StepTimeoutMs, before), 0);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(roundColumn(installation.read(day), 1), (std::vector<std::string>{"1", "2", "1"}));
     EXPECT_FALSE(installation.exists(installation.programPath("Results/pending.csv")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ResultsKeptTest, ::testing::Values("English", "German"));
+INSTANTIATE_TEST_SUITE_P(Screens, ResultsKeptTest,
+                         ::testing::Values(ScreenCase{"English", false, "ResultsMenu", "Restart"},
+                                           ScreenCase{"German", true, "PracticeResultsMenu", "Reset"}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return std::string(info.param.language) +
+                                    (info.param.practice ? "Practice" : "Drill");
+                         });
 
 // The results folder on a tmpfs of 16 KiB, the day's file already ending
 // just short of a page: the first round's rows need a page the full disk
