@@ -279,6 +279,15 @@ TEST_F(WindowsResultsTest, AResultsFileHeldWithReadOnlySharingKeepsTwoRoundsAndG
     EXPECT_GE(program->waitForTrace("rounds waiting 1", WineStepTimeoutMs, static_cast<size_t>(second)), 0);
     const int third = holding ? roundFrom(results.control("Restart")) : -1;
     EXPECT_GE(program->waitForTrace("rounds waiting 2", WineStepTimeoutMs, static_cast<size_t>(third)), 0);
+    // The result screen says so, right of its title.
+    const Image busy = program->stillScreenshot(WineStepTimeoutMs);
+    if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
+        busy.writePpm(installation->path("busy-wine.ppm"));
+    const Rect line = results.control("ResultsBusy");
+    EXPECT_GT(busy.countBright(program->toWindowX(line.x), program->toWindowY(line.y - 12.0f),
+                               program->toWindowX(420.0f), program->toWindowY(24.0f), 160),
+              150)
+        << "no busy line on the result screen";
     EXPECT_NE(installation->read(installation->programPath("Results/pending.csv")).find(todaysFile() + ","),
               std::string::npos)
         << "the waiting rows are not on the disk";
