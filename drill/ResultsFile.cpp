@@ -193,7 +193,9 @@ void ResultsFile::loadPending()
         else
             waiting_.push_back(Round{fileName, row + lineEnd});
     }
-    pendingChanged_ = dropped > 0;
+    // A list that holds nothing to wait for (every row went in, or only its
+    // header is left) goes at the first try.
+    pendingChanged_ = dropped > 0 || waiting_.empty();
 }
 
 void ResultsFile::storePending()

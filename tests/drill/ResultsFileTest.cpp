@@ -227,6 +227,14 @@ TEST(ResultsFileTest, RowsLeftWaitingByARunGoInAtTheNextRunsFirstTryOnceEach)
     }
     EXPECT_EQ(roundsIn("Results/" + day), roundsUpTo(3));
     EXPECT_FALSE(fs::exists("Results/pending.csv"));
+
+    // A list left with nothing to wait for goes at the next run's end.
+    std::ofstream("Results/pending.csv", std::ios::binary) << "File," << header << "\r\n";
+    {
+        ResultsFile file("Results", header);
+    }
+    EXPECT_FALSE(fs::exists("Results/pending.csv"));
+    EXPECT_EQ(roundsIn("Results/" + day), roundsUpTo(3));
 }
 
 TEST(ResultsFileTest, TheEndOfTheRunWritesWhatWaitsOnceTheFileCanBeWrittenAgain)
