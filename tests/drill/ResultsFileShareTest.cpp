@@ -4,7 +4,8 @@
 // (read access, others allowed to read only) across two rounds: neither
 // round is lost, both wait in pending.csv, and once the file is let go every
 // row is in it in round order. A viewer that lets others write does not get
-// in the way at all.
+// in the way at all. And the Windows side of a torn last line: CR LF goes in
+// before the new rows.
 
 #include "drill/ResultsFile.h"
 #include "tests/config/LogCapture.h"
@@ -79,6 +80,20 @@ TEST(ResultsFileShareTest, AReaderThatLetsOthersWriteDoesNotHoldTheRoundsBack)
     CloseHandle(viewer);
     EXPECT_EQ(readAll("Results/" + day), header + "\r\n" + roundRows(1) + roundRows(2));
     EXPECT_TRUE(loggedErrors().empty());
+}
+
+TEST(ResultsFileShareTest, ALastLineWithoutItsEndGetsCrLfBeforeTheNewRows)
+{
+    LoggingScratchDirectory scratch;
+    std::filesystem::create_directory("Results");
+    std::ofstream("Results/" + day, std::ios::binary) << header << "\r\n2027-01-03 15:38:10,1,1,0.4";
+    ResultsFile file("Results", header);
+    ASSERT_TRUE(file.append(day, roundRows(2)));
+    ASSERT_TRUE(file.append(day, roundRows(3)));
+    EXPECT_EQ(readAll("Results/" + day),
+              header + "\r\n2027-01-03 15:38:10,1,1,0.4\r\n" + roundRows(2) + roundRows(3));
+    ASSERT_EQ(loggedErrors().size(), 1u);
+    EXPECT_NE(loggedErrors()[0].find("line end"), std::string::npos) << loggedErrors()[0];
 }
 
 } // namespace
