@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
+#include "config/DataFolder.h"
 #include "config/INIReader.h"
+#include "config/Options.h"
 #include "framework/Image.h"
 #include "framework/Platform.h"
 #include "framework/PlatformDesktop.h"
@@ -133,6 +135,83 @@ bool setWorkingDirectory()
         return false;
     }
     return true;
+}
+
+namespace
+{
+// Makes folder and the folders above it that are missing.
+bool makeFolders(const std::string& folder)
+{
+    if (folder.empty() || os::isDirectory(folder))
+        return !folder.empty();
+    std::string parent = folder;
+    while (!parent.empty() && (parent.back() == '/' || parent.back() == '\\'))
+        parent.pop_back();
+    const std::string::size_type slash = parent.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 0)
+        makeFolders(parent.substr(0, slash));
+    os::createDirectory(folder);
+    return os::isDirectory(folder);
+}
+
+// The operator's choices made before the program was installed read-only
+// are not lost: the first start that writes elsewhere begins with them.
+void takeOverOptions(const std::string& from, const std::string& folder)
+{
+    const std::string target = folder + "/" + Options::path;
+    std::uint64_t size = 0;
+    if (os::isFile(target) || !os::regularFileSize(from, size) || size > (1u << 20))
+        return;
+    std::FILE* file = os::openFile(from, "rb");
+    if (file == nullptr)
+        return;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const std::size_t got = size > 0 ? std::fread(&bytes[0], 1, bytes.size(), file) : 0;
+    std::fclose(file);
+    makeFolders(folder + "/" + Options::folder);
+    if (got != bytes.size() || !os::replaceFileContents(target, bytes.data(), bytes.size()))
+        logError("Unable to take %s over into %s", from.c_str(), target.c_str());
+}
+} // namespace
+
+std::string chooseDataFolder(const std::string& programFolder, const std::string& userFolder)
+{
+    if (os::folderIsWritable(programFolder))
+        return std::string();
+    if (userFolder.empty())
+    {
+        logError("The program folder %s cannot be written and the system names no user data folder; "
+                 "options, results and this log cannot be kept",
+                 programFolder.c_str());
+        return std::string();
+    }
+    const char separator = userFolder.find('\\') != std::string::npos ? '\\' : '/';
+    std::string folder = userFolder;
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += separator;
+    folder += "drawdrill";
+    if (!makeFolders(folder) || !os::folderIsWritable(folder))
+    {
+        logError("Neither the program folder %s nor %s can be written; options, results and this log "
+                 "cannot be kept",
+                 programFolder.c_str(), folder.c_str());
+        return folder;
+    }
+    takeOverOptions(programFolder + "/" + Options::path, folder);
+    logError("The program folder %s cannot be written; options, results and this log are kept in %s",
+             programFolder.c_str(), folder.c_str());
+    return folder;
+}
+
+std::string chooseDataFolder()
+{
+    std::string program;
+    if (!os::currentDirectory(program))
+        program = ".";
+    std::string user;
+    if (!os::userDataFolder(user))
+        user.clear();
+    return chooseDataFolder(program, user);
 }
 
 bool findSecondaryMonitor(int& x, int& y, int& width, int& height)

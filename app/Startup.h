@@ -49,6 +49,16 @@ std::string joinCommandLine(int argc, char** argv);
 // on failure.
 bool setWorkingDirectory();
 
+// Where the program keeps Options/, Results/ and Log.html. The program's
+// folder (the working directory) when a file can be made in it; otherwise
+// "drawdrill" in the user's data folder, made if needed, with an
+// Options.ini left in the program folder taken over when that folder has
+// none yet; the move is logged. Returns "" for the working directory, else
+// the folder (also when it cannot be written either, which is logged).
+std::string chooseDataFolder();
+// The same with the user data folder given (tests).
+std::string chooseDataFolder(const std::string& programFolder, const std::string& userFolder);
+
 // The first display that is not the primary one: its desktop position and
 // resolution. False, outputs unchanged, when there is none.
 bool findSecondaryMonitor(int& x, int& y, int& width, int& height);

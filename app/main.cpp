@@ -4,6 +4,7 @@
 
 #include "app/MenuMain.h"
 #include "app/Startup.h"
+#include "config/DataFolder.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
 #include "framework/Platform.h"
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
         logError("Unable to set working directory");
         return 1;
     }
+    // Chosen while the page is held, so the log's first copy on the disk
+    // is already where every later one goes.
+    const std::string dataFolder = chooseDataFolder();
+    setDataFolder(dataFolder);
+    Log::setFolder(dataFolder);
     Log::holdPage(false);
 
     int x = 0;

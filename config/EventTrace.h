@@ -14,6 +14,7 @@
 //   time N S                         (S seconds with three decimals)
 //   results T1 T2 T3 T4 T5           ("No Time" written as -)
 //   options saved                    options save failed
+//   rounds waiting N                 (rounds not yet in the results file)
 //   quit
 
 // Starts the clock the milliseconds count from and opens the file named by

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "config/DataFolder.h"
 #include "config/Settings.h"
 #include "log/Log.h"
 #include "os/Files.h"
@@ -73,6 +74,9 @@ std::shared_ptr<Options> Options::create()
 
 bool Options::load()
 {
+    // Inside the folder the program writes to (its own, or the user's when
+    // its own is read-only).
+    const std::string path = dataPath(Options::path);
     std::shared_ptr<Settings> settings = Settings::create(path);
     OptionValues& values = *this;
     values = OptionValues();
@@ -102,6 +106,9 @@ bool Options::load()
 
 bool Options::save()
 {
+    const std::string folder = dataPath(Options::folder);
+    const std::string path = dataPath(Options::path);
+    const std::string badPath = dataPath(Options::badPath);
     // A failure to create the folder shows up as the failed save below.
     if (!os::isDirectory(folder))
         os::createDirectory(folder);
@@ -112,9 +119,9 @@ bool Options::save()
     {
         keepOnSave_ = false;
         if (os::moveFileReplacing(path, badPath))
-            logError("Unable to load %s; kept it as %s", path, badPath);
+            logError("Unable to load %s; kept it as %s", path.c_str(), badPath.c_str());
         else
-            logError("Unable to load %s; could not keep it as %s", path, badPath);
+            logError("Unable to load %s; could not keep it as %s", path.c_str(), badPath.c_str());
     }
 
     const OptionValues& values = *this;

@@ -1,8 +1,5 @@
 #include "drill/RoundLog.h"
 
-#include "log/Log.h"
-#include "os/Files.h"
-
 #include <cinttypes>
 #include <cstdio>
 
@@ -66,27 +63,5 @@ std::string RoundLog::formatRows(const RoundRecord& record)
 
 bool RoundLog::append(const RoundRecord& record)
 {
-    const std::string path = pathFor(record.localTime);
-    if (!os::isDirectory(folder_))
-        os::createDirectory(folder_);
-    const bool fresh = !os::isFile(path);
-    bool written = false;
-    // Opened through the os layer, so a results folder named in any script
-    // opens on Windows too.
-    if (std::FILE* out = os::openFile(path, "ab"))
-    {
-        std::string text = fresh ? std::string(header) + "\r\n" : std::string();
-        text += formatRows(record);
-        written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        // On the disk before the next round begins, so neither a crash nor a
-        // power cut later can take this round with it.
-        written = os::flushFileToDisk(out) && written;
-        written = std::fclose(out) == 0 && written;
-    }
-    if (!written && !failureLogged_)
-    {
-        failureLogged_ = true;
-        logError("Unable to write the round results to %s", path.c_str());
-    }
-    return written;
+    return file_.append(fileName(record.localTime), formatRows(record));
 }

@@ -2,9 +2,12 @@
 // The record of every round: one CSV file a day, "Results/YYYY-MM-DD.csv"
 // beside the program, one row per shooter in use, a header row when the file
 // is new. Each round is appended and the file closed when the round ends, so
-// a crash of the drill loses at most the round in progress. A folder or file
-// that cannot be written is logged once and the drill goes on. The round
-// controller owns one; it neither reads the file back nor rotates it.
+// a crash of the drill loses at most the round in progress. Rows that cannot
+// be written wait and go in later (drill/ResultsFile). The round controller
+// owns one; it neither reads the file back nor rotates it.
+
+#include "config/DataFolder.h"
+#include "drill/ResultsFile.h"
 
 #include <cstdint>
 #include <ctime>
@@ -41,15 +44,22 @@ public:
 
     // Files go into folder (relative paths resolve against the working
     // directory, the program folder).
-    explicit RoundLog(std::string folder = "Results") : folder_(std::move(folder)) {}
+    explicit RoundLog(std::string folder = dataPath("Results")) : folder_(std::move(folder)) {}
 
-    void setFolder(const std::string& folder) { folder_ = folder; }
+    void setFolder(const std::string& folder)
+    {
+        folder_ = folder;
+        file_.setFolder(folder);
+    }
     const std::string& folder() const { return folder_; }
 
     // Appends the round's rows (and the header to a new file); the folder
-    // is made on first use. False when it could not be written; the first
-    // such failure is logged.
+    // is made on first use. False when they could not be written now: they
+    // then wait, with any rounds before them, for the next round's end or
+    // the end of the run.
     bool append(const RoundRecord& record);
+    // Rounds whose rows wait to be written.
+    std::size_t roundsWaiting() const { return file_.roundsWaiting(); }
 
     // "YYYY-MM-DD.csv" of the day.
     static std::string fileName(const std::tm& localTime);
@@ -60,5 +70,5 @@ public:
 
 private:
     std::string folder_;
-    bool failureLogged_ = false;
+    ResultsFile file_{folder_, header};
 };

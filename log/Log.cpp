@@ -29,6 +29,7 @@ constexpr std::int64_t budgetReserveDivisor = 2;
 std::shared_ptr<Log> globalLog;
 bool exitHandlerRegistered = false;
 bool pageHeld = false;
+std::string pageFolder;
 
 // After an early failure the process leaves through exit() without the
 // entry point's release step; this writes the page then. It runs before the
@@ -103,7 +104,7 @@ bool Log::writePage()
 {
     // A report from here would only create a new log, so a page that
     // cannot be written is dropped quietly.
-    return os::replaceFileContents(logFileName, page_.data(), page_.size(), os::StoredAs::Text);
+    return os::replaceFileContents(pagePath(), page_.data(), page_.size(), os::StoredAs::Text);
 }
 
 void Log::write(int level, const std::string& text)
@@ -177,6 +178,19 @@ void Log::holdPage(bool held)
     pageHeld = held;
     if (!held && globalLog)
         globalLog->writePage();
+}
+
+void Log::setFolder(const std::string& folder)
+{
+    pageFolder = folder;
+}
+
+std::string Log::pagePath()
+{
+    if (pageFolder.empty())
+        return logFileName;
+    const char last = pageFolder.back();
+    return pageFolder + (last == '/' || last == '\\' ? "" : "/") + logFileName;
 }
 
 void logError(const std::shared_ptr<Log>& log, const char* format, ...)

@@ -47,6 +47,13 @@ public:
     // or not.
     static void holdPage(bool held);
 
+    // The folder Log.html is written to: "" (the default) for the working
+    // directory, else the folder start-up chose because the program's own
+    // cannot be written. Set while the page is held.
+    static void setFolder(const std::string& folder);
+    // Where the page is written.
+    static std::string pagePath();
+
     ~Log();
 
     // Appends one entry (time stamp, the level's colour and prefix, the

@@ -111,4 +111,41 @@ inline std::string temporaryPathFor(const std::string& path)
 // folder.
 bool moveFileReplacing(const std::string& source, const std::string& target);
 
+// Appending a record to a file that another program (a spreadsheet) may be
+// holding, whole or not at all. The file and its folder are touched only
+// when they are what they claim to be: the folder must be a directory and
+// the file, when it is there, a regular file. The open never waits (a FIFO
+// without a reader, a file locked by another program) and the type is
+// checked again on the open handle, so nothing put in the file's place can
+// stall the caller.
+enum class AppendStatus
+{
+    Appended,   // every byte is on the disk
+    Busy,       // the file or its folder could not be opened now (held by
+                // another program, a missing or unwritable folder)
+    NotRegular, // the path or its folder is a FIFO, a device, a folder, ...
+    Failed,     // opened, but written short or not flushed; the file is
+                // back at the length it had
+};
+
+struct AppendResult
+{
+    AppendStatus status = AppendStatus::Failed;
+    // The file's last byte was not a line feed, so CR LF went in front of
+    // the text (only meaningful when appended).
+    bool lineEndAdded = false;
+};
+
+// Appends text to the file at path (made when absent) in one write, then
+// flushes it to the disk. An empty file gets headerIfEmpty first; a file
+// whose last byte is not a line feed gets CR LF first, so a line torn by an
+// earlier writer cannot swallow the first new line. A short or failed write
+// or flush cuts the file back to its length before the call.
+AppendResult appendWhole(const std::string& path, const std::string& headerIfEmpty, const std::string& text);
+
+// True when a new file can be made in folder now: a file of a name of its own
+// is made and deleted again, so permissions, a read-only medium and the
+// system's access lists all have their say.
+bool folderIsWritable(const std::string& folder);
+
 } // namespace os

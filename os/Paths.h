@@ -22,4 +22,10 @@ bool setCurrentDirectory(const std::string& path);
 // cannot be read.
 bool absolutePath(const std::string& path, std::string& absolute);
 
+// The folder where the system keeps each user's program data: the local
+// application data folder on Windows, $XDG_DATA_HOME (when absolute) or else
+// ~/.local/share elsewhere. The folder may not exist yet. False when the
+// system names none.
+bool userDataFolder(std::string& folder);
+
 } // namespace os

@@ -55,6 +55,7 @@ void PracticeResultScreen::show()
     }
     shownSeconds_ = -1;
     update();
+    showRoundsWaiting();
     const int count = owner_->practiceCount();
     const std::string best = count > 0 ? formatResultTime(owner_->practiceBest()) : "-";
     const std::string average = count > 0 ? formatResultTime(owner_->practiceAverage()) : "-";

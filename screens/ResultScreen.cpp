@@ -115,6 +115,16 @@ void ResultScreenBase::keepInsideFrame(GUILabel& label)
         label.setAnchorX(anchor - (text.x + text.width - right));
 }
 
+void ResultScreenBase::showRoundsWaiting()
+{
+    if (owner_ == nullptr || !root_)
+        return;
+    const std::size_t waiting = owner_->roundLog().roundsWaiting();
+    root_->sendMessage("App", "ResultsBusy", waiting > 0 ? Show : Hide, 0);
+    if (waiting > 0)
+        traceEvent("rounds waiting %u", static_cast<unsigned>(waiting));
+}
+
 std::shared_ptr<ResultScreen> ResultScreen::create(GameBase* owner)
 {
     std::shared_ptr<ResultScreen> screen(new ResultScreen(owner));
@@ -137,6 +147,7 @@ void ResultScreen::show()
     const int n = owner_->shooterCount();
     const auto& times = owner_->shooterTimes();
     showTimes(times.data());
+    showRoundsWaiting();
 
     // The fastest of the shooters who started fairly; a tie marks each.
     // With one shooter there is nobody to be faster than.

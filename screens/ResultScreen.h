@@ -49,6 +49,9 @@ protected:
     // frame's inner line (FrameMargin units inside the frame's edges).
     static void keepInsideFrame(GUILabel& label);
     static constexpr float FrameMargin = 19.0f;
+    // "ResultsBusy" shown while rounds wait to be written to the results
+    // file (traced "rounds waiting N"), hidden otherwise.
+    void showRoundsWaiting();
 
 private:
     panelplacement::MovableLayer panel_;

@@ -1,9 +1,14 @@
 #include "screens/TitleScreen.h"
 
+#include "config/DataFolder.h"
 #include "config/EventTrace.h"
 #include "drill/AppFlags.h"
+#include "drill/Display.h"
 #include "drill/GameBase.h"
+#include "gui/GUILabel.h"
+#include "gui/GUILayoutValues.h"
 #include "gui/GUIRoot.h"
+#include "gui/GUISkin.h"
 #include "screens/OptionsScreen.h"
 #include "screens/TargetScreen.h"
 
@@ -14,6 +19,7 @@ std::shared_ptr<TitleScreen> TitleScreen::create(GameBase* owner)
         return nullptr;
 
     screen->movable_.remember(layoutPath, *screen->layer_);
+    screen->showDataFolder();
 
     TitleScreen* self = screen.get();
     screen->addHandler("Back", [self](const GUIMessage& m) { self->onBack(m); });
@@ -33,7 +39,11 @@ void TitleScreen::update()
     if (owner_ != nullptr && movable_.targetsChanged(n, owner_->targetPosition(), owner_->targetScale()) &&
         movable_.place(GameBase::keepClearAreas(n, owner_->targetPosition(), owner_->targetScale(), false),
                        root_, layer_))
+    {
         movable_.traceOffset();
+        // The moved layer is read afresh from the layout file.
+        showDataFolder();
+    }
     MenuScreen::update();
 }
 
@@ -65,6 +75,58 @@ void TitleScreen::onQuitNo(const GUIMessage& message)
         return;
     playSound("CloseSound");
     showQuitQuestion(false);
+}
+
+std::string TitleScreen::dataFolderLine() const
+{
+    const std::string prefix = GUILayoutValues::toText("Options, results and log are kept in") + " ";
+    const std::string& folder = dataFolder();
+    const auto* label = root_ ? dynamic_cast<const GUILabel*>(root_->find("DataFolder")) : nullptr;
+    if (label == nullptr)
+        return prefix + folder;
+    // A folder deep enough to run off the canvas loses characters from its
+    // middle, so its root and the "drawdrill" at its end stay in sight. Only
+    // whole UTF-8 characters go.
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t split = folder.size() / 2;
+    while (split > 0 && continuation(folder[split]))
+        --split;
+    std::string head = folder.substr(0, split);
+    std::string tail = folder.substr(split);
+    // Three points, which every language's font has.
+    const std::string ellipsis = "...";
+    const float room = static_cast<float>(Display::CanvasWidth) - 2.0f * 20.0f;
+    bool cut = false;
+    while (head.size() + tail.size() > 12 &&
+           GUISkin::textWidth(label->getPointSize(), prefix + head + (cut ? ellipsis : "") + tail) > room)
+    {
+        cut = true;
+        if (head.size() >= tail.size())
+        {
+            // The last whole character: its continuation bytes, then its lead.
+            while (!head.empty() && continuation(head.back()))
+                head.pop_back();
+            if (!head.empty())
+                head.pop_back();
+        }
+        else
+        {
+            tail.erase(0, 1);
+            while (!tail.empty() && continuation(tail.front()))
+                tail.erase(0, 1);
+        }
+    }
+    return prefix + head + (cut ? ellipsis : "") + tail;
+}
+
+void TitleScreen::showDataFolder()
+{
+    if (!root_)
+        return;
+    const bool moved = dataFolderMoved();
+    if (moved)
+        setControlText("DataFolder", dataFolderLine());
+    root_->sendMessage("App", "DataFolder", moved ? Show : Hide, 0);
 }
 
 void TitleScreen::showQuitQuestion(bool shown)

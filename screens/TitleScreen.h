@@ -9,6 +9,8 @@
 #include "screens/MenuScreen.h"
 #include "screens/PanelPlacement.h"
 
+#include <string>
+
 class TitleScreen : public MenuScreen
 {
 public:
@@ -33,6 +35,12 @@ private:
     void onQuitYes(const GUIMessage& message);
     void onQuitNo(const GUIMessage& message);
     void showQuitQuestion(bool shown);
+    // "DataFolder" says where options, results and the log are kept when
+    // that is not the program's folder (empty and hidden otherwise).
+    void showDataFolder();
+    // "Options, results and log are kept in <folder>", translated, the
+    // folder shortened in its middle when the line would run off the canvas.
+    std::string dataFolderLine() const;
 
     panelplacement::MovableLayer movable_;
     // The placement the layer was last placed for: targets, position, scale.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace os
 {
@@ -185,6 +186,138 @@ bool moveFileReplacing(const std::string& source, const std::string& target)
     if (::rename(source.c_str(), target.c_str()) != 0)
         return false;
     flushFolderOf(target);
+    return true;
+}
+
+namespace
+{
+// One write, retried only for the part a signal cut off.
+bool writeWhole(int descriptor, const std::string& bytes)
+{
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0)
+    {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+AppendResult appendOpened(int file, const std::string& headerIfEmpty, const std::string& text)
+{
+    AppendResult result;
+    struct stat info;
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        result.status = AppendStatus::NotRegular;
+        return result;
+    }
+    const off_t before = info.st_size;
+    std::string bytes;
+    if (before == 0)
+    {
+        bytes = headerIfEmpty;
+    }
+    else
+    {
+        char last = 0;
+        if (::pread(file, &last, 1, before - 1) != 1)
+            return result;
+        if (last != '\n')
+        {
+            bytes = "\r\n";
+            result.lineEndAdded = true;
+        }
+    }
+    bytes += text;
+    // O_APPEND puts every write at the end, whatever the offset says.
+    if (writeWhole(file, bytes) && ::fsync(file) == 0)
+    {
+        result.status = AppendStatus::Appended;
+        return result;
+    }
+    // A full disk takes part of a write; what went in is taken out again so
+    // the file ends where its last whole row ended.
+    if (::ftruncate(file, before) == 0)
+        ::fsync(file);
+    result.status = AppendStatus::Failed;
+    return result;
+}
+} // namespace
+
+AppendResult appendWhole(const std::string& path, const std::string& headerIfEmpty, const std::string& text)
+{
+    AppendResult result;
+    if (path.empty())
+        return result;
+    const size_t slash = path.find_last_of('/');
+    // Without its trailing slash, so a FIFO in the folder's place is seen
+    // as what it is rather than as a missing folder.
+    const std::string folder = slash == std::string::npos
+                                   ? std::string(".")
+                                   : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return result;
+
+    // The folder is opened as a folder (a FIFO in its place does not open
+    // at all with O_DIRECTORY) and the file is found inside that very
+    // folder, so the two checks are about the same objects.
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (directory < 0)
+    {
+        struct stat info;
+        result.status = ::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)
+                            ? AppendStatus::NotRegular
+                            : AppendStatus::Busy;
+        return result;
+    }
+    // Something other than a file at the name is not even opened: opening a
+    // device can have effects of its own.
+    struct stat existing;
+    if (::fstatat(directory, name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode))
+    {
+        ::close(directory);
+        result.status = AppendStatus::NotRegular;
+        return result;
+    }
+    // O_NONBLOCK: should a FIFO take the file's place between the check and
+    // the open, the open still returns at once; the handle's own type then
+    // refuses it.
+    const int file = ::openat(directory, name.c_str(),
+                              O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    ::close(directory);
+    if (file < 0)
+    {
+        result.status = errno == ENXIO || errno == ENODEV || errno == EISDIR ? AppendStatus::NotRegular
+                                                                             : AppendStatus::Busy;
+        return result;
+    }
+    result = appendOpened(file, headerIfEmpty, text);
+    if (::close(file) != 0 && result.status == AppendStatus::Appended)
+        result.status = AppendStatus::Failed;
+    return result;
+}
+
+bool folderIsWritable(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string probe = folder;
+    if (probe.back() != '/')
+        probe += '/';
+    probe += ".drawdrill-write-check-" + std::to_string(::getpid());
+    const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    ::close(file);
+    ::unlink(probe.c_str());
     return true;
 }
 

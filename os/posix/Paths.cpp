@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +61,39 @@ bool absolutePath(const std::string& path, std::string& absolute)
     if (current.empty() || current.back() != '/')
         current += '/';
     absolute = current + path;
+    return true;
+}
+
+bool userDataFolder(std::string& folder)
+{
+    // A relative XDG_DATA_HOME is to be ignored, as the base-directory rules
+    // say: it would land wherever the program happens to run.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/')
+    {
+        folder = data;
+        return true;
+    }
+    std::string home;
+    const char* variable = std::getenv("HOME");
+    if (variable != nullptr && variable[0] == '/')
+    {
+        home = variable;
+    }
+    else
+    {
+        // A service account may start programs without HOME.
+        std::vector<char> buffer(16384);
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+            found->pw_dir == nullptr || found->pw_dir[0] != '/')
+            return false;
+        home = found->pw_dir;
+    }
+    while (!home.empty() && home.back() == '/')
+        home.pop_back();
+    folder = home + "/.local/share";
     return true;
 }
 

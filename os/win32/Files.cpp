@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace os
 {
@@ -184,6 +185,127 @@ bool findFiles(const std::string& pattern, std::vector<DirectoryEntry>& entries)
     std::sort(entries.begin(), entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
     return !entries.empty();
+}
+
+namespace
+{
+bool writeAllTo(HANDLE file, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        DWORD wrote = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+bool moveTo(HANDLE file, LONGLONG offset, DWORD from)
+{
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return SetFilePointerEx(file, distance, nullptr, from) != FALSE;
+}
+
+AppendResult appendOpened(HANDLE file, const std::string& headerIfEmpty, const std::string& text)
+{
+    AppendResult result;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    {
+        result.status = AppendStatus::NotRegular;
+        return result;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size))
+        return result;
+    const LONGLONG before = size.QuadPart;
+    std::string bytes;
+    if (before == 0)
+    {
+        bytes = headerIfEmpty;
+    }
+    else
+    {
+        char last = 0;
+        DWORD got = 0;
+        if (!moveTo(file, before - 1, FILE_BEGIN) || !ReadFile(file, &last, 1, &got, nullptr) || got != 1)
+            return result;
+        if (last != '\n')
+        {
+            bytes = "\r\n";
+            result.lineEndAdded = true;
+        }
+    }
+    bytes += text;
+    if (moveTo(file, before, FILE_BEGIN) && writeAllTo(file, bytes) && FlushFileBuffers(file))
+    {
+        result.status = AppendStatus::Appended;
+        return result;
+    }
+    // What a full disk let through is taken out again, so the file ends
+    // where its last whole row ended.
+    if (moveTo(file, before, FILE_BEGIN) && SetEndOfFile(file))
+        FlushFileBuffers(file);
+    result.status = AppendStatus::Failed;
+    return result;
+}
+} // namespace
+
+AppendResult appendWhole(const std::string& path, const std::string& headerIfEmpty, const std::string& text)
+{
+    AppendResult result;
+    if (path.empty())
+        return result;
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const FileAttributes folderAttributes = fileAttributes(folder);
+    if (!folderAttributes.exists)
+    {
+        result.status = AppendStatus::Busy;
+        return result;
+    }
+    if (!folderAttributes.directory)
+    {
+        result.status = AppendStatus::NotRegular;
+        return result;
+    }
+    // Readers may go on reading while the rows go in; a program that holds
+    // the file and lets others only read (a spreadsheet) makes the open
+    // fail at once with a sharing violation, which is "busy", not an error.
+    HANDLE file = CreateFileW(win32::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        const FileAttributes attributes = fileAttributes(path);
+        result.status = attributes.directory ? AppendStatus::NotRegular : AppendStatus::Busy;
+        return result;
+    }
+    result = appendOpened(file, headerIfEmpty, text);
+    CloseHandle(file);
+    return result;
+}
+
+bool folderIsWritable(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string probe = folder;
+    if (probe.back() != '/' && probe.back() != '\\')
+        probe += '\\';
+    probe += ".drawdrill-write-check-" + std::to_string(GetCurrentProcessId());
+    // Deleted by the system when the handle closes, also should the program
+    // die right here.
+    HANDLE file = CreateFileW(win32::toWide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
 }
 
 } // namespace os

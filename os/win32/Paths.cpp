@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <vector>
 
 namespace os
@@ -64,6 +67,19 @@ bool absolutePath(const std::string& path, std::string& absolute)
         return false;
     absolute = win32::toUtf8(buffer.data(), length);
     return true;
+}
+
+bool userDataFolder(std::string& folder)
+{
+    // The known folder, not %LOCALAPPDATA%: the variable can be missing or
+    // stale in a program started by a service or a launcher.
+    PWSTR path = nullptr;
+    const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path);
+    const bool ok = SUCCEEDED(found) && path != nullptr && path[0] != L'\0';
+    if (ok)
+        folder = win32::toUtf8(path);
+    CoTaskMemFree(path);
+    return ok;
 }
 
 } // namespace os

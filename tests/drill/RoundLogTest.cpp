@@ -128,7 +128,7 @@ TEST(RoundLogTest, EachDayHasItsOwnFileWithItsOwnHeader)
     }
 }
 
-TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndLaterRoundsStillTry)
+TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndItsRoundsGoInFirstOnceItCanBeWritten)
 {
     LoggingScratchDirectory scratch;
     // A file where the folder should be: nothing can be made inside it,
@@ -138,17 +138,23 @@ TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndLaterRoundsStillTry)
     const std::tm when = day(2026, 5, 1);
     EXPECT_FALSE(log.append(sampleRound(1, when)));
     EXPECT_FALSE(log.append(sampleRound(2, when)));
+    EXPECT_EQ(log.roundsWaiting(), 2u);
     const std::vector<std::string> errors = loggedErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Results/2026-05-01.csv"), std::string::npos) << errors[0];
 
-    // Once the folder can be made the next round lands, under a header.
+    // Once the folder can be made the waiting rounds land before the new
+    // one, under one header.
     std::filesystem::remove("Results");
     EXPECT_TRUE(log.append(sampleRound(3, when)));
+    EXPECT_EQ(log.roundsWaiting(), 0u);
     const auto rows = readCsv("Results/2026-05-01.csv");
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1][1], "3");
+    ASSERT_EQ(rows.size(), 10u);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][1], std::to_string((i - 1) / 3 + 1)) << "row " << i;
     EXPECT_EQ(loggedErrors().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("Results/pending.csv"))
+        << "nothing waits, so no list of waiting rows";
 }
 
 } // namespace

@@ -8,9 +8,14 @@
 #include "tests/e2e/harness/E2EFixture.h"
 #include "tests/support/Environment.h"
 
+#include <sys/mount.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 namespace e2e
 {
@@ -164,6 +169,193 @@ TEST_F(WindowsRoundTest, OptionsSavedWithCrLfThenARoundOfTwoHitsIsTimedAndThePro
     ASSERT_TRUE(program->clickCentre(title.control("Back")));
     EXPECT_EQ(program->wait(WineStepTimeoutMs), 0) << "drawdrill.exe did not end with status 0";
     EXPECT_GE(program->findTrace("quit"), 0);
+}
+
+// The day's results file name, as the program names it at a round's end.
+std::string todaysFile()
+{
+    const std::time_t now = std::time(nullptr);
+    char name[32];
+    std::strftime(name, sizeof name, "%Y-%m-%d.csv", std::localtime(&now));
+    return name;
+}
+
+// The given column of every row of a results file, header left out; a
+// line without CR LF fails the test.
+std::vector<std::string> column(const std::string& text, size_t index)
+{
+    std::vector<std::string> values;
+    size_t start = text.find("\r\n");
+    if (start == std::string::npos)
+        return values;
+    start += 2;
+    while (start < text.size())
+    {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+        {
+            ADD_FAILURE() << "a line cut short: " << text.substr(start);
+            break;
+        }
+        std::vector<std::string> fields;
+        std::stringstream line(text.substr(start, end - start) + ",");
+        for (std::string field; std::getline(line, field, ',');)
+            fields.push_back(field);
+        if (fields.size() > index)
+            values.push_back(fields[index]);
+        start = end + 2;
+    }
+    return values;
+}
+
+// A Unix path as Wine's drive Z: names it.
+std::string onDriveZ(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
+class WindowsResultsTest : public WindowsRoundTest
+{
+protected:
+    // Escape at the turn of the round begun by a click at `button`; the
+    // index of the result screen's line.
+    int roundFrom(const Rect& button)
+    {
+        const size_t before = program->trace().size();
+        EXPECT_TRUE(program->clickCentre(button));
+        const int shooting = program->waitForTrace("phase Shooting", 5000 + WineStepTimeoutMs, before);
+        if (shooting < 0)
+            return -1;
+        EXPECT_TRUE(program->key("Escape"));
+        return program->waitForTrace("results", WineStepTimeoutMs, static_cast<size_t>(shooting));
+    }
+
+    void leave()
+    {
+        const Layout results(installation->programDir(), "ResultsMenu.xml");
+        const Layout title(installation->programDir(), "MainMenu.xml");
+        const size_t before = program->trace().size();
+        ASSERT_TRUE(program->clickCentre(results.control("Exit")));
+        ASSERT_GE(program->waitForTrace("screen MainMenu", WineStepTimeoutMs, before), 0);
+        ASSERT_TRUE(program->clickCentre(title.control("Back")));
+        EXPECT_EQ(program->wait(WineStepTimeoutMs), 0) << "drawdrill.exe did not end with status 0";
+    }
+};
+
+TEST_F(WindowsResultsTest, AResultsFileHeldWithReadOnlySharingKeepsTwoRoundsAndGetsEveryRowOnceLetGo)
+{
+    const std::string holder = std::string(DRAWDRILL_WINDOWS_PROGRAM_DIR) + "/../tests/results_holder.exe";
+    if (!std::filesystem::exists(holder))
+        GTEST_SKIP() << "no results_holder.exe in the Windows build";
+    installation->writeOptions(1, false, 0.0f, -1.9f, 60.0f);
+    ASSERT_TRUE(program->start({"TestMode"}));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", WineStartTimeoutMs), 0)
+        << "the title screen never came";
+    ASSERT_TRUE(program->findWindow(WineStepTimeoutMs));
+    const Layout title(installation->programDir(), "MainMenu.xml");
+    const Layout results(installation->programDir(), "ResultsMenu.xml");
+    ASSERT_GE(roundFrom(title.control("Start")), 0);
+    const std::string day = installation->programPath("Results/" + todaysFile());
+    ASSERT_TRUE(installation->exists(day)) << "the first round made no results file";
+
+    // The spreadsheet opens the file and keeps it for two rounds.
+    const std::string release = installation->path("release");
+    int held = -1;
+    std::string heldOutput;
+    std::thread spreadsheet(
+        [&]
+        {
+            held = runProgram({DRAWDRILL_WINE, holder, onDriveZ(day), onDriveZ(release)},
+                              2 * WineStartTimeoutMs, &heldOutput);
+        });
+    for (int i = 0; i < 600 && !installation->exists(day + ".held"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool holding = installation->exists(day + ".held");
+    EXPECT_TRUE(holding) << "the holder never held the file";
+    int second = holding ? roundFrom(results.control("Restart")) : -1;
+    EXPECT_GE(program->waitForTrace("rounds waiting 1", WineStepTimeoutMs, static_cast<size_t>(second)), 0);
+    const int third = holding ? roundFrom(results.control("Restart")) : -1;
+    EXPECT_GE(program->waitForTrace("rounds waiting 2", WineStepTimeoutMs, static_cast<size_t>(third)), 0);
+    // The result screen says so, right of its title.
+    const Image busy = program->stillScreenshot(WineStepTimeoutMs);
+    if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
+        busy.writePpm(installation->path("busy-wine.ppm"));
+    const Rect line = results.control("ResultsBusy");
+    EXPECT_GT(busy.countBright(program->toWindowX(line.x), program->toWindowY(line.y - 12.0f),
+                               program->toWindowX(420.0f), program->toWindowY(24.0f), 160),
+              150)
+        << "no busy line on the result screen";
+    EXPECT_NE(installation->read(installation->programPath("Results/pending.csv")).find(todaysFile() + ","),
+              std::string::npos)
+        << "the waiting rows are not on the disk";
+    installation->write(release, "");
+    spreadsheet.join();
+    EXPECT_EQ(held, 0) << heldOutput;
+
+    // Let go: the next round's end writes all, in order.
+    const int fourth = roundFrom(results.control("Restart"));
+    ASSERT_GE(fourth, 0);
+    ASSERT_NO_FATAL_FAILURE(leave());
+    EXPECT_EQ(program->findTrace("rounds waiting", static_cast<size_t>(fourth)), -1)
+        << "the busy line stayed after the file was let go";
+    EXPECT_EQ(column(installation->read(day), 1), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_FALSE(installation->exists(installation->programPath("Results/pending.csv")));
+    EXPECT_NE(installation->read(installation->programPath("Log.html")).find("another program may hold it"),
+              std::string::npos);
+}
+
+TEST_F(WindowsResultsTest, AReadOnlyProgramFolderKeepsItsFilesInLocalAppData)
+{
+    installation->writeOptions(3, false, 0.0f, -1.9f, 60.0f);
+    // A read-only bind mount: root's writes fail there too.
+    const std::string folder = installation->programDir();
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no right to mount (run as root)";
+    struct Unmount
+    {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+
+    ASSERT_TRUE(program->start({"TestMode"}));
+    ASSERT_GE(program->waitForTrace("screen MainMenu", WineStartTimeoutMs), 0)
+        << "the title screen never came";
+    ASSERT_TRUE(program->findWindow(WineStepTimeoutMs));
+    const Image title = program->stillScreenshot(WineStepTimeoutMs);
+    ASSERT_FALSE(title.empty());
+    if (std::getenv("DRAWDRILL_E2E_KEEP") != nullptr)
+        title.writePpm(installation->path("title-wine.ppm"));
+    Layout layout(installation->programDir(), "MainMenu.xml");
+    float dx = 0.0f, dy = 0.0f;
+    program->panelOffset("MainMenu", &dx, &dy);
+    layout.moveBy(dx, dy);
+    const Rect line = layout.control("DataFolder");
+    EXPECT_GT(title.countBright(program->toWindowX(line.x - 300.0f), program->toWindowY(line.y - 12.0f),
+                                program->toWindowX(600.0f), program->toWindowY(24.0f), 160),
+              200)
+        << "the title screen does not say where the files are";
+    ASSERT_GE(roundFrom(layout.control("Start")), 0);
+    ASSERT_NO_FATAL_FAILURE(leave());
+
+    // The prefix's user folder: C:\users\<name>\AppData\Local\drawdrill.
+    std::string data;
+    std::error_code error;
+    for (const auto& user :
+         std::filesystem::directory_iterator(installation->path("wine/drive_c/users"), error))
+        if (std::filesystem::exists(user.path() / "AppData/Local/drawdrill"))
+            data = (user.path() / "AppData/Local/drawdrill").string();
+    ASSERT_FALSE(data.empty()) << "no drawdrill folder in the prefix's local application data";
+    const std::string options = installation->read(data + "/Options/Options.ini");
+    EXPECT_NE(options.find("Shooters = 3\r\n"), std::string::npos) << options;
+    EXPECT_EQ(column(installation->read(data + "/Results/" + todaysFile()), 3),
+              (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_NE(installation->read(data + "/Log.html").find("cannot be written; options, results and this log"),
+              std::string::npos);
+    EXPECT_FALSE(installation->exists(installation->programPath("Log.html")));
 }
 
 } // namespace

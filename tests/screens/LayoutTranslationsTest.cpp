@@ -23,6 +23,7 @@
 #include <utf8cpp/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,50 @@ TEST(LayoutTranslationsTest, EveryCaptionFitsItsButtonAndPanelInEveryLanguage)
             }
         }
     }
+}
+
+TEST(LayoutTranslationsTest, TheResultsBusyLineStandsClearOfEveryOtherTextOfItsPanelInEveryLanguage)
+{
+    testsupport::GLContext gl(64, 64);
+    ASSERT_TRUE(gl.valid()) << gl.error() << " (run under xvfb-run)";
+    WorkingDirectory inProgram(DRAWDRILL_PROGRAM_DIR);
+    const std::string busy = "Results file busy — the rounds are kept";
+    const std::vector<ShownText> shown = shownTexts();
+    int checked = 0;
+    for (const std::string& language : languages)
+    {
+        SCOPED_TRACE(language);
+        auto font = GUIFont::createForLanguage("UI/", language);
+        ASSERT_TRUE(font);
+        auto translations = translationsFor(language);
+        ASSERT_TRUE(translations);
+        // Left, right, top and bottom of a label's text as drawn.
+        const auto box = [&](const ShownText& s)
+        {
+            float width = 0.0f, height = 0.0f;
+            font->measureText(s.pointSize, translations->translate(s.text), width, height);
+            const float left = s.centred ? s.x - width * 0.5f : s.x;
+            return std::array<float, 4>{left, left + width, s.middle - s.pointSize * 0.5f,
+                                        s.middle + s.pointSize * 0.5f};
+        };
+        for (const ShownText& line : shown)
+        {
+            if (line.text != busy)
+                continue;
+            const std::array<float, 4> a = box(line);
+            for (const ShownText& other : shown)
+            {
+                if (other.layout != line.layout || other.control != "Label" || other.text == busy)
+                    continue;
+                const std::array<float, 4> b = box(other);
+                const bool apart = a[1] + 6.0f <= b[0] || b[1] + 6.0f <= a[0] || a[3] <= b[2] || b[3] <= a[2];
+                EXPECT_TRUE(apart) << line.layout << ": \"" << translations->translate(busy)
+                                   << "\" runs into \"" << translations->translate(other.text) << "\"";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "no busy line found in the result layouts";
 }
 
 namespace

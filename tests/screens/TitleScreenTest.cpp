@@ -10,8 +10,13 @@
 #include "screens/TargetScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
+#include "config/DataFolder.h"
 #include "gui/GUIButton.h"
+#include "gui/GUILabel.h"
 #include "gui/GUILayer.h"
+#include "gui/GUISkin.h"
+
+#include <utf8cpp/utf8.h>
 
 using namespace screentest;
 
@@ -239,4 +244,36 @@ TEST_F(TitleScreenTest, ExitShotByTheCameraAsksFirstAndTheMouseDoesNot)
     drill().update(16.0f);
     EXPECT_TRUE(quitRequested());
     EXPECT_EQ(traceCount("confirm exit"), 2u);
+}
+
+TEST_F(TitleScreenTest,
+       TheFolderLineIsShownOnlyWhenTheFilesAreKeptElsewhereAndADeepFolderIsShortenedInItsMiddle)
+{
+    struct FolderCase
+    {
+        std::string folder;
+        bool shown;
+    };
+    const std::string deep = "/home/range/" + std::string(40, 'x') + "/Schießstand Тир 射撃場/" +
+                             std::string(60, 'y') + "/.local/share/drawdrill";
+    const FolderCase cases[] = {{"", false}, {"/home/range/.local/share/drawdrill", true}, {deep, true}};
+    for (const FolderCase& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        setDataFolder(c.folder);
+        std::shared_ptr<TitleScreen> title = TitleScreen::create(&drill());
+        ASSERT_TRUE(title);
+        GUIElement* line = control(title->getRoot(), "DataFolder");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->isHidden(), !c.shown);
+        if (!c.shown)
+            continue;
+        const std::string text = title->getRoot()->getText("DataFolder");
+        EXPECT_EQ(text.rfind("Options, results and log are kept in /home/range/", 0), 0u) << text;
+        EXPECT_EQ(text.size() - text.rfind("/drawdrill"), std::string("/drawdrill").size()) << text;
+        EXPECT_LE(GUISkin::textWidth(dynamic_cast<GUILabel*>(line)->getPointSize(), text), 1240.0f) << text;
+        EXPECT_TRUE(utf8::is_valid(text.begin(), text.end())) << "a character was cut in half: " << text;
+        EXPECT_EQ(text.find("...") != std::string::npos, c.folder == deep) << text;
+    }
+    setDataFolder("");
 }
