@@ -158,11 +158,11 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
     ASSERT_GE(second, 0);
     ASSERT_GE(program->waitForTrace("rounds waiting 2", StepTimeoutMs, static_cast<size_t>(second)), 0);
 
-    // The line stands on the panel, right of its title.
+    // The line stands on the panel, right of its buttons.
     const Image busy = program->stillScreenshot();
     ASSERT_FALSE(busy.empty());
     keep(busy, shotName("busy"));
-    EXPECT_GT(countLit(busy, busyLine(), 420.0f, program->windowWidth(), program->windowHeight()), 150)
+    EXPECT_GT(countLit(busy, busyLine(), 320.0f, program->windowWidth(), program->windowHeight()), 150)
         << "no busy line on the result screen";
 
     // A SIGTERM ends the program as its quit button does; the rows wait on
@@ -186,7 +186,7 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
     ASSERT_GE(playRound(), 0);
     const Image written = program->stillScreenshot();
     keep(written, shotName("written"));
-    EXPECT_LT(countLit(written, busyLine(), 420.0f, program->windowWidth(), program->windowHeight()), 20)
+    EXPECT_LT(countLit(written, busyLine(), 320.0f, program->windowWidth(), program->windowHeight()), 20)
         << "the busy line stayed after the rounds went in";
     const size_t before = program->trace().size();
     ASSERT_TRUE(program->clickCentre(placedLayout(layoutFile(), screen.layout).control("Exit")));
