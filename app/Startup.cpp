@@ -6,16 +6,20 @@
 #include "framework/Properties.h"
 #include "log/Log.h"
 #include "os/Files.h"
+#include "os/InstanceLock.h"
 #include "os/Monitors.h"
 #include "os/Paths.h"
 #include "os/Process.h"
+#include "os/UserNotice.h"
 #include "os/WindowDecoration.h"
+#include "shot/ShotRing.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,29 @@ std::string joinCommandLine(int argc, char** argv)
         line += argv[i];
     }
     return line;
+}
+
+// [one instance] -----------------------------------------------------------
+
+bool claimSingleInstance()
+{
+    // Held until the process ends, however it ends.
+    static std::unique_ptr<os::InstanceLock> held;
+    if (held)
+        return true;
+    std::string program;
+    const std::string folder = os::modulePath(program) ? folderOf(program) : std::string();
+    os::InstanceLock::Outcome outcome = os::InstanceLock::Outcome::Unavailable;
+    held = os::InstanceLock::claim(shot::ringName(), folder.empty() ? "." : folder, outcome);
+    return outcome != os::InstanceLock::Outcome::HeldElsewhere;
+}
+
+void reportAlreadyRunning()
+{
+    static const char* const message = "drawdrill is already running";
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    os::showUserNotice("drawdrill", std::string(message) + ".", os::NoticeKind::Information);
 }
 
 // [directory and window] -----------------------------------------------------

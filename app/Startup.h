@@ -44,6 +44,17 @@ void clearStartFlags();
 // command line parseStartFlags takes.
 std::string joinCommandLine(int argc, char** argv);
 
+// Claims the one-drill-per-ring lock for the rest of the run (os/InstanceLock.h,
+// on the ring shot::ringName() names, beside the running program). False when
+// another drill holds it: the caller reports that and ends before it opens the
+// ring or writes a file. A lock that cannot be made (a folder it cannot
+// write) does not keep the drill from running.
+bool claimSingleInstance();
+
+// "drawdrill is already running" on the standard error stream and, on
+// Windows, in a message box (os/UserNotice.h).
+void reportAlreadyRunning();
+
 // Makes the running program's folder the working directory. Logs "Unable to
 // get module filename" or "Unable to set working directory" and returns false
 // on failure.

@@ -18,6 +18,12 @@ int main(int argc, char** argv)
     Log::holdPage(true);
     startEventTrace();
     const unsigned flags = parseStartFlags(joinCommandLine(argc, argv));
+    // A second start leaves the first one's ring, options and log alone.
+    if (!claimSingleInstance())
+    {
+        reportAlreadyRunning();
+        return 0;
+    }
 
     std::shared_ptr<GlobalSettings> settings = GlobalSettings::create(rangeSettingsPath);
     GlobalSettings::setInstance(settings);

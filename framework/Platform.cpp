@@ -11,6 +11,7 @@
 #include "framework/PlatformKeys.h"
 #include "framework/PlatformWindow.h"
 #include "framework/Properties.h"
+#include "framework/StartupFailure.h"
 #include "os/Clock.h"
 #include "os/Libraries.h"
 #include "os/Signals.h"
@@ -148,6 +149,24 @@ void useFramebufferExtensionEntryPoints()
     __glewIsFramebuffer = __glewIsFramebufferEXT;
     __glewIsRenderbuffer = __glewIsRenderbufferEXT;
     __glewRenderbufferStorage = __glewRenderbufferStorageEXT;
+}
+
+void requireOpenGL21()
+{
+    const std::string shortfall = openGLShortfall(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                                                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // The entry points the engine calls first, in case a driver names a
+    // version it does not deliver.
+    const bool entryPoints = glCreateShader != nullptr && glShaderSource != nullptr &&
+                             glUseProgram != nullptr && glGenBuffers != nullptr &&
+                             glVertexAttribPointer != nullptr;
+    if (!shortfall.empty())
+        failStartup("engine::initializeGL", shortfall);
+    if (!entryPoints)
+        failStartup(
+            "engine::initializeGL",
+            "This computer's graphics driver names OpenGL 2.1 but lacks its shader functions. drawdrill "
+            "needs OpenGL 2.1 or later: install the graphics card maker's driver.");
 }
 
 void applySwapInterval()
@@ -298,6 +317,10 @@ void initializeGL(WindowCreationParams& params)
         ENGINE_ERROR("Failed to create OpenGL context.");
     if (SDL_GL_MakeCurrent(state.window, state.context) != 0)
         ENGINE_ERROR("Failed to make the window current.");
+    // A driver below 2.1 (Windows' own 1.1 driver, a remote desktop) makes
+    // a context all the same, and the first shader call would go through a
+    // null entry point; it is said plainly instead.
+    requireOpenGL21();
 
     applySwapInterval();
     useFramebufferExtensionEntryPoints();
@@ -342,6 +365,13 @@ Platform* Platform::create(Game* game)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is the game's decision, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows: the window's size and position, the monitors' and the mouse's
+    // all in physical pixels at any display scaling, as the manifest asks
+    // for before SDL starts (these cover a start without it). The window
+    // then covers its monitor pixel for pixel instead of being drawn at a
+    // scaled size and stretched.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         ENGINE_ERROR("Failed to register window class.");
     state.videoStarted = true;
