@@ -55,6 +55,8 @@ protected:
         testsupport::setEnvironment("WINEDEBUG", "-all");
         testsupport::setEnvironment("WINEDLLOVERRIDES", "mscoree,mshtml=");
         testsupport::setEnvironment("WINEARCH", "win64");
+        // No message box may wait for a click that never comes.
+        testsupport::setEnvironment("DRAWDRILL_NO_DIALOG", "1");
         ASSERT_EQ(display.run({"wineboot", "-i"}), 0) << "Wine could not make its prefix";
         program = std::make_unique<Program>(*installation, display, "drawdrill-e2e-windows");
     }
@@ -98,6 +100,14 @@ TEST_F(WindowsRoundTest, OptionsSavedWithCrLfThenARoundOfTwoHitsIsTimedAndThePro
     ASSERT_GE(program->waitForTrace("screen MainMenu", WineStartTimeoutMs), 0)
         << "the title screen never came";
     ASSERT_TRUE(program->findWindow(WineStepTimeoutMs)) << "no window titled Drawdrill";
+
+    // A second start while this drill runs ends at once with status 0 and
+    // leaves the ring to this one: the camera's shot below still reaches it.
+    Program second(*installation, display, program->shmName());
+    ASSERT_TRUE(second.start({"TestMode"}));
+    EXPECT_EQ(second.wait(WineStartTimeoutMs), 0) << "the second start did not end with status 0";
+    EXPECT_NE(second.standardError().find("drawdrill is already running"), std::string::npos)
+        << second.standardError();
 
     // Two shooters set on the options screen, saved on leaving it. The
     // camera's shot (through the named mapping) opens it, as a click.
@@ -164,6 +174,23 @@ TEST_F(WindowsRoundTest, OptionsSavedWithCrLfThenARoundOfTwoHitsIsTimedAndThePro
     ASSERT_TRUE(program->clickCentre(title.control("Back")));
     EXPECT_EQ(program->wait(WineStepTimeoutMs), 0) << "drawdrill.exe did not end with status 0";
     EXPECT_GE(program->findTrace("quit"), 0);
+}
+
+TEST_F(WindowsRoundTest, ADriverBelowOpenGL21IsNamedAndTheProgramEndsWithoutAWindow)
+{
+    // Wine draws through the host's Mesa, told here to offer OpenGL 1.4.
+    ASSERT_TRUE(testsupport::setEnvironment("MESA_GL_VERSION_OVERRIDE", "1.4"));
+    ASSERT_TRUE(program->start({"TestMode"}));
+    const int status = program->wait(WineStartTimeoutMs);
+    testsupport::unsetEnvironment("MESA_GL_VERSION_OVERRIDE");
+    EXPECT_EQ(status, 255) << "the engine's error status";
+    const std::string output = program->standardError();
+    EXPECT_NE(output.find("offers OpenGL 1.4. drawdrill needs OpenGL 2.1 or later."), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("message box not shown (DRAWDRILL_NO_DIALOG): drawdrill cannot start"),
+              std::string::npos)
+        << output;
+    EXPECT_LT(program->findTrace("screen"), 0);
 }
 
 } // namespace
