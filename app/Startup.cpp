@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "config/EventTrace.h"
 #include "config/INIReader.h"
 #include "framework/Image.h"
 #include "framework/Platform.h"
@@ -29,6 +30,8 @@ namespace
 {
 
 unsigned flagsSet = 0;
+// The monitor choice made at start, which drillMonitor makes again.
+bool secondaryChosen = false;
 
 std::vector<std::string> splitAtBlanks(const std::string& text)
 {
@@ -194,6 +197,14 @@ void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height)
     os::primaryMonitorSize(width, height);
     if (useSecondary)
         findSecondaryMonitor(x, y, width, height);
+    secondaryChosen = useSecondary;
+}
+
+bool drillMonitor(int& x, int& y, int& width, int& height)
+{
+    chooseMonitor(secondaryChosen, x, y, width, height);
+    traceEvent("monitor %d %d %d %d", x, y, width, height);
+    return width > 0 && height > 0;
 }
 
 std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int x, int y, int screenWidth,

@@ -71,6 +71,12 @@ bool findSecondaryMonitor(const std::vector<os::MonitorInfo>& monitors, int& x, 
 // size, or the secondary display's when useSecondary is on and one exists.
 void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height);
 
+// The monitor the drill's window belongs on, asked afresh (a projector may
+// have come back, or the resolution changed): the same choice chooseMonitor
+// made at start. Writes "monitor X Y W H" to the event trace each time. For
+// engine::Platform::keepOnMonitor, outside TestMode.
+bool drillMonitor(int& x, int& y, int& width, int& height);
+
 // Writes the start-up geometry into the configuration's "window" namespace:
 // 1280 x 720 with the test-mode flag, else the screen size (plus 2 in each
 // direction with "borderfix"), and x, y, screenWidth, screenHeight. Returns

@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     else
     {
         decorateWindow(menu->title());
+        // On the range the window is the projector's picture: it stays there.
+        if (!(flags & StartFlagTestMode))
+            engine::Platform::keepOnMonitor(drillMonitor);
         exitCode = platform->messageLoop();
         if (exitCode != 0)
             logError("System configuration error");

@@ -9,8 +9,12 @@
 #include "tests/support/Environment.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 namespace e2e
 {
@@ -191,6 +195,96 @@ TEST_F(WindowsRoundTest, ADriverBelowOpenGL21IsNamedAndTheProgramEndsWithoutAWin
               std::string::npos)
         << output;
     EXPECT_LT(program->findTrace("screen"), 0);
+}
+
+// The names of a zip archive's entries, from its central directory.
+std::set<std::string> zipEntries(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string zip = whole.str();
+    const auto u16 = [&](size_t at)
+    { return static_cast<uint32_t>(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8); };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::set<std::string> names;
+    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > zip.size())
+        return names;
+    size_t at = u32(end + 16);
+    for (uint32_t i = 0, count = u16(end + 10); i < count && at + 46 <= zip.size(); ++i)
+    {
+        if (u32(at) != 0x02014b50)
+            break;
+        const size_t nameLength = u16(at + 28);
+        names.insert(zip.substr(at + 46, nameLength));
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+    return names;
+}
+
+TEST(WindowsZip, IsLeanCarriesEveryLicenceAndReadmeAndKeepsTheDebugInformationApart)
+{
+    if (!windowsBuildPresent())
+        GTEST_SKIP() << "no Windows build given (DRAWDRILL_WINDOWS_PROGRAM_DIR)";
+    const std::filesystem::path folder = DRAWDRILL_WINDOWS_PROGRAM_DIR;
+    const std::filesystem::path zip = folder.parent_path() / "drawdrill-win64.zip";
+    const std::filesystem::path debugZip = folder.parent_path() / "drawdrill-win64-debug.zip";
+    ASSERT_TRUE(std::filesystem::is_regular_file(zip));
+    EXPECT_LE(std::filesystem::file_size(zip), 9000000u);
+
+    const std::set<std::string> entries = zipEntries(zip.string());
+    ASSERT_GT(entries.size(), 20u) << "the zip's directory did not read";
+    for (const char* expected :
+         {"drawdrill/drawdrill.exe", "drawdrill/camsim.exe", "drawdrill/README.txt",
+          "drawdrill/licenses/zlib/LICENSE", "drawdrill/licenses/libpng/LICENSE",
+          "drawdrill/licenses/libogg/COPYING", "drawdrill/licenses/libvorbis/COPYING",
+          "drawdrill/licenses/tinyxml2/LICENSE.txt", "drawdrill/licenses/glew/LICENSE.txt",
+          "drawdrill/licenses/sdl2/LICENSE.txt", "drawdrill/licenses/openal-soft/COPYING",
+          "drawdrill/licenses/gcc-runtime/copyright", "drawdrill/licenses/gcc-runtime/GPL-3",
+          "drawdrill/licenses/winpthreads/copyright"})
+        EXPECT_EQ(entries.count(expected), 1u) << expected;
+    for (const char* library :
+         {"zlib", "libpng", "libogg", "libvorbis", "tinyxml2", "glew", "sdl2", "openal-soft"})
+        EXPECT_EQ(entries.count(std::string("drawdrill/licenses/") + library + "/copyright"), 1u)
+            << library << ": the Debian copyright file";
+    for (const std::string& entry : entries)
+    {
+        EXPECT_EQ(entry.find(".debug"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("Log.html"), std::string::npos) << entry;
+    }
+
+    // The texts are the real ones, not empty files.
+    const auto text = [&](const std::string& relative)
+    {
+        std::ifstream in(folder / relative, std::ios::binary);
+        std::stringstream whole;
+        whole << in.rdbuf();
+        return whole.str();
+    };
+    EXPECT_NE(text("licenses/openal-soft/COPYING").find("GNU LIBRARY GENERAL PUBLIC LICENSE"),
+              std::string::npos);
+    EXPECT_NE(text("licenses/gcc-runtime/copyright").find("GCC RUNTIME LIBRARY EXCEPTION"),
+              std::string::npos);
+    const std::string readme = text("README.txt");
+    EXPECT_NE(readme.find("Installing\r\n"), std::string::npos) << "README.txt in CR LF";
+    EXPECT_EQ(readme.find('@'), std::string::npos) << "README.txt names its version";
+
+    // Every shipped binary is stripped and links to its debug file, which
+    // is in the debug zip.
+    const std::set<std::string> debugEntries = zipEntries(debugZip.string());
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = file.path().filename().string();
+        if (file.path().extension() != ".exe" && file.path().extension() != ".dll")
+            continue;
+        std::string sections;
+        ASSERT_EQ(runProgram({DRAWDRILL_MINGW_OBJDUMP, "-h", file.path().string()}, 30000, &sections), 0)
+            << name;
+        EXPECT_EQ(sections.find(".debug_"), std::string::npos) << name << " still holds debug sections";
+        EXPECT_NE(sections.find(".gnu_debuglink"), std::string::npos) << name;
+        EXPECT_EQ(debugEntries.count("drawdrill-debug/" + name + ".debug"), 1u) << name;
+    }
 }
 
 } // namespace

@@ -351,4 +351,76 @@ TEST_F(ProgramRun, TheWindowIsPerMonitorDpiAware)
     EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(context), DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
+// The window's client area in desktop pixels.
+RECT clientOnScreen(HWND window)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    POINT corner = {0, 0};
+    ClientToScreen(window, &corner);
+    OffsetRect(&client, corner.x, corner.y);
+    return client;
+}
+
+std::string text(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+           "x" + std::to_string(r.bottom - r.top);
+}
+
+TEST_F(ProgramRun, OnTheRangeTheWindowCoversItsMonitorAboveTheTaskbarAndComesBackThere)
+{
+    install(temp.path + "Drawdrill\\");
+    ASSERT_TRUE(start(""));
+    ASSERT_TRUE(waitForTrace("screen MainMenu", 90000)) << read(errors);
+    HWND window = FindWindowW(L"engine", nullptr);
+    ASSERT_NE(window, nullptr);
+    // The primary monitor, in physical pixels.
+    const RECT monitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const auto covers = [&]()
+    {
+        const RECT now = clientOnScreen(window);
+        return EqualRect(&now, &monitor) != FALSE;
+    };
+    const auto waitUntilCovered = [&]()
+    {
+        for (int waited = 0; waited < 10000 && !covers(); waited += 50)
+            Sleep(50);
+        return covers();
+    };
+    ASSERT_TRUE(waitUntilCovered()) << text(clientOnScreen(window)) << " against " << text(monitor);
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) << "not above other windows";
+
+    // Moved away (by a careless click, by the system): back on its monitor.
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_TRUE(waitUntilCovered()) << "still at " << text(clientOnScreen(window));
+
+    // A display change makes it look for its monitor again.
+    const auto monitorLines = [&]()
+    {
+        const std::string lines = read(trace);
+        size_t count = 0;
+        for (size_t at = lines.find(" monitor "); at != std::string::npos;
+             at = lines.find(" monitor ", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = monitorLines();
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32,
+                        MAKELPARAM(monitor.right - monitor.left, monitor.bottom - monitor.top),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+    size_t after = before;
+    for (int waited = 0; waited < 10000 && after == before; waited += 50)
+    {
+        Sleep(50);
+        after = monitorLines();
+    }
+    EXPECT_GT(after, before) << "no new look for the monitor after WM_DISPLAYCHANGE";
+    const std::string expected =
+        " monitor 0 0 " + std::to_string(monitor.right) + " " + std::to_string(monitor.bottom);
+    EXPECT_NE(read(trace).find(expected), std::string::npos) << read(trace);
+    EXPECT_TRUE(covers());
+}
+
 } // namespace
