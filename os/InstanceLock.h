@@ -5,8 +5,10 @@
 // named mutex of the session, named after the shot ring, so drills on other
 // rings (tests, a second range on one PC) do not meet; the system drops it
 // with the process however that ends. On Linux it is an advisory lock on a
-// file beside the program, which the kernel likewise drops with the process;
-// programs the drill starts do not inherit it.
+// file beside the program (in the user's runtime folder, $XDG_RUNTIME_DIR,
+// named after the program's folder, when that folder cannot be written),
+// which the kernel likewise drops with the process; programs the drill
+// starts do not inherit it.
 
 #include <memory>
 #include <string>

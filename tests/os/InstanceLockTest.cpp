@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -83,18 +84,37 @@ TEST_F(InstanceLockTest, DrillsOnAnotherRingOrInAnotherFolderDoNotMeet)
 }
 
 #if !defined(_WIN32)
-TEST_F(InstanceLockTest, AFolderItCannotWriteGivesNoAnswerAndAChildDoesNotInheritTheLock)
+TEST_F(InstanceLockTest, AFolderItCannotWriteLocksInTheRuntimeFolderElseGivesNoAnswer)
 {
-    if (geteuid() != 0)
-    {
-        const std::filesystem::path closed = folder / "closed";
-        std::filesystem::create_directories(closed);
-        std::filesystem::permissions(closed,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        Outcome outcome = Outcome::Claimed;
-        EXPECT_FALSE(claim(outcome, ring, closed));
-        EXPECT_EQ(outcome, Outcome::Unavailable);
-    }
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes every folder";
+    const std::filesystem::path closed = folder / "closed";
+    const std::filesystem::path runtime = folder / "runtime";
+    std::filesystem::create_directories(closed);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(closed,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    Outcome first = Outcome::Unavailable;
+    std::unique_ptr<os::InstanceLock> holder = claim(first, ring, closed);
+    Outcome second = Outcome::Claimed;
+    std::unique_ptr<os::InstanceLock> other = claim(second, ring, closed);
+    unsetenv("XDG_RUNTIME_DIR");
+    Outcome without = Outcome::Claimed;
+    std::unique_ptr<os::InstanceLock> none = claim(without, ring, closed);
+    if (saved != nullptr)
+        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+
+    EXPECT_EQ(first, Outcome::Claimed);
+    EXPECT_EQ(second, Outcome::HeldElsewhere);
+    EXPECT_EQ(without, Outcome::Unavailable) << "no runtime folder: no answer, and the drill runs";
+}
+
+TEST_F(InstanceLockTest, AMissingFolderGivesNoAnswerAndAChildDoesNotInheritTheLock)
+{
     Outcome missing = Outcome::Claimed;
     EXPECT_FALSE(claim(missing, ring, folder / "no" / "such"));
     EXPECT_EQ(missing, Outcome::Unavailable);
