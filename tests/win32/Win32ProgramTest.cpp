@@ -198,6 +198,32 @@ struct ProgramRun : ::testing::Test
         return false;
     }
 
+    // The drill's window: of class "engine" and of the process started here
+    // (other tests may have theirs open at the same time); nullptr when none.
+    HWND programWindow() const
+    {
+        struct Search
+        {
+            DWORD process;
+            HWND found;
+        } search = {process.dwProcessId, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM parameter) -> BOOL
+            {
+                Search* search = reinterpret_cast<Search*>(parameter);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t className[32] = {};
+                GetClassNameW(window, className, 32);
+                if (owner != search->process || std::wstring(className) != L"engine")
+                    return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
     bool ringExists() const
     {
         HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, wide(ring).c_str());
@@ -342,11 +368,8 @@ TEST_F(ProgramRun, TheWindowIsPerMonitorDpiAware)
     install(temp.path + "Drawdrill\\");
     ASSERT_TRUE(start("TestMode"));
     ASSERT_TRUE(waitForTrace("screen MainMenu", 90000)) << read(errors);
-    HWND window = FindWindowW(L"engine", nullptr);
+    HWND window = programWindow();
     ASSERT_NE(window, nullptr) << "no window of class engine";
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    EXPECT_EQ(owner, process.dwProcessId);
     const DPI_AWARENESS_CONTEXT context = GetWindowDpiAwarenessContext(window);
     EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(context), DPI_AWARENESS_PER_MONITOR_AWARE);
 }
@@ -373,8 +396,8 @@ TEST_F(ProgramRun, OnTheRangeTheWindowCoversItsMonitorAboveTheTaskbarAndComesBac
     install(temp.path + "Drawdrill\\");
     ASSERT_TRUE(start(""));
     ASSERT_TRUE(waitForTrace("screen MainMenu", 90000)) << read(errors);
-    HWND window = FindWindowW(L"engine", nullptr);
-    ASSERT_NE(window, nullptr);
+    HWND window = programWindow();
+    ASSERT_NE(window, nullptr) << "no window of class engine";
     // The primary monitor, in physical pixels.
     const RECT monitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const auto covers = [&]()
