@@ -1,6 +1,7 @@
-// The entry sequence: start flags, range settings (read before the working
-// directory moves), working directory, monitor, application object, window,
-// message loop, and on the way out the log and the launcher.
+// The entry sequence: start flags, one drill at a time, range settings (read
+// before the working directory moves), working directory, monitor,
+// application object, window (kept on its monitor on the range), message
+// loop, and on the way out the log and the launcher.
 
 #include "app/MenuMain.h"
 #include "app/Startup.h"
