@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "config/DataFolder.h"
+#include "config/EventTrace.h"
 #include "config/INIReader.h"
 #include "config/Options.h"
 #include "framework/Image.h"
@@ -10,15 +11,19 @@
 #include "framework/Properties.h"
 #include "log/Log.h"
 #include "os/Files.h"
+#include "os/InstanceLock.h"
 #include "os/Paths.h"
 #include "os/Process.h"
+#include "os/UserNotice.h"
 #include "os/WindowDecoration.h"
+#include "shot/ShotRing.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,8 @@ namespace
 {
 
 unsigned flagsSet = 0;
+// The monitor choice made at start, which drillMonitor makes again.
+bool secondaryChosen = false;
 
 std::vector<std::string> splitAtBlanks(const std::string& text)
 {
@@ -116,6 +123,29 @@ std::string joinCommandLine(int argc, char** argv)
         line += argv[i];
     }
     return line;
+}
+
+// [one instance] -----------------------------------------------------------
+
+bool claimSingleInstance()
+{
+    // Held until the process ends, however it ends.
+    static std::unique_ptr<os::InstanceLock> held;
+    if (held)
+        return true;
+    std::string program;
+    const std::string folder = os::modulePath(program) ? folderOf(program) : std::string();
+    os::InstanceLock::Outcome outcome = os::InstanceLock::Outcome::Unavailable;
+    held = os::InstanceLock::claim(shot::ringName(), folder.empty() ? "." : folder, outcome);
+    return outcome != os::InstanceLock::Outcome::HeldElsewhere;
+}
+
+void reportAlreadyRunning()
+{
+    static const char* const message = "drawdrill is already running";
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    os::showUserNotice("drawdrill", std::string(message) + ".", os::NoticeKind::Information);
 }
 
 // [directory and window] -----------------------------------------------------
@@ -247,6 +277,14 @@ void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height)
     engine::primaryMonitorSize(width, height);
     if (useSecondary)
         findSecondaryMonitor(x, y, width, height);
+    secondaryChosen = useSecondary;
+}
+
+bool drillMonitor(int& x, int& y, int& width, int& height)
+{
+    chooseMonitor(secondaryChosen, x, y, width, height);
+    traceEvent("monitor %d %d %d %d", x, y, width, height);
+    return width > 0 && height > 0;
 }
 
 std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int x, int y, int screenWidth,

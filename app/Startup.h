@@ -44,6 +44,17 @@ void clearStartFlags();
 // command line parseStartFlags takes.
 std::string joinCommandLine(int argc, char** argv);
 
+// Claims the one-drill-per-ring lock for the rest of the run (os/InstanceLock.h,
+// on the ring shot::ringName() names, beside the running program). False when
+// another drill holds it: the caller reports that and ends before it opens the
+// ring or writes a file. A lock that cannot be made (a folder it cannot
+// write) does not keep the drill from running.
+bool claimSingleInstance();
+
+// "drawdrill is already running" on the standard error stream and, on
+// Windows, in a message box (os/UserNotice.h).
+void reportAlreadyRunning();
+
 // Makes the running program's folder the working directory. Logs "Unable to
 // get module filename" or "Unable to set working directory" and returns false
 // on failure.
@@ -69,6 +80,12 @@ bool findSecondaryMonitor(const std::vector<engine::MonitorInfo>& monitors, int&
 // The window geometry of the entry sequence: (0, 0) and the primary display's
 // size, or the secondary display's when useSecondary is on and one exists.
 void chooseMonitor(bool useSecondary, int& x, int& y, int& width, int& height);
+
+// The monitor the drill's window belongs on, asked afresh (a projector may
+// have come back, or the resolution changed): the same choice chooseMonitor
+// made at start. Writes "monitor X Y W H" to the event trace each time. For
+// engine::Platform::keepOnMonitor, outside TestMode.
+bool drillMonitor(int& x, int& y, int& width, int& height);
 
 // Writes the start-up geometry into the configuration's "window" namespace:
 // 1280 x 720 with the test-mode flag, else the screen size (plus 2 in each

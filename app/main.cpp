@@ -1,6 +1,7 @@
-// The entry sequence: start flags, range settings (read before the working
-// directory moves), working directory, monitor, application object, window,
-// message loop, and on the way out the log and the launcher.
+// The entry sequence: start flags, one drill at a time, range settings (read
+// before the working directory moves), working directory, monitor,
+// application object, window (kept on its monitor on the range), message
+// loop, and on the way out the log and the launcher.
 
 #include "app/MenuMain.h"
 #include "app/Startup.h"
@@ -19,6 +20,12 @@ int main(int argc, char** argv)
     Log::holdPage(true);
     startEventTrace();
     const unsigned flags = parseStartFlags(joinCommandLine(argc, argv));
+    // A second start leaves the first one's ring, options and log alone.
+    if (!claimSingleInstance())
+    {
+        reportAlreadyRunning();
+        return 0;
+    }
 
     std::shared_ptr<GlobalSettings> settings = GlobalSettings::create(rangeSettingsPath);
     GlobalSettings::setInstance(settings);
@@ -58,6 +65,9 @@ int main(int argc, char** argv)
     else
     {
         decorateWindow(menu->title());
+        // On the range the window is the projector's picture: it stays there.
+        if (!(flags & StartFlagTestMode))
+            engine::Platform::keepOnMonitor(drillMonitor);
         exitCode = platform->messageLoop();
         if (exitCode != 0)
             logError("System configuration error");

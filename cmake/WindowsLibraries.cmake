@@ -6,6 +6,29 @@ if(NOT DRAWDRILL_WIN_PREFIX OR NOT EXISTS ${DRAWDRILL_WIN_PREFIX}/.complete)
 endif()
 set(DRAWDRILL_WIN_PREFIX ${DRAWDRILL_WIN_PREFIX} CACHE PATH "Windows libraries (scripts/windows-deps.sh)")
 
+# A changed recipe builds the libraries into a new folder; what an earlier
+# configure found in the old one (import libraries, GoogleTest's package)
+# is forgotten, or the build would go on linking the old set.
+# (A cache from before this rule knows the old folder by SDL's library.)
+set(_old_prefix "")
+if(DEFINED CACHE{DRAWDRILL_WIN_PREFIX_USED})
+  set(_old_prefix ${DRAWDRILL_WIN_PREFIX_USED})
+elseif(DEFINED CACHE{DRAWDRILL_WIN_LIB_SDL2} AND DRAWDRILL_WIN_LIB_SDL2)
+  get_filename_component(_old_prefix ${DRAWDRILL_WIN_LIB_SDL2} DIRECTORY)
+  get_filename_component(_old_prefix ${_old_prefix} DIRECTORY)
+endif()
+if(_old_prefix AND NOT _old_prefix STREQUAL DRAWDRILL_WIN_PREFIX)
+  get_cmake_property(_entries CACHE_VARIABLES)
+  foreach(_entry IN LISTS _entries)
+    get_property(_value CACHE ${_entry} PROPERTY VALUE)
+    string(FIND "${_value}" "${_old_prefix}" _at)
+    if(_at GREATER_EQUAL 0)
+      unset(${_entry} CACHE)
+    endif()
+  endforeach()
+endif()
+set(DRAWDRILL_WIN_PREFIX_USED ${DRAWDRILL_WIN_PREFIX} CACHE INTERNAL "The library folder the cached finds come from")
+
 # Libraries a test declares by their plain name (vorbisenc), and the
 # header-only ones (utfcpp), found where Linux finds them in /usr/include.
 link_directories(${DRAWDRILL_WIN_PREFIX}/lib)

@@ -1,7 +1,15 @@
 # The Windows program folder: the camera simulator beside the program, every
 # DLL the two load (the cross-built libraries and the mingw runtime), and the
-# folder zipped as <build>/drawdrill-win64.zip for a range PC.
+# folder zipped as <build>/drawdrill-win64.zip for a range PC: every binary
+# stripped (the debug information in <build>/drawdrill-debug/, zipped as
+# drawdrill-win64-debug.zip), the licence texts of what it ships in
+# licenses/, and README.txt for the range PC.
 find_program(DRAWDRILL_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+find_program(DRAWDRILL_OBJCOPY NAMES x86_64-w64-mingw32-objcopy REQUIRED)
+set(DRAWDRILL_DEBUG_DIR ${CMAKE_BINARY_DIR}/drawdrill-debug)
+# The range PC's README, with its version, in Notepad's line ends.
+include(${PROJECT_SOURCE_DIR}/cmake/Version.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 get_filename_component(_gcc_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE _libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -24,9 +32,17 @@ add_custom_command(OUTPUT ${_stamp}
                            -DOBJDUMP=${DRAWDRILL_OBJDUMP}
                            -DSYSTEM_DLLS=${PROJECT_SOURCE_DIR}/cmake/WindowsSystemDlls.txt
                            -P ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake
+                   COMMAND ${CMAKE_COMMAND} -DFOLDER=${DRAWDRILL_PROGRAM_DIR} -DDEBUG=${DRAWDRILL_DEBUG_DIR}
+                           -DOBJCOPY=${DRAWDRILL_OBJCOPY} -DOBJDUMP=${DRAWDRILL_OBJDUMP}
+                           -P ${PROJECT_SOURCE_DIR}/cmake/WindowsStrip.cmake
+                   COMMAND ${CMAKE_COMMAND} -E rm -rf ${DRAWDRILL_PROGRAM_DIR}/licenses
+                   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DRAWDRILL_WIN_PREFIX}/share/licenses/drawdrill
+                           ${DRAWDRILL_PROGRAM_DIR}/licenses
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/README.txt ${DRAWDRILL_PROGRAM_DIR}/README.txt
                    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
                    DEPENDS ${_runtime_depends} ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake
                            ${PROJECT_SOURCE_DIR}/cmake/WindowsSystemDlls.txt
+                           ${PROJECT_SOURCE_DIR}/cmake/WindowsStrip.cmake ${CMAKE_BINARY_DIR}/README.txt
                    COMMENT "program folder: camsim.exe and the DLLs" VERBATIM)
 add_custom_target(drawdrill_runtime ALL DEPENDS ${_stamp})
 add_dependencies(drawdrill_runtime drawdrill_data)
@@ -37,9 +53,13 @@ string(REPLACE ";" "\n" _search_text "${_dll_search}")
 file(WRITE ${CMAKE_BINARY_DIR}/dll-search.txt "${_search_text}\n")
 
 set(DRAWDRILL_ZIP ${CMAKE_BINARY_DIR}/drawdrill-win64.zip)
+set(DRAWDRILL_DEBUG_ZIP ${CMAKE_BINARY_DIR}/drawdrill-win64-debug.zip)
+# 9 MB: what a range PC's zip may weigh.
 add_custom_target(drawdrill_zip ALL
                   COMMAND ${CMAKE_COMMAND} -DFOLDER=${DRAWDRILL_PROGRAM_DIR} -DZIP=${DRAWDRILL_ZIP}
+                          -DMAX_BYTES=9000000 -P ${PROJECT_SOURCE_DIR}/cmake/WindowsZip.cmake
+                  COMMAND ${CMAKE_COMMAND} -DFOLDER=${DRAWDRILL_DEBUG_DIR} -DZIP=${DRAWDRILL_DEBUG_ZIP}
                           -P ${PROJECT_SOURCE_DIR}/cmake/WindowsZip.cmake
-                  BYPRODUCTS ${DRAWDRILL_ZIP}
-                  COMMENT "drawdrill-win64.zip" VERBATIM)
+                  BYPRODUCTS ${DRAWDRILL_ZIP} ${DRAWDRILL_DEBUG_ZIP}
+                  COMMENT "drawdrill-win64.zip and drawdrill-win64-debug.zip" VERBATIM)
 add_dependencies(drawdrill_zip drawdrill_runtime)

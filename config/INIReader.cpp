@@ -163,6 +163,173 @@ private:
     size_t size_;
     size_t position_ = 0;
 };
+
+// Follows the bytes of an 8-bit file as UTF-8, line by line, and keeps the
+// number of the first line holding a byte sequence that is not UTF-8 (text
+// saved in a Windows code page, say). The bytes are fed as the file holds
+// them, so a character split where a long line is cut is still whole.
+class Utf8Check
+{
+public:
+    void feed(const std::string& line, std::int32_t lineNumber)
+    {
+        for (char c : line)
+            feed(static_cast<unsigned char>(c), lineNumber);
+    }
+    // At the end of the text: a sequence left open is not UTF-8 either.
+    void finish(std::int32_t lineNumber)
+    {
+        if (pending_ > 0)
+            mark(lineNumber);
+    }
+    std::int32_t firstBadLine() const { return firstBadLine_; }
+
+private:
+    void feed(unsigned char c, std::int32_t lineNumber)
+    {
+        if (pending_ > 0)
+        {
+            if ((c & 0xC0) == 0x80)
+            {
+                codePoint_ = (codePoint_ << 6) | (c & 0x3F);
+                if (--pending_ == 0 && (codePoint_ < minimum_ || codePoint_ > 0x10FFFF ||
+                                        (codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF)))
+                    mark(lineNumber);
+                return;
+            }
+            pending_ = 0;
+            mark(lineNumber);
+        }
+        if (c < 0x80)
+            return;
+        if (c >= 0xC2 && c <= 0xDF)
+            start(c & 0x1F, 1, 0x80);
+        else if (c >= 0xE0 && c <= 0xEF)
+            start(c & 0x0F, 2, 0x800);
+        else if (c >= 0xF0 && c <= 0xF4)
+            start(c & 0x07, 3, 0x10000);
+        else
+            mark(lineNumber);
+    }
+    void start(std::uint32_t bits, int pending, std::uint32_t minimum)
+    {
+        codePoint_ = bits;
+        pending_ = pending;
+        minimum_ = minimum;
+    }
+    void mark(std::int32_t lineNumber)
+    {
+        if (firstBadLine_ == 0)
+            firstBadLine_ = lineNumber;
+    }
+
+    std::uint32_t codePoint_ = 0;
+    std::uint32_t minimum_ = 0;
+    int pending_ = 0;
+    std::int32_t firstBadLine_ = 0;
+};
+
+void appendUtf8(std::string& out, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+    {
+        out += static_cast<char>(codePoint);
+    }
+    else if (codePoint < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else if (codePoint < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+enum class Utf16
+{
+    None,
+    LittleEndian,
+    BigEndian
+};
+
+// Notepad's "Unicode" and "Unicode big endian" files start with a UTF-16
+// byte order mark.
+Utf16 utf16ByteOrder(const unsigned char* bytes, size_t size)
+{
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return Utf16::LittleEndian;
+    if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return Utf16::BigEndian;
+    return Utf16::None;
+}
+
+// UTF-16 text after its byte order mark, as UTF-8. An unpaired surrogate, or
+// a last byte without its partner, becomes U+FFFD; the number of the first
+// line holding one goes to badLine (0 when there is none).
+std::string decodeUtf16(const unsigned char* bytes, size_t size, Utf16 order, std::int32_t& badLine)
+{
+    std::string out;
+    out.reserve(size);
+    badLine = 0;
+    std::int32_t line = 1;
+    const auto unitAt = [&](size_t i)
+    {
+        return order == Utf16::LittleEndian ? static_cast<std::uint32_t>(bytes[i] | bytes[i + 1] << 8)
+                                            : static_cast<std::uint32_t>(bytes[i] << 8 | bytes[i + 1]);
+    };
+    const auto bad = [&]()
+    {
+        appendUtf8(out, 0xFFFD);
+        if (badLine == 0)
+            badLine = line;
+    };
+    size_t i = 2;
+    while (i + 1 < size)
+    {
+        std::uint32_t unit = unitAt(i);
+        i += 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size && unitAt(i) >= 0xDC00 && unitAt(i) <= 0xDFFF)
+        {
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i) - 0xDC00));
+            i += 2;
+        }
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+        {
+            bad();
+        }
+        else
+        {
+            appendUtf8(out, unit);
+            if (unit == '\n')
+                ++line;
+        }
+    }
+    if (i < size)
+        bad();
+    return out;
+}
+
+void reportUndecodable(const char* source, Utf16 order, std::int32_t line)
+{
+    if (line == 0)
+        return;
+    if (order == Utf16::None)
+        logError("Text that is not UTF-8 in %s, line %d: save the file as UTF-8 or Unicode", source,
+                 static_cast<int>(line));
+    else
+        logError("Text that is not UTF-16 in %s, line %d: read as the replacement character", source,
+                 static_cast<int>(line));
+}
 } // namespace
 
 std::string INIReader::ComposeKey(const std::string& section, const std::string& name, bool fold)
@@ -171,8 +338,9 @@ std::string INIReader::ComposeKey(const std::string& section, const std::string&
     return fold ? foldToLower(std::move(key)) : key;
 }
 
-template <typename LineSource> void INIReader::parse(LineSource& source)
+template <typename LineSource> std::int32_t INIReader::parse(LineSource& source)
 {
+    Utf8Check utf8;
     std::string line;
     std::string section;
     std::string previousName;
@@ -181,6 +349,7 @@ template <typename LineSource> void INIReader::parse(LineSource& source)
     while (source.next(line))
     {
         ++lineNumber;
+        utf8.feed(line, lineNumber);
         size_t begin = 0;
         if (lineNumber == 1 && line.size() >= 3 && static_cast<unsigned char>(line[0]) == 0xEF &&
             static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)
@@ -234,6 +403,8 @@ template <typename LineSource> void INIReader::parse(LineSource& source)
             }
         }
     }
+    utf8.finish(lineNumber);
+    return utf8.firstBadLine();
 }
 
 void INIReader::store(const std::string& section, const std::string& name, const std::string& value)
@@ -255,20 +426,61 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     std::uint64_t size = 0;
     std::FILE* file = nullptr;
     if (os::regularFileSize(path, size) && size <= fileLimit)
-        file = os::openFile(path, "r");
+        file = os::openFile(path, "rb");
+    if (file == nullptr)
+    {
+        reader->parseError_ = -1;
+        return reader;
+    }
+
+    // UTF-16 is read whole and in binary: a text-mode read would take the
+    // byte pairs 0D 0A and the byte 1A inside its characters for a line end
+    // and the end of the file.
+    unsigned char head[2] = {0, 0};
+    const size_t headSize = std::fread(head, 1, sizeof head, file);
+    const Utf16 order = utf16ByteOrder(head, headSize);
+    if (order != Utf16::None)
+    {
+        std::string bytes(reinterpret_cast<const char*>(head), headSize);
+        char chunk[4096];
+        size_t got = 0;
+        while (bytes.size() <= fileLimit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.append(chunk, got);
+        const bool readWhole = !std::ferror(file) && bytes.size() <= fileLimit && !os::stopRequested();
+        std::fclose(file);
+        if (!readWhole)
+        {
+            reader->parseError_ = -1;
+            return reader;
+        }
+        std::int32_t badLine = 0;
+        const std::string text =
+            decodeUtf16(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), order, badLine);
+        TextLines lines(text.data(), text.size());
+        reader->parse(lines);
+        reportUndecodable(path.c_str(), order, badLine);
+        return reader;
+    }
+    std::fclose(file);
+
+    file = os::openFile(path, "r");
     if (file == nullptr)
     {
         reader->parseError_ = -1;
         return reader;
     }
     FileLines lines(file);
-    reader->parse(lines);
+    const std::int32_t badLine = reader->parse(lines);
     // A read error, an overlong file or a read cut short is an unreadable
     // file, not an empty or partial one.
     if (std::ferror(file) || lines.abandoned())
     {
         reader->values_.clear();
         reader->parseError_ = -1;
+    }
+    else
+    {
+        reportUndecodable(path.c_str(), Utf16::None, badLine);
     }
     std::fclose(file);
     return reader;
@@ -279,8 +491,23 @@ std::shared_ptr<INIReader> INIReader::parseText(const char* data, std::size_t si
     std::shared_ptr<INIReader> reader(new (std::nothrow) INIReader());
     if (!reader)
         return reader;
-    TextLines lines(data, data == nullptr ? 0 : size);
-    reader->parse(lines);
+    if (data == nullptr)
+        size = 0;
+    const Utf16 order = utf16ByteOrder(reinterpret_cast<const unsigned char*>(data), size);
+    std::int32_t badLine = 0;
+    if (order != Utf16::None)
+    {
+        const std::string text =
+            decodeUtf16(reinterpret_cast<const unsigned char*>(data), size, order, badLine);
+        TextLines lines(text.data(), text.size());
+        reader->parse(lines);
+    }
+    else
+    {
+        TextLines lines(data, size);
+        badLine = reader->parse(lines);
+    }
+    reportUndecodable("text", order, badLine);
     return reader;
 }
 

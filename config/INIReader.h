@@ -16,7 +16,11 @@ class INIReader
 {
 public:
     // Parses the file; empty pointer when it cannot be opened or holds a
-    // malformed line. Only a regular file of at most 1 MiB is read: a folder,
+    // malformed line. Text is UTF-8 (a byte order mark allowed), or UTF-16
+    // of either byte order when it starts with its byte order mark, as
+    // Windows' Notepad saves "Unicode"; text that is neither is logged with
+    // its line number and read as it stands (UTF-16 with U+FFFD in place of
+    // what does not decode). Only a regular file of at most 1 MiB is read: a folder,
     // a device, a pipe or a longer file counts as unreadable, and so does a
     // file whose read a stop signal (os/Signals.h) cut short.
     static std::shared_ptr<INIReader> create(const std::string& path);
@@ -54,8 +58,9 @@ public:
 private:
     INIReader() = default;
     // LineSource: anything with bool next(std::string& line); the file and
-    // the in-memory form share every rule of the parse.
-    template <typename LineSource> void parse(LineSource& source);
+    // the in-memory form share every rule of the parse. Returns the number
+    // of the first line that is not UTF-8, 0 when every line is.
+    template <typename LineSource> std::int32_t parse(LineSource& source);
     void store(const std::string& section, const std::string& name, const std::string& value);
 
     std::int32_t parseError_ = 0;

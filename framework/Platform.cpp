@@ -2,6 +2,7 @@
 //   [state]    process-wide window, context and input state
 //   [window]   window parameters, createWindow, initializeGL, Platform::create
 //   [events]   SDL events turned into the game's messages and events
+//   [placement] the window kept on its monitor
 //   [loop]     the message loop and the small services around it
 #include "framework/Platform.h"
 
@@ -12,7 +13,9 @@
 #include "framework/PlatformWindow.h"
 #include "framework/PlatformWindowSystem.h"
 #include "framework/Properties.h"
+#include "framework/StartupFailure.h"
 #include "os/Clock.h"
+#include "framework/PlatformDisplayChanges.h"
 #include "os/Libraries.h"
 #include "os/Signals.h"
 
@@ -54,6 +57,16 @@ struct PlatformState
     int quitCode = 0;
     double ticksPerMillisecond = 1.0;
     double startTime = 0.0;
+    // The window kept on its monitor (keepOnMonitor): the finder, the
+    // client area's offset from the monitor's corner and its size beyond
+    // the monitor's when it was set, and a placement waiting for its turn.
+    Platform::MonitorFinder monitorFinder = nullptr;
+    int placeOffsetX = 0;
+    int placeOffsetY = 0;
+    int placeExtraWidth = 0;
+    int placeExtraHeight = 0;
+    bool placePending = false;
+    double lastPlacement = -1.0e9;
 };
 
 PlatformState state;
@@ -148,6 +161,24 @@ void useFramebufferExtensionEntryPoints()
     __glewIsFramebuffer = __glewIsFramebufferEXT;
     __glewIsRenderbuffer = __glewIsRenderbufferEXT;
     __glewRenderbufferStorage = __glewRenderbufferStorageEXT;
+}
+
+void requireOpenGL21()
+{
+    const std::string shortfall = openGLShortfall(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                                                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // The entry points the engine calls first, in case a driver names a
+    // version it does not deliver.
+    const bool entryPoints = glCreateShader != nullptr && glShaderSource != nullptr &&
+                             glUseProgram != nullptr && glGenBuffers != nullptr &&
+                             glVertexAttribPointer != nullptr;
+    if (!shortfall.empty())
+        failStartup("engine::initializeGL", shortfall);
+    if (!entryPoints)
+        failStartup(
+            "engine::initializeGL",
+            "This computer's graphics driver names OpenGL 2.1 but lacks its shader functions. drawdrill "
+            "needs OpenGL 2.1 or later: install the graphics card maker's driver.");
 }
 
 void applySwapInterval()
@@ -298,6 +329,10 @@ void initializeGL(WindowCreationParams& params)
         ENGINE_ERROR("Failed to create OpenGL context.");
     if (SDL_GL_MakeCurrent(state.window, state.context) != 0)
         ENGINE_ERROR("Failed to make the window current.");
+    // A driver below 2.1 (Windows' own 1.1 driver, a remote desktop) makes
+    // a context all the same, and the first shader call would go through a
+    // null entry point; it is said plainly instead.
+    requireOpenGL21();
 
     applySwapInterval();
     useFramebufferExtensionEntryPoints();
@@ -340,6 +375,13 @@ Platform* Platform::create(Game* game)
     selectWindowSystem(params.className);
     // Closing the window is the game's decision, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows: the window's size and position, the monitors' and the mouse's
+    // all in physical pixels at any display scaling, as the manifest asks
+    // for before SDL starts (these cover a start without it). The window
+    // then covers its monitor pixel for pixel instead of being drawn at a
+    // scaled size and stretched.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
     // The monitor queries may have started the video already; this start
     // then only counts up, and the window opens on their connection.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -651,8 +693,22 @@ bool isForOurWindow(Uint32 windowID)
     return state.window != nullptr && windowID == SDL_GetWindowID(state.window);
 }
 
+// Events after which the window may no longer cover its monitor.
+void notePlacementEvent(const SDL_Event& event)
+{
+    if (state.monitorFinder == nullptr)
+        return;
+    if (event.type == SDL_DISPLAYEVENT ||
+        (event.type == SDL_WINDOWEVENT && isForOurWindow(event.window.windowID) &&
+         (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED)))
+        state.placePending = true;
+}
+
 void handleEvent(const SDL_Event& event)
 {
+    notePlacementEvent(event);
     if (state.game == nullptr)
         state.game = Game::current();
     Game* game = state.game;
@@ -714,6 +770,83 @@ void handleEvent(const SDL_Event& event)
 
 } // namespace
 
+// [placement] ------------------------------------------------------------
+
+namespace
+{
+
+// The client area's rectangle in desktop pixels.
+bool clientRectangle(SDL_Rect& rect)
+{
+    if (state.window == nullptr)
+        return false;
+    SDL_GetWindowPosition(state.window, &rect.x, &rect.y);
+    SDL_GetWindowSize(state.window, &rect.w, &rect.h);
+    return true;
+}
+
+// Puts the window back over its monitor when it is not there.
+void placeOnMonitor()
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_Rect now;
+    if (state.monitorFinder == nullptr || !clientRectangle(now) ||
+        !state.monitorFinder(x, y, width, height) || width <= 0 || height <= 0)
+        return;
+    const SDL_Rect wanted = {x + state.placeOffsetX, y + state.placeOffsetY, width + state.placeExtraWidth,
+                             height + state.placeExtraHeight};
+    if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(state.window);
+    if (now.w != wanted.w || now.h != wanted.h)
+        SDL_SetWindowSize(state.window, wanted.w, wanted.h);
+    if (now.x != wanted.x || now.y != wanted.y)
+        SDL_SetWindowPosition(state.window, wanted.x, wanted.y);
+}
+
+// At most a few times a second: a system that insists on another place
+// is not fought with every turn of the loop.
+void placeWhenDue()
+{
+    if (state.monitorFinder == nullptr)
+        return;
+    if (engine::takeDisplayChange())
+        state.placePending = true;
+    if (!state.placePending)
+        return;
+    const double now = Platform::clockMillis();
+    if (now - state.lastPlacement < 250.0)
+        return;
+    state.placePending = false;
+    state.lastPlacement = now;
+    placeOnMonitor();
+}
+
+} // namespace
+
+void Platform::keepOnMonitor(MonitorFinder monitor)
+{
+    state.monitorFinder = monitor;
+    state.placePending = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_Rect now;
+    if (monitor == nullptr || !clientRectangle(now) || !monitor(x, y, width, height))
+    {
+        if (state.window != nullptr)
+            SDL_SetWindowAlwaysOnTop(state.window, SDL_FALSE);
+        state.monitorFinder = nullptr;
+        return;
+    }
+    state.placeOffsetX = now.x - x;
+    state.placeOffsetY = now.y - y;
+    state.placeExtraWidth = now.w - width;
+    state.placeExtraHeight = now.h - height;
+    // A window that covers a monitor and stays on top is what the system
+    // treats as that monitor's full-screen window: the taskbar goes below.
+    SDL_SetWindowAlwaysOnTop(state.window, SDL_TRUE);
+    engine::watchDisplayChanges(state.window);
+    engine::takeDisplayChange();
+}
+
 // [loop] -----------------------------------------------------------------
 
 int Platform::messageLoop()
@@ -752,6 +885,7 @@ int Platform::messageLoop()
         }
         else
         {
+            placeWhenDue();
             game->advanceFrame();
             swapBuffers();
         }

@@ -45,6 +45,16 @@ public:
     static void setCloseEnabled(bool enabled);
     static bool isCloseEnabled();
 
+    // Keeps the window on its monitor, for a window that covers one (the
+    // projector): monitor gives that monitor's rectangle in desktop pixels,
+    // asked afresh each time (false leaves the window where it is). While
+    // set, the window stays above other windows, the taskbar too, and
+    // whenever it was moved or the displays changed it is put back to cover
+    // the monitor as it did when this was called (the same offset and
+    // margin, the monitor's new size). nullptr stops it.
+    using MonitorFinder = bool (*)(int& x, int& y, int& width, int& height);
+    static void keepOnMonitor(MonitorFinder monitor);
+
     // The game's window, or nullptr before create and after it was destroyed.
     static SDL_Window* window();
 

@@ -230,6 +230,43 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do
 done
 cp "/usr/$triple/lib/libwinpthread-1.dll" "$prefix/bin/"
 
+# The licence texts the program folder carries for what it ships: each
+# library's Debian copyright file and its upstream licence files, from the
+# unpacked source packages; for the compiler's runtime, winpthreads and the
+# header-only libraries, the copyright files of the Debian packages they come
+# from (and the GPL the GCC runtime exception refers to).
+licenses="$prefix/share/licenses/drawdrill"
+install_licence() { # install_licence <name> <source dir> <upstream file>...
+  local name=$1 src=$2 file
+  shift 2
+  mkdir -p "$licenses/$name"
+  cp "$src/debian/copyright" "$licenses/$name/copyright"
+  for file in "$@"; do
+    cp "$src/$file" "$licenses/$name/" || die "$src/$file is missing"
+  done
+}
+install_licence zlib "$work/zlib" LICENSE
+install_licence libpng "$work/libpng1.6" LICENSE
+install_licence libogg "$work/libogg" COPYING
+install_licence libvorbis "$work/libvorbis" COPYING
+install_licence tinyxml2 "$work/tinyxml2" LICENSE.txt
+install_licence glew "$work/glew" LICENSE.txt
+install_licence sdl2 "$work/libsdl2" LICENSE.txt
+install_licence openal-soft "$work/openal-soft" COPYING LICENSE-pffft
+host_licence() { # host_licence <name> <file>...
+  local name=$1 file
+  shift
+  mkdir -p "$licenses/$name"
+  for file in "$@"; do
+    [[ -f "$file" ]] || die "$file is missing"
+    cp "$file" "$licenses/$name/"
+  done
+}
+host_licence gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright /usr/share/common-licenses/GPL-3
+host_licence winpthreads "/usr/share/doc/mingw-w64-$(echo "${triple%%-*}" | tr _ -)-dev/copyright"
+host_licence stb /usr/share/doc/libstb-dev/copyright
+host_licence utfcpp /usr/share/doc/libutfcpp-dev/copyright
+
 touch "$prefix/.complete"
 log "libraries ready in $prefix"
 echo "$prefix"

@@ -49,7 +49,32 @@ bool currentDirectory(std::string& path)
 
 bool setCurrentDirectory(const std::string& path)
 {
-    return !path.empty() && SetCurrentDirectoryW(win32::toWide(path).c_str()) != FALSE;
+    if (path.empty())
+        return false;
+    const std::wstring wide = win32::toWide(path);
+    if (SetCurrentDirectoryW(wide.c_str()) != FALSE)
+        return true;
+    // The current directory may be longer than MAX_PATH only where the
+    // system allows long paths (the manifest asks for them, the machine's
+    // policy decides). Elsewhere a program folder deep in a long folder
+    // name still works under its short name, where the volume keeps those;
+    // every relative path then resolves beneath it.
+    if (wide.size() < MAX_PATH - 1)
+        return false;
+    const std::wstring extended = wide.compare(0, 4, L"\\\\?\\") == 0 ? wide : L"\\\\?\\" + wide;
+    const DWORD needed = GetShortPathNameW(extended.c_str(), nullptr, 0);
+    if (needed == 0)
+        return false;
+    std::vector<wchar_t> buffer(needed + 1);
+    const DWORD length =
+        GetShortPathNameW(extended.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size())
+        return false;
+    std::wstring shortPath(buffer.data(), length);
+    // SetCurrentDirectoryW takes no "\\?\" form.
+    if (shortPath.compare(0, 4, L"\\\\?\\") == 0)
+        shortPath.erase(0, 4);
+    return shortPath.size() < MAX_PATH - 1 && SetCurrentDirectoryW(shortPath.c_str()) != FALSE;
 }
 
 bool absolutePath(const std::string& path, std::string& absolute)

@@ -2,6 +2,7 @@
 
 #include "config/GlobalSettings.h"
 #include "tests/config/LogCapture.h"
+#include "tests/support/TextFiles.h"
 
 namespace
 {
@@ -89,6 +90,23 @@ TEST_F(GlobalSettingsTest, LanguageNeedsTheKeyBeforeAnyHeader)
 {
     EXPECT_EQ(loadText("[Launcher]\nlanguage = German\n")->language, "English");
     EXPECT_EQ(loadText("language =\n")->language, "") << "an empty value is still the file's value";
+}
+
+TEST_F(GlobalSettingsTest, ASettingsFileSavedByNotepadAsUnicodeIsRead)
+{
+    for (bool bigEndian : {false, true})
+    {
+        std::shared_ptr<GlobalSettings> s =
+            loadText(testsupport::utf16File("language = Fran\xC3\xA7"
+                                            "ais\r\nsecondaryMonitor = yes\r\ndisableUpdates = true\r\n",
+                                            bigEndian));
+        EXPECT_EQ(s->language, "Fran\xC3\xA7"
+                               "ais")
+            << bigEndian;
+        EXPECT_TRUE(s->secondaryMonitor) << bigEndian;
+        EXPECT_TRUE(s->disableUpdates) << bigEndian;
+    }
+    EXPECT_TRUE(loggedErrors().empty());
 }
 
 TEST_F(GlobalSettingsTest, SecondaryMonitorWords)

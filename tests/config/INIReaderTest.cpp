@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "os/Signals.h"
 #include "tests/config/LogCapture.h"
+#include "tests/support/TextFiles.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -273,6 +274,90 @@ TEST_F(INIReaderTest, FilesAreReadFromDiskAndRejectedWhole)
     EXPECT_FALSE(Settings::create("bad.ini"));
     EXPECT_FALSE(Settings::create("missing.ini"));
     EXPECT_TRUE(loggedErrors().empty());
+}
+
+TEST_F(INIReaderTest, UnicodeFilesOfEitherByteOrderReadLikeUtf8)
+{
+    // U+011A and U+0D0A hold the bytes 1A and 0D 0A in UTF-16, which a
+    // text-mode read takes for the end of the file and a line end; the
+    // last value needs a surrogate pair.
+    const std::string text = "; Einstellungen\r\nlanguage = Fran\xC3\xA7"
+                             "ais\r\ndisableUpdates = true\r\n[Options]\r\n"
+                             "Name = \xC4\x9A\xE0\xB4\x8A \xE5\xB0\x84\xE6\x92\x83 \xF0\x9F\x8E\xAF\r\n";
+    const std::map<std::string, std::string> expected = accepted(text)->ValueMap();
+    ASSERT_EQ(expected.size(), 3u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf8.ini", text},
+        {"utf8-bom.ini", "\xEF\xBB\xBF" + text},
+        {"utf16le.ini", testsupport::utf16File(text, false)},
+        {"utf16be.ini", testsupport::utf16File(text, true)},
+    };
+    for (const Case& file : cases)
+    {
+        writeTextFile(file.name, file.bytes);
+        std::shared_ptr<INIReader> fromFile = INIReader::create(file.name);
+        ASSERT_TRUE(fromFile) << file.name;
+        EXPECT_EQ(fromFile->ValueMap(), expected) << file.name;
+        EXPECT_TRUE(fromFile->GetFlag("", "disableUpdates", false)) << file.name;
+        EXPECT_EQ(accepted(file.bytes)->ValueMap(), expected) << file.name << " in memory";
+    }
+    EXPECT_TRUE(loggedErrors().empty()) << loggedErrors().front();
+
+    // A malformed line is counted in lines, not in bytes.
+    writeTextFile("broken16.ini", testsupport::utf16File("a = 1\r\n[open\r\n", false));
+    EXPECT_EQ(INIReader::parseFile("broken16.ini")->ParseError(), 2);
+}
+
+TEST_F(INIReaderTest, TextThatDoesNotDecodeIsLoggedWithItsLineAndReadAsItStands)
+{
+    std::string unpaired = testsupport::utf16File("a = 1\r\nb = x", false) + std::string("\x00\xD8", 2) +
+                           testsupport::utf16File("y\r\n", false).substr(2);
+    std::string oddLength = testsupport::utf16File("a = 1\r\nb = xy", true) + "\x41";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+        const char* b; // the value of b as read
+    };
+    const Case cases[] = {
+        {"unpaired.ini", unpaired, "Text that is not UTF-16 in unpaired.ini, line 2", "x\xEF\xBF\xBDy"},
+        {"odd.ini", oddLength, "Text that is not UTF-16 in odd.ini, line 2", "xy\xEF\xBF\xBD"},
+        // Saved in a Windows code page: the bytes stay, the log says where.
+        {"ansi.ini",
+         "a = 1\r\nb = Fran\xE7"
+         "ais\r\n",
+         "Text that is not UTF-8 in ansi.ini, line 2",
+         "Fran\xE7"
+         "ais"},
+        {"cut.ini", "a = 1\r\nb = \xC3", "Text that is not UTF-8 in cut.ini, line 2", "\xC3"},
+        {"overlong.ini", "a = 1\nb = \xC0\xAF\n", "Text that is not UTF-8 in overlong.ini, line 2",
+         "\xC0\xAF"},
+    };
+    for (const Case& file : cases)
+    {
+        clearLoggedErrors();
+        writeTextFile(file.name, file.bytes);
+        std::shared_ptr<INIReader> reader = INIReader::create(file.name);
+        ASSERT_TRUE(reader) << file.name;
+        EXPECT_EQ(reader->GetInteger("", "a", 0), 1) << file.name;
+        EXPECT_EQ(reader->GetValue("", "b", ""), file.b) << file.name;
+        const std::vector<std::string> errors = loggedErrors();
+        ASSERT_EQ(errors.size(), 1u) << file.name;
+        EXPECT_EQ(errors[0].rfind(file.message, 0), 0u) << errors[0];
+    }
+
+    // A character that a long line's cut splits is still whole; the cut's
+    // rest is a line of its own, here the pair "\xA7 = x".
+    clearLoggedErrors();
+    writeTextFile("long.ini", "k=" + std::string(508, 'v') + "\xC3\xA7 = x\n");
+    ASSERT_TRUE(INIReader::create("long.ini"));
+    EXPECT_TRUE(loggedErrors().empty()) << loggedErrors().front();
 }
 
 TEST_F(INIReaderTest, LongLinesFromDiskAreCutLikeInMemory)

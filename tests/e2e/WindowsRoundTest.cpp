@@ -11,9 +11,12 @@
 #include <sys/mount.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +63,8 @@ protected:
         testsupport::setEnvironment("WINEDEBUG", "-all");
         testsupport::setEnvironment("WINEDLLOVERRIDES", "mscoree,mshtml=");
         testsupport::setEnvironment("WINEARCH", "win64");
+        // No message box may wait for a click that never comes.
+        testsupport::setEnvironment("DRAWDRILL_NO_DIALOG", "1");
         ASSERT_EQ(display.run({"wineboot", "-i"}), 0) << "Wine could not make its prefix";
         program = std::make_unique<Program>(*installation, display, "drawdrill-e2e-windows");
     }
@@ -103,6 +108,14 @@ TEST_F(WindowsRoundTest, OptionsSavedWithCrLfThenARoundOfTwoHitsIsTimedAndThePro
     ASSERT_GE(program->waitForTrace("screen MainMenu", WineStartTimeoutMs), 0)
         << "the title screen never came";
     ASSERT_TRUE(program->findWindow(WineStepTimeoutMs)) << "no window titled Drawdrill";
+
+    // A second start while this drill runs ends at once with status 0 and
+    // leaves the ring to this one: the camera's shot below still reaches it.
+    Program second(*installation, display, program->shmName());
+    ASSERT_TRUE(second.start({"TestMode"}));
+    EXPECT_EQ(second.wait(WineStartTimeoutMs), 0) << "the second start did not end with status 0";
+    EXPECT_NE(second.standardError().find("drawdrill is already running"), std::string::npos)
+        << second.standardError();
 
     // Two shooters set on the options screen, saved on leaving it. The
     // camera's shot (through the named mapping) opens it, as a click.
@@ -356,6 +369,112 @@ TEST_F(WindowsResultsTest, AReadOnlyProgramFolderKeepsItsFilesInLocalAppData)
     EXPECT_NE(installation->read(data + "/Log.html").find("cannot be written; options, results and this log"),
               std::string::npos);
     EXPECT_FALSE(installation->exists(installation->programPath("Log.html")));
+
+TEST_F(WindowsRoundTest, ADriverBelowOpenGL21IsNamedAndTheProgramEndsWithoutAWindow)
+{
+    // Wine draws through the host's Mesa, told here to offer OpenGL 1.4.
+    ASSERT_TRUE(testsupport::setEnvironment("MESA_GL_VERSION_OVERRIDE", "1.4"));
+    ASSERT_TRUE(program->start({"TestMode"}));
+    const int status = program->wait(WineStartTimeoutMs);
+    testsupport::unsetEnvironment("MESA_GL_VERSION_OVERRIDE");
+    EXPECT_EQ(status, 255) << "the engine's error status";
+    const std::string output = program->standardError();
+    EXPECT_NE(output.find("offers OpenGL 1.4. drawdrill needs OpenGL 2.1 or later."), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("message box not shown (DRAWDRILL_NO_DIALOG): drawdrill cannot start"),
+              std::string::npos)
+        << output;
+    EXPECT_LT(program->findTrace("screen"), 0);
+}
+
+// The names of a zip archive's entries, from its central directory.
+std::set<std::string> zipEntries(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string zip = whole.str();
+    const auto u16 = [&](size_t at)
+    { return static_cast<uint32_t>(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8); };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::set<std::string> names;
+    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > zip.size())
+        return names;
+    size_t at = u32(end + 16);
+    for (uint32_t i = 0, count = u16(end + 10); i < count && at + 46 <= zip.size(); ++i)
+    {
+        if (u32(at) != 0x02014b50)
+            break;
+        const size_t nameLength = u16(at + 28);
+        names.insert(zip.substr(at + 46, nameLength));
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+    return names;
+}
+
+TEST(WindowsZip, IsLeanCarriesEveryLicenceAndReadmeAndKeepsTheDebugInformationApart)
+{
+    if (!windowsBuildPresent())
+        GTEST_SKIP() << "no Windows build given (DRAWDRILL_WINDOWS_PROGRAM_DIR)";
+    const std::filesystem::path folder = DRAWDRILL_WINDOWS_PROGRAM_DIR;
+    const std::filesystem::path zip = folder.parent_path() / "drawdrill-win64.zip";
+    const std::filesystem::path debugZip = folder.parent_path() / "drawdrill-win64-debug.zip";
+    ASSERT_TRUE(std::filesystem::is_regular_file(zip));
+    EXPECT_LE(std::filesystem::file_size(zip), 9000000u);
+
+    const std::set<std::string> entries = zipEntries(zip.string());
+    ASSERT_GT(entries.size(), 20u) << "the zip's directory did not read";
+    for (const char* expected :
+         {"drawdrill/drawdrill.exe", "drawdrill/camsim.exe", "drawdrill/README.txt",
+          "drawdrill/licenses/zlib/LICENSE", "drawdrill/licenses/libpng/LICENSE",
+          "drawdrill/licenses/libogg/COPYING", "drawdrill/licenses/libvorbis/COPYING",
+          "drawdrill/licenses/tinyxml2/LICENSE.txt", "drawdrill/licenses/glew/LICENSE.txt",
+          "drawdrill/licenses/sdl2/LICENSE.txt", "drawdrill/licenses/openal-soft/COPYING",
+          "drawdrill/licenses/gcc-runtime/copyright", "drawdrill/licenses/gcc-runtime/GPL-3",
+          "drawdrill/licenses/winpthreads/copyright"})
+        EXPECT_EQ(entries.count(expected), 1u) << expected;
+    for (const char* library :
+         {"zlib", "libpng", "libogg", "libvorbis", "tinyxml2", "glew", "sdl2", "openal-soft"})
+        EXPECT_EQ(entries.count(std::string("drawdrill/licenses/") + library + "/copyright"), 1u)
+            << library << ": the Debian copyright file";
+    for (const std::string& entry : entries)
+    {
+        EXPECT_EQ(entry.find(".debug"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("Log.html"), std::string::npos) << entry;
+    }
+
+    // The texts are the real ones, not empty files.
+    const auto text = [&](const std::string& relative)
+    {
+        std::ifstream in(folder / relative, std::ios::binary);
+        std::stringstream whole;
+        whole << in.rdbuf();
+        return whole.str();
+    };
+    EXPECT_NE(text("licenses/openal-soft/COPYING").find("GNU LIBRARY GENERAL PUBLIC LICENSE"),
+              std::string::npos);
+    EXPECT_NE(text("licenses/gcc-runtime/copyright").find("GCC RUNTIME LIBRARY EXCEPTION"),
+              std::string::npos);
+    const std::string readme = text("README.txt");
+    EXPECT_NE(readme.find("Installing\r\n"), std::string::npos) << "README.txt in CR LF";
+    EXPECT_EQ(readme.find('@'), std::string::npos) << "README.txt names its version";
+
+    // Every shipped binary is stripped and links to its debug file, which
+    // is in the debug zip.
+    const std::set<std::string> debugEntries = zipEntries(debugZip.string());
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = file.path().filename().string();
+        if (file.path().extension() != ".exe" && file.path().extension() != ".dll")
+            continue;
+        std::string sections;
+        ASSERT_EQ(runProgram({DRAWDRILL_MINGW_OBJDUMP, "-h", file.path().string()}, 30000, &sections), 0)
+            << name;
+        EXPECT_EQ(sections.find(".debug_"), std::string::npos) << name << " still holds debug sections";
+        EXPECT_NE(sections.find(".gnu_debuglink"), std::string::npos) << name;
+        EXPECT_EQ(debugEntries.count("drawdrill-debug/" + name + ".debug"), 1u) << name;
+    }
 }
 
 } // namespace

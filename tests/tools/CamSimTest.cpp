@@ -63,6 +63,13 @@ TEST_F(CamSim, HelpDescribesTheShotForms)
     EXPECT_EQ(help.status, 0);
     ASSERT_FALSE(help.lines.empty());
     EXPECT_EQ(help.lines[0], "Usage: camsim [options] [X,Y[,DELAY_MS] ...]");
+    // The default it names is the ring this system's camera process opens:
+    // no leading slash on Windows.
+    const std::string expected = std::string("else ") + shot::DEFAULT_RING_NAME + ")";
+    bool named = false;
+    for (const std::string& line : help.lines)
+        named = named || line.find(expected) != std::string::npos;
+    EXPECT_TRUE(named) << "no line of the help says \"" << expected << "\"";
 }
 
 TEST_F(CamSim, BadArgumentsAreRefusedBeforeAnythingIsWritten)

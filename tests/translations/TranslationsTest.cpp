@@ -2,6 +2,7 @@
 
 #include "config/GlobalSettings.h"
 #include "tests/config/LogCapture.h"
+#include "tests/support/TextFiles.h"
 #include "translations/Translations.h"
 
 namespace
@@ -73,6 +74,22 @@ TEST_F(TranslationsTest, FolderFormInGermanFallsBackToEnglishThenToTheText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(t->translate(c.text), c.expected) << c.text;
+    EXPECT_TRUE(loggedErrors().empty());
+}
+
+TEST_F(TranslationsTest, FilesInUtf16OfEitherByteOrderTranslate)
+{
+    useLanguage("language = Russian");
+    std::filesystem::create_directory("Translations");
+    writeTextFile(
+        "Translations/a.ini",
+        testsupport::utf16File("[Russian]\r\nStart = \xD0\xA1\xD1\x82\xD0\xB0\xD1\x80\xD1\x82\r\n", false));
+    writeTextFile("Translations/b.ini",
+                  testsupport::utf16File("[English]\r\nBack = Back \xF0\x9F\x94\x99\r\n", true));
+    std::shared_ptr<Translations> t = Translations::create("Translations");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->translate("START"), "\xD0\xA1\xD1\x82\xD0\xB0\xD1\x80\xD1\x82");
+    EXPECT_EQ(t->translate("Back"), "Back \xF0\x9F\x94\x99");
     EXPECT_TRUE(loggedErrors().empty());
 }
 

@@ -121,3 +121,36 @@ TEST_F(WidePaths, AProgramInANonAsciiFolderFindsItsOwnPath)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(LongPaths, AWorkingDirectoryDeeperThanMaxPathIsSetAndRelativePathsLandInIt)
+{
+    win32test::TempFolder temp{"drawdrill-deep"};
+    std::string original;
+    ASSERT_TRUE(os::currentDirectory(original));
+    // Each part well within a folder name's 255 characters, the whole far
+    // beyond MAX_PATH.
+    std::string deep = temp.path;
+    for (int level = 0; deep.size() < 330; ++level)
+    {
+        deep += std::string(70, static_cast<char>('a' + level)) + "\\";
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + wide(deep)).c_str(), nullptr)) << deep.size();
+    }
+
+    const bool set = os::setCurrentDirectory(deep);
+    std::FILE* stream = set ? os::openFile("Options.ini", "w") : nullptr;
+    if (stream != nullptr)
+        std::fclose(stream);
+    os::setCurrentDirectory(original);
+    ASSERT_TRUE(set) << deep.size() << " characters";
+    ASSERT_NE(stream, nullptr);
+    EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + wide(deep) + L"Options.ini").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the relative file is not in the deep folder";
+    DeleteFileW((L"\\\\?\\" + wide(deep) + L"Options.ini").c_str());
+    for (size_t end = deep.size() - 1; end > temp.path.size(); end = deep.rfind('\\', end - 1))
+        RemoveDirectoryW((L"\\\\?\\" + wide(deep.substr(0, end))).c_str());
+}
+
+} // namespace

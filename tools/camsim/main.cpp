@@ -6,6 +6,7 @@
 // camera must keep.
 
 #include "os/Clock.h"
+#include "os/SystemError.h"
 #include "shot/ShotWriter.h"
 
 #include <cerrno>
@@ -33,7 +34,7 @@ const char* const USAGE =
     "\n"
     "Options:\n"
     "  --name NAME      shared-memory block to use (default: $DRAWDRILL_SHM_NAME,\n"
-    "                   else /CameraInterfaceHandle)\n"
+    "                   else %s)\n"
     "  --stdin          also read shots from standard input, one per line:\n"
     "                   \"X Y [DELAY_MS]\" (commas may separate); '#' starts a comment\n"
     "  --reset          set writeIndex and readIndex to 0 first, as a camera may\n"
@@ -142,7 +143,7 @@ int parseArguments(int argc, char** argv, Settings* settings)
         long long number = 0;
         if (argument == "--help" || argument == "-h")
         {
-            std::fputs(USAGE, stdout);
+            std::printf(USAGE, shot::DEFAULT_RING_NAME);
             int64_t frequency = 0;
             if (os::queryPerformanceFrequency(frequency))
                 std::printf("frequency %" PRId64 "\n", frequency);
@@ -294,7 +295,7 @@ int main(int argc, char** argv)
     if (!ring)
     {
         std::fprintf(stderr, "camsim: cannot open or create the shared memory block %s: %s\n",
-                     settings.name.c_str(), std::strerror(errno));
+                     settings.name.c_str(), os::lastSystemError().c_str());
         return 2;
     }
     ring->setNotice([](const std::string& message)

@@ -1,0 +1,16 @@
+#include "framework/PlatformDisplayChanges.h"
+
+namespace engine
+{
+
+bool watchDisplayChanges(SDL_Window*)
+{
+    return false;
+}
+
+bool takeDisplayChange()
+{
+    return false;
+}
+
+} // namespace engine
