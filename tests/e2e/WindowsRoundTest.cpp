@@ -369,6 +369,7 @@ TEST_F(WindowsResultsTest, AReadOnlyProgramFolderKeepsItsFilesInLocalAppData)
     EXPECT_NE(installation->read(data + "/Log.html").find("cannot be written; options, results and this log"),
               std::string::npos);
     EXPECT_FALSE(installation->exists(installation->programPath("Log.html")));
+}
 
 TEST_F(WindowsRoundTest, ADriverBelowOpenGL21IsNamedAndTheProgramEndsWithoutAWindow)
 {
