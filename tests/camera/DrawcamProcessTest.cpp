@@ -265,9 +265,12 @@ TEST(DrawcamProcess, FilesThatCouldBlockAreRefusedAtOnce)
             if (calibrate)
                 arguments.insert(arguments.begin() + 1, "calibrate");
             Child camera(arguments, scratch.file("out.txt"), scratch.file("err.txt"));
+            // At once: a pipe opened for reading would wait for its writer
+            // for ever. The bound leaves room for the start of an
+            // instrumented program with its libraries on a loaded machine.
             const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(camera.wait(1000), c.status) << c.replay << " " << c.calibration;
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_EQ(camera.wait(5000), c.status) << c.replay << " " << c.calibration;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
             const std::string err = readText(scratch.file("err.txt"));
             EXPECT_NE(err.find(c.named + " is not a regular file"), std::string::npos) << err;
         }
