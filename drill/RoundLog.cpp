@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -18,7 +19,7 @@ std::string seconds(float value)
     return text;
 }
 
-std::string stamp(int64_t value)
+std::string integer(int64_t value)
 {
     if (value < 0)
         return "";
@@ -28,6 +29,38 @@ std::string stamp(int64_t value)
 }
 
 } // namespace
+
+const char* roundOutcomeName(RoundOutcome outcome)
+{
+    switch (outcome)
+    {
+    case RoundOutcome::NoShot:
+        return "no shot";
+    case RoundOutcome::NoScore:
+        return "no score";
+    case RoundOutcome::Hit:
+        return "hit";
+    case RoundOutcome::FalseStart:
+        return "false start";
+    case RoundOutcome::Cancelled:
+        return "cancelled";
+    }
+    return "";
+}
+
+int64_t RoundLog::nanoseconds(int64_t ticks, int64_t ticksPerSecond)
+{
+    if (ticks < 0)
+        return -1;
+    if (ticksPerSecond <= 0)
+        return -1;
+    constexpr int64_t perSecond = 1000000000;
+    // Whole seconds and the rest apart: ticks times 10^9 overflows after a
+    // few hours of uptime at 10 MHz.
+    const int64_t whole = ticks / ticksPerSecond;
+    const int64_t rest = ticks % ticksPerSecond;
+    return whole * perSecond + rest * perSecond / ticksPerSecond;
+}
 
 std::string RoundLog::fileName(const std::tm& localTime)
 {
@@ -41,10 +74,26 @@ std::string RoundLog::pathFor(const std::tm& localTime) const
     return folder_ + "/" + fileName(localTime);
 }
 
-std::string RoundLog::formatRows(const RoundRecord& record)
+RoundLog::Layout RoundLog::layoutOf(const std::string& path)
+{
+    Layout layout = Layout::Nanoseconds;
+    if (std::FILE* in = os::openFile(path, "rb"))
+    {
+        char line[512] = {};
+        const size_t want = std::strlen(ticksHeader);
+        const size_t got = std::fread(line, 1, want, in);
+        if (got == want && std::memcmp(line, ticksHeader, want) == 0)
+            layout = Layout::Ticks;
+        std::fclose(in);
+    }
+    return layout;
+}
+
+std::string RoundLog::formatRows(const RoundRecord& record, Layout layout)
 {
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &record.localTime);
+    const int64_t rate = record.ticksPerSecond;
     std::string rows;
     for (const RoundRow& row : record.rows)
     {
@@ -53,12 +102,26 @@ std::string RoundLog::formatRows(const RoundRecord& record)
         rows += record.practice ? ",practice" : ",drill";
         rows += ',' + std::to_string(row.shooter);
         rows += ',' + (row.time >= 0.0f ? seconds(row.time) : std::string());
-        rows += ',' + std::string(row.outcome);
+        rows += ',' + std::string(roundOutcomeName(row.outcome));
         rows += ',' + std::to_string(row.shots);
-        rows += ',' + seconds(record.randomDelay);
-        rows += ',' + seconds(record.delayOffset);
-        rows += ',' + stamp(row.cameraStamp);
-        rows += ',' + stamp(row.turnOnStamp);
+        if (layout == Layout::Ticks)
+        {
+            // The old layout had one stamp column: the deciding shot, the
+            // early one for a false start.
+            rows += ',' + seconds(record.randomDelay);
+            rows += ',' + seconds(record.delayOffset);
+            rows += ',' +
+                    integer(row.outcome == RoundOutcome::FalseStart ? row.falseStartStamp : row.cameraStamp);
+            rows += ',' + integer(row.turnOnStamp);
+        }
+        else
+        {
+            rows += ',' + seconds(record.startToTurn);
+            rows += ',' + seconds(record.delayOffset);
+            rows += ',' + integer(nanoseconds(row.cameraStamp, rate));
+            rows += ',' + integer(nanoseconds(row.falseStartStamp, rate));
+            rows += ',' + integer(nanoseconds(row.turnOnStamp, rate));
+        }
         rows += "\r\n";
     }
     return rows;
@@ -70,13 +133,15 @@ bool RoundLog::append(const RoundRecord& record)
     if (!os::isDirectory(folder_))
         os::createDirectory(folder_);
     const bool fresh = !os::isFile(path);
+    const Layout layout = fresh ? Layout::Nanoseconds : layoutOf(path);
+    std::string text = fresh ? std::string(header) + "\r\n" : std::string();
+    text += formatRows(record, layout);
+
     bool written = false;
     // Opened through the os layer, so a results folder named in any script
     // opens on Windows too.
     if (std::FILE* out = os::openFile(path, "ab"))
     {
-        std::string text = fresh ? std::string(header) + "\r\n" : std::string();
-        text += formatRows(record);
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         // On the disk before the next round begins, so neither a crash nor a
         // power cut later can take this round with it.

@@ -753,6 +753,7 @@ int Platform::messageLoop()
         {
             game->advanceFrame();
             swapBuffers();
+            game->dispatchFramePresented();
         }
 
         if (game->getState() == Game::UNINITIALIZED)
