@@ -173,6 +173,8 @@ GameBase::GameBase()
 
 GameBase::~GameBase()
 {
+    // Stale shots of the last screen are counted too.
+    logStaleShots();
     if (titleBatch_ != nullptr)
         titleBatch_->drop();
     if (shotBatch_ != nullptr)
@@ -795,11 +797,10 @@ void GameBase::onCameraShot(const CameraShot& shot, int64_t readAt)
 
     const int x = truncateToInt(shot.x);
     const int y = truncateToInt(shot.y);
-    if (screenState_ == ScreenState::InDrill && phase_ == Phase::Waiting)
-    {
-        waitingShot(x, y, shot.time, readAt, true);
+    // Off every target the wait goes on; the shot is a click on nothing.
+    if (screenState_ == ScreenState::InDrill && phase_ == Phase::Waiting &&
+        waitingShot(x, y, shot.time, readAt, true))
         return;
-    }
 
     const ShotVerdict verdict = ShotJudge::judge(shotFacts(ShotContext::Screen, shot.time, readAt, true));
     if (verdict.kind == ShotVerdictKind::Impossible)
@@ -856,6 +857,9 @@ void GameBase::dropImpossibleShot(float x, float y)
 void GameBase::dropStaleShot(float x, float y, double ageMs)
 {
     traceEvent("stale shot %d %d %.0f", truncateToInt(x), truncateToInt(y), ageMs);
+    if (staleShots_ == 0)
+        staleWhere_ =
+            screenState_ == ScreenState::InDrill ? phaseName(phase_) : screenStateName(screenState_);
     if (staleShots_ == 0 || ageMs > oldestStaleMs_)
         oldestStaleMs_ = ageMs;
     ++staleShots_;
@@ -864,12 +868,8 @@ void GameBase::dropStaleShot(float x, float y, double ageMs)
 void GameBase::logStaleShots()
 {
     if (staleShots_ > 0)
-    {
-        const char* where =
-            screenState_ == ScreenState::InDrill ? phaseName(phase_) : screenStateName(screenState_);
         logError("%d stale camera shot%s dropped on %s (oldest %.0f ms)", staleShots_,
-                 staleShots_ == 1 ? "" : "s", where, oldestStaleMs_);
-    }
+                 staleShots_ == 1 ? "" : "s", staleWhere_, oldestStaleMs_);
     staleShots_ = 0;
     oldestStaleMs_ = 0.0;
 }
@@ -934,10 +934,10 @@ bool GameBase::waitingShot(int windowX, int windowY, int64_t stamp, int64_t read
     {
     case ShotVerdictKind::Impossible:
         dropImpossibleShot(static_cast<float>(windowX), static_cast<float>(windowY));
-        return false;
+        return true;
     case ShotVerdictKind::Stale:
         dropStaleShot(static_cast<float>(windowX), static_cast<float>(windowY), verdict.ageMs);
-        return false;
+        return true;
     case ShotVerdictKind::FalseStart:
         countLaneShot(x);
         markFalseStart(struck, fromCamera ? stamp : -1);

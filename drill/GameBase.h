@@ -258,7 +258,8 @@ private:
     // The shared path of camera and mouse shots in the Shooting phase.
     void handleShot(float windowX, float windowY, int64_t stamp, int64_t readAt, bool fromCamera);
     // A shot while waiting: on a target's area it is that shooter's false
-    // start; elsewhere it does nothing. False when it did nothing.
+    // start; elsewhere it does nothing. False when it did nothing (off every
+    // target), true when it was taken or dropped.
     bool waitingShot(int windowX, int windowY, int64_t stamp, int64_t readAt, bool fromCamera);
     void markFalseStart(int target, int64_t stamp);
     // The facts every judgement starts from.
@@ -324,6 +325,8 @@ private:
     int64_t frameTicks_ = 0;
     int staleShots_ = 0;
     double oldestStaleMs_ = 0.0;
+    // Where the first of them was dropped: "MainMenu", "Waiting", ...
+    const char* staleWhere_ = "";
     bool impossibleShotLogged_ = false;
     bool roundEnded_ = false;
     int64_t roundEndTicks_ = 0;
