@@ -137,6 +137,13 @@ void ScriptedGame::render(float elapsedTime)
         onRender(*this, frames);
 }
 
+void ScriptedGame::framePresented()
+{
+    calls.push_back({GameCall::PRESENTED, frames, 0, 0, 0, 0.0f});
+    if (onPresented)
+        onPresented(*this, frames);
+}
+
 namespace
 {
 // The OpenGL driver and its helpers are unloaded when the window system

@@ -46,7 +46,8 @@ struct GameCall
         KEY,
         MOUSE,
         TOUCH,
-        RESIZE
+        RESIZE,
+        PRESENTED
     };
     Kind kind;
     // WINDOW_MESSAGE: message, wParam, lParam. KEY: event kind, key.
@@ -65,6 +66,8 @@ public:
     std::function<void(ScriptedGame&)> onInitialize;
     // Called at the end of every render; may call requestQuit.
     std::function<void(ScriptedGame&, int frame)> onRender;
+    // Called when the platform reports the frame presented.
+    std::function<void(ScriptedGame&, int frame)> onPresented;
     // What mouseEvent returns.
     bool consumeMouse = false;
 
@@ -89,6 +92,7 @@ protected:
     void finalize() override;
     void update(float elapsedTime) override;
     void render(float elapsedTime) override;
+    void framePresented() override;
 };
 
 // For the child of a death test that ends through a fatal error: what it
