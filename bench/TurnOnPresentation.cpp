@@ -97,7 +97,8 @@ double percentile(std::vector<double> values, double p)
     if (values.empty())
         return NAN;
     std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(std::ceil(p * values.size())) - 1);
+    const double rank = std::ceil(p * static_cast<double>(values.size()));
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(std::max(rank, 1.0)) - 1);
     return values[at];
 }
 
@@ -153,7 +154,9 @@ int main(int argc, char** argv)
             const int waiting = program.waitForTrace("phase Waiting", 30000, from);
             if (waiting < 0)
                 return fail("a round did not begin");
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            // The resting target drawn (two whole frames), the turn not yet.
+            if (!program.settleFrames(2))
+                return fail("the program drew no frames while waiting");
             if (program.findTrace("phase Shooting", static_cast<size_t>(waiting)) >= 0 ||
                 !poller.takeReference())
                 return fail("a round turned before its picture at rest was taken");
@@ -165,10 +168,16 @@ int main(int argc, char** argv)
             const int shooting = program.waitForTrace("phase Shooting", 30000, static_cast<size_t>(waiting));
             if (shooting < 0)
                 return fail("the turn was seen but not traced");
-            program.camsim({std::to_string(wx) + "," + std::to_string(wy) + ",30"});
+            const e2e::CamsimResult hit =
+                program.camsim({std::to_string(wx) + "," + std::to_string(wy) + ",30"});
             const int results = program.waitForTrace("results", 30000, static_cast<size_t>(shooting));
             if (results < 0)
+            {
+                std::fprintf(stderr, "camsim: %d %s\n", hit.status, hit.output.c_str());
+                for (const e2e::TraceLine& line : program.trace())
+                    std::fprintf(stderr, "%lld %s\n", line.ms, line.event.c_str());
                 return fail("a hit did not end the round");
+            }
             from = static_cast<size_t>(results);
         }
     }

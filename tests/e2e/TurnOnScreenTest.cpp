@@ -59,7 +59,8 @@ TEST_F(TurnOnScreenTest, TheRecordedTurnOnIsWhenTheScreenFirstShowsTheTurn)
     {
         const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs, from);
         ASSERT_GE(waiting, 0) << "round " << round + 1 << " did not begin";
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The resting target drawn (two whole frames), the turn not yet.
+        ASSERT_TRUE(program->settleFrames(2));
         ASSERT_LT(program->findTrace("phase Shooting", static_cast<size_t>(waiting)), 0)
             << "round " << round + 1 << " turned before the picture at rest was taken";
         ASSERT_TRUE(poller.takeReference());
