@@ -93,7 +93,9 @@ TEST(ShotJudgeTest, EveryShotGetsTheVerdictItsStampsCallFor)
         EXPECT_EQ(v.kind, c.kind) << c.what << ": expected " << shotVerdictName(c.kind) << ", got "
                                   << shotVerdictName(v.kind);
         if (c.kind == ShotVerdictKind::Hit)
+        {
             EXPECT_NEAR(v.seconds, c.seconds, 1e-6f) << c.what;
+        }
         EXPECT_NEAR(v.ageMs, c.readAt - c.stamp, 1e-6) << c.what;
     }
 }
