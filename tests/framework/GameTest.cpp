@@ -83,9 +83,8 @@ TEST_F(GameTest, RunsInitializeOnTheFirstFrameThenUpdateAndRenderInOrder)
     std::vector<GameCall::Kind> order;
     for (const GameCall& call : game.calls)
         order.push_back(call.kind);
-    // Each frame is reported presented after its swap; the one that quit is not.
     EXPECT_EQ(order, (std::vector<GameCall::Kind>{GameCall::INITIALIZE, GameCall::UPDATE, GameCall::RENDER,
-                                                  GameCall::PRESENTED, GameCall::UPDATE, GameCall::RENDER}));
+                                                  GameCall::UPDATE, GameCall::RENDER}));
     EXPECT_TRUE(game.isInitialized());
     EXPECT_TRUE(audioDuringFrames) << "the audio controller lives from start-up to stop";
 }

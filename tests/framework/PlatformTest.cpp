@@ -722,16 +722,18 @@ TEST_F(PlatformTest, EachFrameIsReportedPresentedWhenItsPictureIsOnTheScreen)
     };
     EXPECT_EQ(testsupport::runGame(game), 0);
     XCloseDisplay(x);
-    const std::vector<GameCall> order =
-        game.since(0, {GameCall::UPDATE, GameCall::RENDER, GameCall::PRESENTED});
-    ASSERT_EQ(order.size(), 3u * 5 + 2) << "five whole frames, then the one that quit";
-    for (size_t i = 0; i + 2 < order.size(); i += 3)
+    // Each frame after its render and before the next update; the frame
+    // that quit is never presented.
+    ASSERT_EQ(game.presented.size(), 5u);
+    for (size_t i = 0; i < game.presented.size(); ++i)
     {
-        EXPECT_EQ(order[i].kind, GameCall::UPDATE) << "call " << i;
-        EXPECT_EQ(order[i + 1].kind, GameCall::RENDER) << "call " << i + 1;
-        EXPECT_EQ(order[i + 2].kind, GameCall::PRESENTED) << "call " << i + 2;
+        const auto [frame, at] = game.presented[i];
+        EXPECT_EQ(frame, static_cast<int>(i) + 1);
+        ASSERT_GT(at, 0u);
+        EXPECT_EQ(game.calls[at - 1].kind, GameCall::RENDER) << "frame " << frame;
+        EXPECT_EQ(game.calls[at - 1].a, frame) << "frame " << frame;
     }
-    ASSERT_EQ(shown.size(), 5u) << "the frame that quit is never presented";
+    ASSERT_EQ(shown.size(), 5u);
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(shown[i], colours[i]) << "frame " << i + 1 << " was reported before it was on the screen";
 }

@@ -139,7 +139,7 @@ void ScriptedGame::render(float elapsedTime)
 
 void ScriptedGame::framePresented()
 {
-    calls.push_back({GameCall::PRESENTED, frames, 0, 0, 0, 0.0f});
+    presented.emplace_back(frames, calls.size());
     if (onPresented)
         onPresented(*this, frames);
 }

@@ -46,8 +46,7 @@ struct GameCall
         KEY,
         MOUSE,
         TOUCH,
-        RESIZE,
-        PRESENTED
+        RESIZE
     };
     Kind kind;
     // WINDOW_MESSAGE: message, wParam, lParam. KEY: event kind, key.
@@ -73,6 +72,9 @@ public:
 
     std::vector<GameCall> calls;
     int frames = 0;
+    // Each frame reported presented: its number and calls.size() then (kept
+    // apart from calls, which the input tests read as a list of events).
+    std::vector<std::pair<int, size_t>> presented;
 
     int count(GameCall::Kind kind) const;
     // The calls of these kinds after index from, in order.
