@@ -211,9 +211,10 @@ TEST_F(RangeDayTest, AFalseStarterWhoHitsFirstGetsNoTimeNoFlashAndTheOtherWins)
     // While shooter 3 has not shot: the winner's target flashes, the false
     // starter's has turned away and stands still, and no time stands above
     // it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Two flash cycles (8 frames at 30 a second each) after the turn away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<Image> frames;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 9; ++i)
     {
         frames.push_back(program->screenshot());
         std::this_thread::sleep_for(std::chrono::milliseconds(70));
