@@ -102,7 +102,11 @@ int64_t ScreenPoller::waitForChange(int timeoutMs, int minChanged, double interv
         {
             if (uncertaintyTicks != nullptr)
                 *uncertaintyTicks = reply - lastReply;
-            return sent + (reply - sent) / 2;
+            // The server answers a request only after the one before it: a
+            // poll that waited long waited behind the picture being put on
+            // the screen, which was done just before the reply. Idle, a
+            // reply comes some 0.1 ms after its request.
+            return reply;
         }
         lastReply = reply;
         // Sleep out the rest of the interval; the request itself may take it.

@@ -28,9 +28,10 @@ public:
     bool takeReference();
 
     // Polls until at least minChanged pixels differ from the reference by
-    // more than a rounding step, at most timeoutMs. The moment halfway
-    // between the request and the reply of the first poll that showed the
-    // change (counter ticks), or -1 when none came. uncertaintyTicks, when
+    // more than a rounding step, at most timeoutMs. The moment of the reply
+    // to the first poll that showed the change (counter ticks): the X server
+    // answers in order, so it had the new picture just before; -1 when none
+    // came. uncertaintyTicks, when
     // given, gets the time from the last unchanged poll's reply to this
     // poll's reply: the change happened within it.
     int64_t waitForChange(int timeoutMs, int minChanged = 20, double intervalUs = 200.0,
