@@ -93,6 +93,14 @@ void MenuMain::render(float elapsedMs)
     }
 }
 
+void MenuMain::framePresented()
+{
+    if (menuState_ != 1 || quitRequested())
+        return;
+    if (std::shared_ptr<GameBase> game = gameSlot)
+        game->framePresented();
+}
+
 void MenuMain::drainShots()
 {
     std::shared_ptr<CameraInterface> camera = cameraSlot;

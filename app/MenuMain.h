@@ -52,6 +52,7 @@ protected:
     void finalize() override;
     void update(float elapsedMs) override;
     void render(float elapsedMs) override;
+    void framePresented() override;
 
 private:
     int menuState_ = 0;

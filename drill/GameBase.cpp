@@ -84,20 +84,6 @@ int truncateToInt(float value)
     return static_cast<int>(value);
 }
 
-// Reaction time in seconds from two counter readings in milliseconds, less the
-// operator's offset, never below 0. Done in double: the stamps are large
-// (milliseconds since boot) and only their difference matters.
-float reactionSeconds(double hitMs, double turnOnMs, float delayOffset)
-{
-    double t = hitMs;
-    if (t >= 0.0)
-        t = (t - turnOnMs) / 1000.0;
-    t -= static_cast<double>(delayOffset);
-    if (t < 0.0)
-        t = 0.0;
-    return static_cast<float>(t);
-}
-
 // The canvas, for clipping the areas panels must keep clear of.
 constexpr float CanvasWidth = 1280.0f;
 constexpr float CanvasHeight = 720.0f;
@@ -187,6 +173,8 @@ GameBase::GameBase()
 
 GameBase::~GameBase()
 {
+    // Stale shots of the last screen are counted too.
+    logStaleShots();
     if (titleBatch_ != nullptr)
         titleBatch_->drop();
     if (shotBatch_ != nullptr)
@@ -326,6 +314,7 @@ bool GameBase::initialize()
 
     layoutTargets();
     clearPracticeTimes();
+    beginActing(counterNow());
     return true;
 }
 
@@ -347,7 +336,10 @@ bool GameBase::setupTargets()
 void GameBase::setScreenState(ScreenState state)
 {
     if (state != screenState_)
+    {
         traceEvent("screen %s", screenStateName(state));
+        beginActing(counterNow());
+    }
     // The menus show the targets at rest; a flashing target or the marks of
     // the last round behind a menu would read as a round still going on.
     if (screenState_ == ScreenState::InDrill && state != ScreenState::InDrill)
@@ -468,6 +460,8 @@ void GameBase::windowSize(unsigned& width, unsigned& height) const
 
 void GameBase::update(float elapsedMs)
 {
+    // A stale shot's grace is the frame the shooter saw; a stall is no frame.
+    frameTicks_ = static_cast<int64_t>(std::clamp(static_cast<double>(elapsedMs), 0.0, 250.0) * ticksPerMs_);
     float dt = elapsedMs / 1000.0f;
     // A stall (loading, a dragged window) must not eat the countdowns.
     if (dt > 0.25f)
@@ -601,6 +595,25 @@ void GameBase::render(float elapsedMs)
         display->present();
 }
 
+void GameBase::framePresented()
+{
+    bool shown = false;
+    for (const std::shared_ptr<Target>& target : targets_)
+        shown = shown || target->awaitingPresentation();
+    if (!shown)
+        return;
+    // The swap may only have queued the frame (a threaded driver returns at
+    // once); the turn is on its way to the screen when the commands before
+    // it are done.
+    glFinish();
+    int64_t now = counterNow();
+    const double ms = now >= 0 ? static_cast<double>(now) / ticksPerMs_ : 0.0;
+    // One reading for every target the frame showed turning: lanes that
+    // turned together share their moment.
+    for (const std::shared_ptr<Target>& target : targets_)
+        target->presented(ms);
+}
+
 // [rounds] -----------------------------------------------------------------
 
 void GameBase::resetRound()
@@ -615,6 +628,9 @@ void GameBase::resetRound()
         r = static_cast<uint32_t>(now);
     }
     setPhase(Phase::Waiting);
+    beginActing(counterNow());
+    roundBeganStamp_ = screenBeganStamp_;
+    cancelled_ = false;
     endCountdown_ = endDelay_;
     randomDelay_ = static_cast<float>(r) * (1.0f / 4294967296.0f) * 3.0f + 2.0f;
     startCountdown_ = startDelay_ + randomDelay_;
@@ -622,6 +638,7 @@ void GameBase::resetRound()
     falseStarts_.fill(false);
     laneShots_.fill(0);
     decidingStamps_.fill(-1);
+    falseStartStamps_.fill(-1);
     practiceEntryMade_ = false;
     impossibleShotLogged_ = false;
     roundEnded_ = false;
@@ -646,9 +663,14 @@ void GameBase::startShooting()
     setPhase(Phase::Shooting);
     firstHitTaken_ = false;
     shootingTime_ = 0.0f;
+    // The turn is set now, not at the next update, so this frame already
+    // draws it and its presentation stamps it.
     const int used = targetsInUse();
     for (int i = 0; i < used; ++i)
-        targets_[i]->pendingAction = "TurnOn";
+    {
+        targets_[i]->pendingAction.clear();
+        targets_[i]->setAction("TurnOn");
+    }
     shotMarks_.clear();
 }
 
@@ -663,7 +685,7 @@ void GameBase::checkRoundEnd()
         endRound(endDelay_);
 }
 
-void GameBase::endRound(float endCountdown)
+void GameBase::endRound(float endCountdown, bool cancelled)
 {
     // A practice round that ran out without a hit is a miss in the list; a
     // false start stands there instead of any time.
@@ -677,16 +699,33 @@ void GameBase::endRound(float endCountdown)
     // Escape on a result screen ends nothing new: the round is recorded once.
     if (!roundEnded_)
     {
+        cancelled_ = cancelled;
         roundEnded_ = true;
         roundEndTicks_ = counterNow();
         recordRound();
     }
     setPhase(Phase::Results);
+    beginActing(counterNow());
     endCountdown_ = endCountdown;
     if (practiceMode_)
         practiceResultScreen_->show();
     else
         resultScreen_->show();
+}
+
+RoundOutcome GameBase::outcome(int shooter) const
+{
+    if (shooter < 0 || shooter >= TargetCount)
+        return RoundOutcome::NoShot;
+    if (cancelled_)
+        return RoundOutcome::Cancelled;
+    if (falseStarts_[shooter])
+        return RoundOutcome::FalseStart;
+    const bool timed =
+        practiceMode_ ? (practiceEntryMade_ && practiceTimes_[0] >= 0.0f) : shooterTimes_[shooter] >= 0.0f;
+    if (timed)
+        return RoundOutcome::Hit;
+    return laneShots_[shooter] > 0 ? RoundOutcome::NoScore : RoundOutcome::NoShot;
 }
 
 void GameBase::recordRound()
@@ -697,20 +736,27 @@ void GameBase::recordRound()
         record.localTime = *local;
     record.round = ++roundNumber_;
     record.practice = practiceMode_;
+    record.startToTurn = startDelay_ + randomDelay_;
     record.randomDelay = randomDelay_;
     record.delayOffset = delayOffset_;
+    record.ticksPerSecond = static_cast<int64_t>(std::llround(ticksPerMs_ * 1000.0));
     const int used = targetsInUse();
     for (int i = 0; i < used; ++i)
     {
         const Target& target = *targets_[i];
         RoundRow row;
         row.shooter = i + 1;
-        row.time = practiceMode_ ? (practiceEntryMade_ && !falseStarts_[0] ? practiceTimes_[0] : -1.0f)
-                                 : shooterTimes_[i];
-        row.outcome = falseStarts_[i] ? "false start" : (row.time >= 0.0f ? "hit" : "no shot");
+        row.outcome = outcome(i);
         row.shots = laneShots_[i];
-        row.cameraStamp = decidingStamps_[i];
-        if (target.turnOnTime >= 0.0)
+        if (row.outcome == RoundOutcome::Hit)
+            row.time = practiceMode_ ? practiceTimes_[0] : shooterTimes_[i];
+        if (row.outcome != RoundOutcome::Cancelled)
+        {
+            row.cameraStamp = decidingStamps_[i];
+            row.falseStartStamp = falseStartStamps_[i];
+        }
+        // Only this round's turn: a round left before its turn has none.
+        if (target.turnOnTime >= 0.0 && phase_ == Phase::Shooting)
             row.turnOnStamp = static_cast<int64_t>(std::llround(target.turnOnTime * ticksPerMs_));
         record.rows.push_back(row);
     }
@@ -743,32 +789,40 @@ void GameBase::pushPracticeEntry(float entry)
 
 void GameBase::onCameraShot(const CameraShot& shot)
 {
+    onCameraShot(shot, counterNow());
+}
+
+void GameBase::onCameraShot(const CameraShot& shot, int64_t readAt)
+{
     // The ring is written by another process; a NaN or infinity there has
     // no place on the canvas and no integer form.
     if (!std::isfinite(shot.x) || !std::isfinite(shot.y))
         return;
 
-    // The camera stamps with the clock read here: a stamp later than now
-    // is no shot that happened.
-    const int64_t now = counterNow();
-    if (now >= 0 && shot.time > now)
-    {
-        dropImpossibleShot(shot.x, shot.y);
-        return;
-    }
-
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Shooting)
     {
-        const double shotMs = static_cast<double>(shot.time) / ticksPerMs_;
-        handleShot(shot.x, shot.y, shotMs, shot.time, true);
+        handleShot(shot.x, shot.y, shot.time, readAt, true);
         return;
     }
 
     const int x = truncateToInt(shot.x);
     const int y = truncateToInt(shot.y);
+    // Off every target the wait goes on; the shot is a click on nothing.
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Waiting &&
-        waitingShot(x, y, shot.time, true))
+        waitingShot(x, y, shot.time, readAt, true))
         return;
+
+    const ShotVerdict verdict = ShotJudge::judge(shotFacts(ShotContext::Screen, shot.time, readAt, true));
+    if (verdict.kind == ShotVerdictKind::Impossible)
+    {
+        dropImpossibleShot(shot.x, shot.y);
+        return;
+    }
+    if (verdict.kind == ShotVerdictKind::Stale)
+    {
+        dropStaleShot(shot.x, shot.y, verdict.ageMs);
+        return;
+    }
 
     // A double tap's second shot, or a shot fired in the round but read
     // after its end, must not press the button it lands on.
@@ -784,6 +838,22 @@ void GameBase::onCameraShot(const CameraShot& shot)
     lastClickFromCamera_ = true;
 }
 
+ShotFacts GameBase::shotFacts(ShotContext context, int64_t stamp, int64_t readAt, bool fromCamera) const
+{
+    ShotFacts facts;
+    facts.context = context;
+    facts.fromCamera = fromCamera;
+    facts.stamp = stamp;
+    facts.readAt = readAt;
+    // A round is what its shots act on from its first waiting frame on: a
+    // shot fired before it began is no false start.
+    facts.actsSince = context == ShotContext::Screen ? screenBeganStamp_ : roundBeganStamp_;
+    facts.frameTicks = frameTicks_;
+    facts.ticksPerSecond = static_cast<int64_t>(std::llround(ticksPerMs_ * 1000.0));
+    facts.delayOffset = delayOffset_;
+    return facts;
+}
+
 void GameBase::dropImpossibleShot(float x, float y)
 {
     traceEvent("dropped %d %d", truncateToInt(x), truncateToInt(y));
@@ -792,6 +862,34 @@ void GameBase::dropImpossibleShot(float x, float y)
         impossibleShotLogged_ = true;
         logError("shot stamped in the future");
     }
+}
+
+void GameBase::dropStaleShot(float x, float y, double ageMs)
+{
+    traceEvent("stale shot %d %d %.0f", truncateToInt(x), truncateToInt(y), ageMs);
+    if (staleShots_ == 0)
+        staleWhere_ =
+            screenState_ == ScreenState::InDrill ? phaseName(phase_) : screenStateName(screenState_);
+    if (staleShots_ == 0 || ageMs > oldestStaleMs_)
+        oldestStaleMs_ = ageMs;
+    ++staleShots_;
+}
+
+void GameBase::logStaleShots()
+{
+    if (staleShots_ > 0)
+        logError("%d stale camera shot%s dropped on %s (oldest %.0f ms)", staleShots_,
+                 staleShots_ == 1 ? "" : "s", staleWhere_, oldestStaleMs_);
+    staleShots_ = 0;
+    oldestStaleMs_ = 0.0;
+}
+
+void GameBase::beginActing(int64_t now)
+{
+    // One line for all the stale shots a screen or round saw, so a camera
+    // that hoarded shots cannot fill the log.
+    logStaleShots();
+    screenBeganStamp_ = now;
 }
 
 int GameBase::laneOf(int canvasX) const
@@ -812,14 +910,16 @@ void GameBase::markFalseStart(int target, int64_t stamp)
     if (!falseStarts_[target])
     {
         falseStarts_[target] = true;
-        if (decidingStamps_[target] < 0)
-            decidingStamps_[target] = stamp;
+        falseStartStamps_[target] = stamp;
     }
+    // A time taken before the false start was found (a shot read late)
+    // does not stand either.
+    shooterTimes_[target] = -1.0f;
     traceEvent("false start %d", target + 1);
     missSound_->play();
 }
 
-bool GameBase::waitingShot(int windowX, int windowY, int64_t stamp, bool fromCamera)
+bool GameBase::waitingShot(int windowX, int windowY, int64_t stamp, int64_t readAt, bool fromCamera)
 {
     unsigned width = 0;
     unsigned height = 0;
@@ -830,20 +930,34 @@ bool GameBase::waitingShot(int windowX, int windowY, int64_t stamp, bool fromCam
     const float px = static_cast<float>(x);
     const float py = static_cast<float>(y);
     const int used = targetsInUse();
-    for (int i = 0; i < used; ++i)
+    int struck = -1;
+    for (int i = 0; i < used && struck < 0; ++i)
     {
         const engine::FloatRect& d = targets_[i]->destination;
         if (px >= d.x && px <= d.x + d.width && py >= d.y && py <= d.y + d.height)
-        {
-            countLaneShot(x);
-            markFalseStart(i, fromCamera ? stamp : -1);
-            return true;
-        }
+            struck = i;
     }
-    return false;
+    ShotFacts facts = shotFacts(ShotContext::Waiting, stamp, readAt, fromCamera);
+    facts.onTarget = struck >= 0;
+    const ShotVerdict verdict = ShotJudge::judge(facts);
+    switch (verdict.kind)
+    {
+    case ShotVerdictKind::Impossible:
+        dropImpossibleShot(static_cast<float>(windowX), static_cast<float>(windowY));
+        return true;
+    case ShotVerdictKind::Stale:
+        dropStaleShot(static_cast<float>(windowX), static_cast<float>(windowY), verdict.ageMs);
+        return true;
+    case ShotVerdictKind::FalseStart:
+        countLaneShot(x);
+        markFalseStart(struck, fromCamera ? stamp : -1);
+        return true;
+    default:
+        return false;
+    }
 }
 
-void GameBase::handleShot(float windowX, float windowY, double shotTimeMs, int64_t stamp, bool fromCamera)
+void GameBase::handleShot(float windowX, float windowY, int64_t stamp, int64_t readAt, bool fromCamera)
 {
     unsigned width = 0;
     unsigned height = 0;
@@ -852,22 +966,32 @@ void GameBase::handleShot(float windowX, float windowY, double shotTimeMs, int64
     int y = 0;
     windowToCanvas(windowX, windowY, width, height, x, y);
 
+    // The target the shot lands on, judged before it counts.
     const int used = targetsInUse();
-    // The target the shot lands on, judged before it counts: a camera stamp
-    // before that target turned on is a false start, and one more than the
-    // time limit after it cannot be true.
     int struck = -1;
     for (int i = 0; i < used && struck < 0; ++i)
         if (targets_[i]->scores(x, y))
             struck = i;
-    if (struck >= 0 && fromCamera)
+    ShotFacts facts = shotFacts(ShotContext::Shooting, stamp, readAt, fromCamera);
+    if (struck >= 0)
     {
         const Target& target = *targets_[struck];
-        if (target.turnOnTime >= 0.0 && (shotTimeMs - target.turnOnTime) / 1000.0 > ShootingTimeLimit)
-        {
-            dropImpossibleShot(windowX, windowY);
-            return;
-        }
+        facts.onTarget = true;
+        facts.turnOn = target.turnOnTime >= 0.0
+                           ? static_cast<int64_t>(std::llround(target.turnOnTime * ticksPerMs_))
+                           : -1;
+        facts.falseStarted = falseStarts_[struck];
+    }
+    const ShotVerdict verdict = ShotJudge::judge(facts);
+    if (verdict.kind == ShotVerdictKind::Impossible)
+    {
+        dropImpossibleShot(windowX, windowY);
+        return;
+    }
+    if (verdict.kind == ShotVerdictKind::Stale)
+    {
+        dropStaleShot(windowX, windowY, verdict.ageMs);
+        return;
     }
 
     shotSound_->play();
@@ -875,55 +999,50 @@ void GameBase::handleShot(float windowX, float windowY, double shotTimeMs, int64
     countLaneShot(x);
     const char* source = fromCamera ? "camera" : "mouse";
 
-    if (struck >= 0 && (targets_[struck]->turnOnTime < 0.0 || shotTimeMs < targets_[struck]->turnOnTime))
+    if (verdict.kind == ShotVerdictKind::FalseStart)
     {
         traceEvent("shot %s %d %d early %d", source, x, y, struck + 1);
         markFalseStart(struck, fromCamera ? stamp : -1);
         return;
     }
-
-    int hit = -1;
-    for (int i = 0; i < used; ++i)
-    {
-        if (targets_[i]->hitTest(x, y, shotTimeMs, !firstHitTaken_))
-        {
-            hit = i;
-            break;
-        }
-    }
-
-    if (hit < 0)
+    const double shotTimeMs = static_cast<double>(stamp) / ticksPerMs_;
+    if (verdict.kind != ShotVerdictKind::Hit || !targets_[struck]->hitTest(x, y, shotTimeMs, false))
     {
         traceEvent("shot %s %d %d miss", source, x, y);
         missSound_->play();
         return;
     }
 
-    traceEvent("shot %s %d %d hit %d", source, x, y, hit + 1);
-    Target& target = *targets_[hit];
-    target.pendingAction = firstHitTaken_ ? "TurnOff" : "Flash";
-    firstHitTaken_ = true;
+    traceEvent("shot %s %d %d hit %d", source, x, y, struck + 1);
+    Target& target = *targets_[struck];
     hitSound_->play();
     if (fromCamera)
         target.hitTime = shotTimeMs;
+    // A false starter's hit only turns the target away: the winner's flash
+    // and the first hit belong to a shooter with a time.
+    if (verdict.seconds < 0.0f)
+    {
+        target.pendingAction = "TurnOff";
+        traceEvent("time %d -", practiceMode_ ? 1 : struck + 1);
+        return;
+    }
+    target.pendingAction = firstHitTaken_ ? "TurnOff" : "Flash";
+    if (!firstHitTaken_)
+        target.looping = true;
+    firstHitTaken_ = true;
 
-    const float t = reactionSeconds(target.hitTime, target.turnOnTime, delayOffset_);
+    const float t = verdict.seconds;
     if (practiceMode_)
     {
         traceEvent("time 1 %.3f", t);
-        // A false-started practice round shows as such, its time not counted.
-        if (!falseStarts_[0])
-        {
-            pushPracticeEntry(t);
-            decidingStamps_[0] = fromCamera ? stamp : -1;
-        }
+        pushPracticeEntry(t);
+        decidingStamps_[0] = fromCamera ? stamp : -1;
     }
-    else if (shooterTimes_[hit] < 0.0f)
+    else if (shooterTimes_[struck] < 0.0f)
     {
-        shooterTimes_[hit] = t;
-        if (!falseStarts_[hit])
-            decidingStamps_[hit] = fromCamera ? stamp : -1;
-        traceEvent("time %d %.3f", hit + 1, t);
+        shooterTimes_[struck] = t;
+        decidingStamps_[struck] = fromCamera ? stamp : -1;
+        traceEvent("time %d %.3f", struck + 1, t);
     }
 }
 
@@ -974,16 +1093,14 @@ void GameBase::mouseDown(int x, int y)
 {
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Shooting)
     {
-        int64_t now = 0;
-        double nowMs = 0.0;
-        if (os::queryPerformanceCounter(now))
-            nowMs = static_cast<double>(now) / ticksPerMs_;
-        handleShot(static_cast<float>(x), static_cast<float>(y), nowMs, now, false);
+        const int64_t now = std::max<int64_t>(counterNow(), 0);
+        handleShot(static_cast<float>(x), static_cast<float>(y), now, now, false);
         return;
     }
     if (screenState_ == ScreenState::InDrill && phase_ == Phase::Waiting)
     {
-        waitingShot(x, y, -1, false);
+        int64_t now = counterNow();
+        waitingShot(x, y, now, now, false);
         return;
     }
     GUILayer* layer = currentLayer();
@@ -1040,8 +1157,10 @@ bool GameBase::keyDown(int key, std::uint32_t modifiers)
     // a practice loop.
     if ((key & 0x7FFF) == EscapeKey && screenState_ == ScreenState::InDrill && phase_ != Phase::Results)
     {
+        // Left before it ended by itself: cancelled on the screen and in the
+        // record, not "no shot".
         roundCancelled_ = !roundEnded_;
-        endRound(0.0f);
+        endRound(0.0f, roundCancelled_);
         return true;
     }
     if (MenuScreen* screen = currentScreen())
@@ -1070,7 +1189,8 @@ void GameBase::drawTimes()
     for (int i = 0; i < used; ++i)
     {
         const Target& target = *targets_[i];
-        if (target.hitTime < 0.0)
+        // A false starter has no time this round, whatever hit followed.
+        if (target.hitTime < 0.0 || falseStarts_[i])
             continue;
         double t = (target.hitTime - target.turnOnTime) / 1000.0;
         if (t < 0.0)

@@ -9,10 +9,13 @@
 //
 // It never consults the launcher settings: shot marks are always drawn and
 // camera shots are never delayed. Each finished round is appended to the day's
-// results file (drill/RoundLog); a shot before a target turned on is that
-// shooter's false start, and a camera stamp that cannot be true is dropped.
+// results file (drill/RoundLog). Each shot is judged by drill/ShotJudge from
+// its stamps: a shot before a target was on screen is that shooter's false
+// start (no time that round), a camera stamp that cannot be true or one older
+// than what it would act on is dropped.
 
 #include "drill/RoundLog.h"
+#include "drill/ShotJudge.h"
 #include "framework/FloatRect.h"
 #include "framework/Vector2.h"
 #include "shot/CameraShot.h"
@@ -104,10 +107,16 @@ public:
     // previous frame.
     void update(float elapsedMs);
     void render(float elapsedMs);
+    // After the frame render() drew has been handed to the display (the
+    // buffers swapped): targets whose turn that frame first showed are
+    // stamped now, all with the same counter reading.
+    void framePresented();
 
     // One shot from the camera's shot ring (window client pixels, counter
     // ticks). Outside the Shooting phase it acts as a click.
     void onCameraShot(const CameraShot& shot);
+    // The same, read at the counter reading readAt (ticks).
+    void onCameraShot(const CameraShot& shot, int64_t readAt);
 
     // Left mouse button, window client pixels.
     void mouseDown(int x, int y);
@@ -180,8 +189,11 @@ public:
     const std::array<float, 5>& shooterTimes() const { return shooterTimes_; }
     // Newest first; NoTime, MissTime or FalseStartTime where there is no time.
     const std::array<float, 5>& practiceTimes() const { return practiceTimes_; }
-    // Shooters who fired before their target turned on in this round.
+    // Shooters who fired before their target turned on in this round; they
+    // have no time for it.
     const std::array<bool, 5>& falseStarts() const { return falseStarts_; }
+    // How the round went for each shooter, as the results file records it.
+    RoundOutcome outcome(int shooter) const;
     // Every practice time since the drill was started: the best, the mean
     // and how many (0 when none).
     float practiceBest() const { return practiceBest_; }
@@ -224,6 +236,13 @@ public:
     int roundNumber() const { return roundNumber_; }
     // The results file writer (tests point it at another folder).
     RoundLog& roundLog() { return roundLog_; }
+    // Counter ticks when the current round began (resetRound): a camera
+    // shot stamped before it is stale. Tests that stamp shots as if the
+    // round had run for a while move it back.
+    int64_t roundBeganStamp() const { return roundBeganStamp_; }
+    void setRoundBeganStamp(int64_t ticks) { roundBeganStamp_ = ticks; }
+    // Stale camera shots dropped since the current screen or round began.
+    int staleShots() const { return staleShots_; }
 
     // Window client point to canvas point, truncated toward zero.
     static void windowToCanvas(float x, float y, unsigned windowWidth, unsigned windowHeight, int& canvasX,
@@ -239,17 +258,26 @@ private:
     bool setupTargets();
     void startShooting();
     void checkRoundEnd();
-    void endRound(float endCountdown);
+    // cancelled: left with Escape before the round ended by itself.
+    void endRound(float endCountdown, bool cancelled = false);
     void drawTimes();
     void drawShotMarks();
     // The shared path of camera and mouse shots in the Shooting phase.
-    void handleShot(float windowX, float windowY, double shotTimeMs, int64_t stamp, bool fromCamera);
+    void handleShot(float windowX, float windowY, int64_t stamp, int64_t readAt, bool fromCamera);
     // A shot while waiting: on a target's area it is that shooter's false
-    // start; elsewhere it does nothing.
-    bool waitingShot(int windowX, int windowY, int64_t stamp, bool fromCamera);
+    // start; elsewhere it does nothing. False when it did nothing (off every
+    // target), true when it was taken or dropped.
+    bool waitingShot(int windowX, int windowY, int64_t stamp, int64_t readAt, bool fromCamera);
     void markFalseStart(int target, int64_t stamp);
+    // The facts every judgement starts from.
+    ShotFacts shotFacts(ShotContext context, int64_t stamp, int64_t readAt, bool fromCamera) const;
     // Logged once a round; the shot is forgotten.
     void dropImpossibleShot(float x, float y);
+    // Traced at once, counted in the log once for the screen or round.
+    void dropStaleShot(float x, float y, double ageMs);
+    // A new screen or round: what counts as stale starts from now.
+    void beginActing(int64_t now);
+    void logStaleShots();
     // The lane (0-based) a canvas x lies in with the targets in use.
     int laneOf(int canvasX) const;
     void countLaneShot(int canvasX);
@@ -291,9 +319,21 @@ private:
     std::array<bool, 5> falseStarts_{};
     std::array<int, 5> laneShots_{};
     std::array<int64_t, 5> decidingStamps_{{-1, -1, -1, -1, -1}};
+    std::array<int64_t, 5> falseStartStamps_{{-1, -1, -1, -1, -1}};
     float randomDelay_ = 0.0f;
     int roundNumber_ = 0;
     bool practiceEntryMade_ = false;
+    // Escape left the round before it ended by itself.
+    bool cancelled_ = false;
+    // Counter ticks: the round's and the current screen's beginnings, and
+    // the length of the last frame (a stale shot's grace).
+    int64_t roundBeganStamp_ = 0;
+    int64_t screenBeganStamp_ = 0;
+    int64_t frameTicks_ = 0;
+    int staleShots_ = 0;
+    double oldestStaleMs_ = 0.0;
+    // Where the first of them was dropped: "MainMenu", "Waiting", ...
+    const char* staleWhere_ = "";
     bool impossibleShotLogged_ = false;
     bool roundEnded_ = false;
     bool roundCancelled_ = false;

@@ -4,25 +4,45 @@
 // is new. Each round is appended and the file closed when the round ends, so
 // a crash of the drill loses at most the round in progress. Rows that cannot
 // be written wait and go in later (drill/ResultsFile). The round controller
-// owns one; it neither reads the file back nor rotates it.
+// owns one; it neither reads the file's rows back nor rotates it.
+//
+// Stamps are written in nanoseconds on every system. A day's file begun by
+// an older drill keeps the columns its header names: its rows go on in that
+// layout and the file is never rewritten; the next day's file has the new
+// header.
 
 #include "config/DataFolder.h"
 #include "drill/ResultsFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
 
+// How a round went for one shooter.
+enum class RoundOutcome
+{
+    NoShot,     // nothing landed in the shooter's lane
+    NoScore,    // shots landed in the lane, none in the target's scoring part
+    Hit,        // a fair hit, timed
+    FalseStart, // fired on the own target before it was on screen: no time
+    Cancelled,  // the round was left with Escape before it ended
+};
+
+// The word the results file (and the trace) use for an outcome.
+const char* roundOutcomeName(RoundOutcome outcome);
+
 // One shooter's line of a round.
 struct RoundRow
 {
-    int shooter = 1;          // 1..5
-    float time = -1.0f;       // seconds after the delay offset; negative: none
-    const char* outcome = ""; // "hit", "no shot" or "false start"
-    int shots = 0;            // shots that landed in the shooter's lane
-    int64_t cameraStamp = -1; // counter ticks of the deciding camera shot; -1 none
-    int64_t turnOnStamp = -1; // counter ticks of the target's turn-on; -1 none
+    int shooter = 1;    // 1..5
+    float time = -1.0f; // seconds after the delay offset; negative: none
+    RoundOutcome outcome = RoundOutcome::NoShot;
+    int shots = 0;                // shots that landed in the shooter's lane
+    int64_t cameraStamp = -1;     // counter ticks of the hitting camera shot; -1 none
+    int64_t falseStartStamp = -1; // counter ticks of the early camera shot; -1 none
+    int64_t turnOnStamp = -1;     // counter ticks of the target's turn-on; -1 none
 };
 
 struct RoundRecord
@@ -30,8 +50,10 @@ struct RoundRecord
     std::tm localTime{}; // when the round ended
     int round = 0;       // 1-based within the run
     bool practice = false;
-    float randomDelay = 0.0f; // seconds of random wait before the turn
-    float delayOffset = 0.0f; // seconds taken off every time
+    float startToTurn = 0.0f;            // seconds from Start to the turn: fixed and random part
+    float randomDelay = 0.0f;            // the random part alone (the old layout's column)
+    float delayOffset = 0.0f;            // seconds taken off every time
+    int64_t ticksPerSecond = 1000000000; // the counter's rate, for the nanoseconds
     std::vector<RoundRow> rows;
 };
 
@@ -39,8 +61,19 @@ class RoundLog
 {
 public:
     static constexpr const char* header = "Date time,Round,Mode,Shooter,Time (s),Outcome,Shots,"
-                                          "Random delay (s),Delay offset (s),Camera stamp (ticks),"
-                                          "Turn-on stamp (ticks)";
+                                          "Start to turn (s),Delay offset (s),Camera stamp (ns),"
+                                          "False start stamp (ns),Turn-on stamp (ns)";
+    // The header of files written before the stamps were nanoseconds.
+    static constexpr const char* ticksHeader = "Date time,Round,Mode,Shooter,Time (s),Outcome,Shots,"
+                                               "Random delay (s),Delay offset (s),Camera stamp (ticks),"
+                                               "Turn-on stamp (ticks)";
+
+    // The column layouts this writer knows.
+    enum class Layout
+    {
+        Nanoseconds, // header
+        Ticks,       // ticksHeader
+    };
 
     // Files go into folder (relative paths resolve against the working
     // directory, the program folder).
@@ -65,8 +98,14 @@ public:
     static std::string fileName(const std::tm& localTime);
     // The path append writes the record to.
     std::string pathFor(const std::tm& localTime) const;
-    // The record's rows, each ending in CRLF as spreadsheets expect.
-    static std::string formatRows(const RoundRecord& record);
+    // The layout of an existing file, read from its first line: a file
+    // with the old header goes on in the old layout.
+    static Layout layoutOf(const std::string& path);
+    // The record's rows in the layout, each ending in CRLF as spreadsheets
+    // expect.
+    static std::string formatRows(const RoundRecord& record, Layout layout = Layout::Nanoseconds);
+    // Counter ticks to nanoseconds without overflow for any uptime.
+    static int64_t nanoseconds(int64_t ticks, int64_t ticksPerSecond);
 
 private:
     std::string folder_;

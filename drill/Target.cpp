@@ -5,7 +5,6 @@
 #include "framework/SpriteBatch.h"
 #include "framework/Texture.h"
 #include "framework/Vector4.h"
-#include "os/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +98,7 @@ bool Target::setAction(const std::string& name)
 
     startFrame_ = info->StartFrame;
     endFrame_ = info->EndFrame;
+    turnOnDrawn_ = false;
     if (name == "TurnOn")
         turnOnStampPending = true;
     animationTime_ = 0.0f;
@@ -209,14 +209,16 @@ void Target::draw(float dt, const Target* const* before, std::size_t count)
     batch->endBatch();
 
     if (turnOnStampPending)
-    {
-        turnOnStampPending = false;
-        std::int64_t counter = 0, frequency = 0;
-        if (os::queryPerformanceCounter(counter) && os::queryPerformanceFrequency(frequency) && frequency > 0)
-            turnOnTime = static_cast<double>(counter) / (static_cast<double>(frequency) / 1000.0);
-        else
-            turnOnTime = 0.0;
-    }
+        turnOnDrawn_ = true;
+}
+
+void Target::presented(double timeMs)
+{
+    if (!awaitingPresentation())
+        return;
+    turnOnStampPending = false;
+    turnOnDrawn_ = false;
+    turnOnTime = timeMs;
 }
 
 bool Target::hitTest(int x, int y, double timeMs, bool first)

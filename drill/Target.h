@@ -66,6 +66,14 @@ public:
     // hit now?
     bool scores(int x, int y) const;
 
+    // The turn-on moment is the presentation of the first frame that shows
+    // the turn, not its drawing: true from that draw until presented()
+    // stamps it.
+    bool awaitingPresentation() const { return turnOnStampPending && turnOnDrawn_; }
+    // The frame drawn last has reached the display at timeMs (counter
+    // milliseconds): a turn it showed first is stamped with it.
+    void presented(double timeMs);
+
     // The frame range of the current action in the video.
     std::int32_t startFrame() const { return startFrame_; }
     std::int32_t endFrame() const { return endFrame_; }
@@ -105,6 +113,8 @@ private:
     // Whether `peer` may lend this target its buffer or texture: the same
     // video and sizes, and a batch that places sprites as this one does.
     bool sharesPicturesWith(const Target& peer) const;
+    // "TurnOn" was set and drawn since; its stamp waits for the presentation.
+    bool turnOnDrawn_ = false;
 
     // The frame of the video the pixel buffer holds since the last action
     // was set (-1 none).

@@ -74,6 +74,7 @@ void Game::initialize() {}
 void Game::finalize() {}
 void Game::update(float) {}
 void Game::render(float) {}
+void Game::framePresented() {}
 
 Game* Game::current()
 {
@@ -278,6 +279,12 @@ void Game::dispatchResize(unsigned int width, unsigned int height)
     _width = width;
     _height = height;
     resizeEvent(width, height);
+}
+
+void Game::dispatchFramePresented()
+{
+    if (_state == RUNNING)
+        framePresented();
 }
 
 void Game::dispatchWindowMessage(uint32_t message, uint32_t wParam, uint32_t lParam)

@@ -80,6 +80,9 @@ protected:
     virtual void finalize();                // 15
     virtual void update(float elapsedTime); // 16
     virtual void render(float elapsedTime); // 17
+    // After the frame render() drew was handed to the display (the buffers
+    // swapped): the moment what it shows is on its way to the screen.
+    virtual void framePresented(); // 18
 
 public:
     // The one game, or nullptr when none exists.
@@ -127,6 +130,8 @@ public:
     bool dispatchMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
     void dispatchTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
     void dispatchResize(unsigned int width, unsigned int height);
+    // The platform's loop, right after it swapped the buffers of a frame.
+    void dispatchFramePresented();
     void dispatchWindowMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
     void dispatchGamepadEvent(int evt, Gamepad* gamepad);
 

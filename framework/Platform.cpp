@@ -888,6 +888,7 @@ int Platform::messageLoop()
             placeWhenDue();
             game->advanceFrame();
             swapBuffers();
+            game->dispatchFramePresented();
         }
 
         if (game->getState() == Game::UNINITIALIZED)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -104,6 +106,7 @@ protected:
         {
             menu_->advanceFrame();
             engine::Platform::swapBuffers();
+            menu_->dispatchFramePresented();
         }
     }
 
@@ -283,30 +286,36 @@ TEST_F(MenuMainTest, EveryWaitingShotIsHandedOnOldestFirstBeforeTheRoundUpdates)
     int x = 0, y = 0;
     ASSERT_TRUE(scoringPoint(target, x, y)) << "the turned-on target shows no opaque scoring pixel";
 
-    // Second round: the countdown runs out, "TurnOn" waits for the next update.
+    // Second round, its countdown about to run out. Three shots wait in the
+    // ring: the next frame hands them all on, oldest first, before its update
+    // ends the countdown and turns the target, so the two on the target are
+    // false starts and the third a click on nothing.
     game->resetRound();
     game->armTargets();
     game->setStartCountdown(0.001f);
-    frames(1);
-    ASSERT_EQ(game->phase(), Phase::Shooting);
-    ASSERT_EQ(target.pendingAction, "TurnOn");
-
-    // Three shots in the ring at once: all reach the round in the next frame,
-    // oldest first, and before its update turns the target on, so they miss.
+    const size_t traced = traceEvents().size();
     shootAll({{x, y}, {x, y}, {5, 7}});
     frames(1);
-    ASSERT_EQ(game->shotMarks().size(), 3u) << "every waiting shot is read in one frame";
-    EXPECT_EQ(game->shotMarks()[2].x, 5.0f) << "oldest first";
-    EXPECT_EQ(game->shotMarks()[2].y, 7.0f);
-    EXPECT_FALSE(target.isHit) << "shots are handed on before the update that applies \"TurnOn\"";
-    EXPECT_LT(game->shooterTimes()[0], 0.0f);
+    ASSERT_EQ(game->phase(), Phase::Shooting) << "the update after the shots ended the countdown";
     EXPECT_EQ(target.currentAction, "TurnOn");
+    const std::vector<std::string> events = traceEvents();
+    std::vector<std::string> handed;
+    for (size_t i = traced; i < events.size(); ++i)
+        if (events[i].rfind("false start", 0) == 0 || events[i].rfind("click", 0) == 0)
+            handed.push_back(events[i]);
+    EXPECT_EQ(handed, (std::vector<std::string>{"false start 1", "false start 1", "click 5 7"}))
+        << "every waiting shot is read in one frame, oldest first, before the update";
+    EXPECT_TRUE(game->falseStarts()[0]);
+    EXPECT_FALSE(target.isHit);
 
+    // The false starter's hit after the turn takes the target, but no time.
+    // A frame long enough to end the turn first, so the aim point is on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    frames(1);
     shoot(x, y);
     frames(1);
     EXPECT_TRUE(target.isHit);
-    EXPECT_GE(game->shooterTimes()[0], 0.0f);
-    EXPECT_LT(game->shooterTimes()[0], 5.0f) << "counted from the turn-on moment";
+    EXPECT_LT(game->shooterTimes()[0], 0.0f) << "a false starter got a time";
     std::shared_ptr<CameraInterface> camera = cameraInterface();
     ASSERT_TRUE(camera);
     EXPECT_EQ(camera->readIndex(), camera->writeIndex()) << "nothing is left over for the next frame";

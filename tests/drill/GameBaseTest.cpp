@@ -136,10 +136,32 @@ protected:
 
     void TearDown() override { game_.reset(); }
 
+    // One frame as the platform's loop makes it: update, render, and the
+    // swapped frame reported as presented.
     void frame(float ms = 16.0f)
     {
         game_->update(ms);
         game_->render(ms);
+        game_->framePresented();
+    }
+
+    // As if the round had begun, and the targets turned, `ms` earlier: a
+    // camera stamp is never later than the moment the drill reads it, so
+    // the shots the tests stamp some hundred milliseconds after the turn
+    // must lie in the past, and after the round's beginning.
+    void rewindRound(double ms)
+    {
+        for (int i = 0; i < game_->targetsInUse(); ++i)
+            game_->targets()[i]->turnOnTime -= ms;
+        game_->setRoundBeganStamp(game_->roundBeganStamp() -
+                                  static_cast<int64_t>(std::llround(ms * game_->ticksPerMs())));
+    }
+
+    // A camera shot as the drill reads it 20 ms after its stamp: as fresh as
+    // a camera delivers it.
+    void deliver(const CameraShot& shot)
+    {
+        game_->onCameraShot(shot, shot.time + static_cast<int64_t>(std::llround(20.0 * game_->ticksPerMs())));
     }
 
     // Starts a round and runs frames until the targets are turned on and
@@ -153,17 +175,15 @@ protected:
         game_->resetRound();
         game_->armTargets();
         game_->setStartCountdown(0.01f);
-        frame(); // "Off" applied, the countdown runs out
+        frame(); // "Off" applied, the countdown runs out: turned and stamped when presented
         ASSERT_EQ(game_->phase(), Phase::Shooting);
-        frame(); // "TurnOn" applied and stamped when drawn
         for (int i = 0; i < game_->targetsInUse(); ++i)
             ASSERT_GE(game_->targets()[i]->turnOnTime, 0.0) << "target " << i << " was not stamped";
-        // As if the targets had turned two seconds ago: a camera stamp is
-        // never later than the moment the drill reads it, so the shots the
-        // tests stamp some hundred milliseconds after the turn must lie in
-        // the past.
-        for (int i = 0; i < game_->targetsInUse(); ++i)
-            game_->targets()[i]->turnOnTime -= 2000.0;
+        rewindRound(2000.0);
+        // And the wait before the turn as long as a real one, so a shot
+        // just before the turn lies inside the round.
+        game_->setRoundBeganStamp(game_->roundBeganStamp() -
+                                  static_cast<int64_t>(std::llround(3000.0 * game_->ticksPerMs())));
     }
 
     // A canvas point on an opaque pixel of the scoring part of target i,
@@ -418,12 +438,12 @@ TEST_F(GameBaseTest, RoundTimesHitsFromCounterStampsFlashFirstThenTurnOff)
     aimAt(1, x1, y1);
 
     // Shooter 2 hits first: its target flashes, shooter 1's later hit turns off.
-    game_->onCameraShot(shotAt(x1, y1, 1, 412.0));
+    deliver(shotAt(x1, y1, 1, 412.0));
     EXPECT_EQ(game_->targets()[1]->pendingAction, "Flash");
     EXPECT_NEAR(game_->shooterTimes()[1], 0.312f, 1e-4f) << "0.412 s less the 0.1 s offset";
     EXPECT_LT(game_->shooterTimes()[0], 0.0f);
 
-    game_->onCameraShot(shotAt(x0, y0, 0, 1234.5));
+    deliver(shotAt(x0, y0, 0, 1234.5));
     EXPECT_EQ(game_->targets()[0]->pendingAction, "TurnOff");
     EXPECT_NEAR(game_->shooterTimes()[0], 1.1345f, 1e-4f);
     EXPECT_EQ(game_->shotMarks().size(), 2u);
@@ -446,17 +466,17 @@ TEST_F(GameBaseTest, LaterShotsAtAHitTargetMissAndKeepTheFirstTime)
     startRound(2, false);
     int x = 0, y = 0;
     aimAt(0, x, y);
-    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    deliver(shotAt(x, y, 0, 300.0));
     const float first = game_->shooterTimes()[0];
     EXPECT_NEAR(first, 0.3f - game_->delayOffset(), 1e-4f);
 
     frame(); // "Flash" takes effect: the target no longer counts shots
-    game_->onCameraShot(shotAt(x, y, 0, 700.0));
+    deliver(shotAt(x, y, 0, 700.0));
     EXPECT_EQ(game_->shooterTimes()[0], first);
     EXPECT_EQ(game_->shotMarks().size(), 2u) << "a miss leaves its mark too";
 
     // Far from every target, and not a number at all.
-    game_->onCameraShot(shotAt(5, 5, 0, 800.0));
+    deliver(shotAt(5, 5, 0, 800.0));
     CameraShot broken = shotAt(x, y, 1, 100.0);
     broken.x = std::numeric_limits<float>::quiet_NaN();
     game_->onCameraShot(broken);
@@ -474,7 +494,7 @@ TEST_F(GameBaseTest, DelayOffsetLargerThanTheReactionRecordsZero)
     startRound(1, false);
     int x = 0, y = 0;
     aimAt(0, x, y);
-    game_->onCameraShot(shotAt(x, y, 0, 200.0));
+    deliver(shotAt(x, y, 0, 200.0));
     EXPECT_EQ(game_->shooterTimes()[0], 0.0f);
 }
 
@@ -513,7 +533,7 @@ TEST_F(GameBaseTest, PracticeRoundsUseTheFirstTargetAndRepeatAfterTheEndDelay)
         EXPECT_EQ(game_->targetsInUse(), 1);
         int x = 0, y = 0;
         aimAt(0, x, y);
-        game_->onCameraShot(shotAt(x, y, 0, 250.0 + 100.0 * round));
+        deliver(shotAt(x, y, 0, 250.0 + 100.0 * round));
         frame();
         ASSERT_EQ(game_->phase(), Phase::Results) << "one hit ends a practice round";
     }
@@ -602,6 +622,7 @@ TEST_F(GameBaseTest, CameraShotOutsideShootingClicksMenusAndDoesNothingWhileWait
     CameraShot shot;
     shot.x = r.x + r.width * 0.5f;
     shot.y = r.y + r.height * 0.5f;
+    ASSERT_TRUE(os::queryPerformanceCounter(shot.time)); // fired now
     game_->onCameraShot(shot);
     frame(); // the title screen reads the button's events
     EXPECT_EQ(game_->screenState(), ScreenState::InDrill) << "a shot at Start starts the drill";
@@ -610,6 +631,7 @@ TEST_F(GameBaseTest, CameraShotOutsideShootingClicksMenusAndDoesNothingWhileWait
     const float countdown = game_->startCountdown();
     shot.x = 640.0f;
     shot.y = 400.0f;
+    ASSERT_TRUE(os::queryPerformanceCounter(shot.time));
     game_->onCameraShot(shot);
     game_->mouseDown(640, 400);
     EXPECT_TRUE(game_->shotMarks().empty());
@@ -633,8 +655,8 @@ TEST_F(GameBaseTest, HitTimesAndShotMarksAreDrawnOnTheCanvas)
     aimAt(0, x, y);
     CameraShot hit = shotAt(x, y, 0, 250.0);
     CameraShot miss = shotAt(100, 100, 0, 300.0);
-    game_->onCameraShot(hit);
-    game_->onCameraShot(miss);
+    deliver(hit);
+    deliver(miss);
     game_->render(16.0f); // still Shooting: times and marks of the running round
 
     const auto textAfter = canvasPixels(centre - 40, textY - 12, 80, 12);
@@ -670,8 +692,8 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     startRound(1, false);
     int x = 0, y = 0;
     aimAt(0, x, y);
-    game_->onCameraShot(shotAt(x, y, 0, 500.0));
-    game_->onCameraShot(shotAt(3, 3, 0, 600.0));
+    deliver(shotAt(x, y, 0, 500.0));
+    deliver(shotAt(3, 3, 0, 600.0));
     frame();
 
     stopEventTrace();
@@ -706,10 +728,11 @@ TEST_F(GameBaseTest, TraceRecordsScreensPhasesShotsAndTimes)
     EXPECT_EQ(drill, expected);
 }
 
-TEST_F(GameBaseTest, TurnOnCountsFromTheNextFrameAndTheRoundEndIsDecidedWhenRendering)
+TEST_F(GameBaseTest, TheTurnIsDrawnInTheFrameTheCountdownEndsAndStampedWhenPresented)
 {
     // A round first, to find a point that hits the turned-on picture.
-    startRound(1, false);
+    game_->setShooterCount(3);
+    startRound(3, false);
     int x = 0, y = 0;
     aimAt(0, x, y);
     Target& target = *game_->targets()[0];
@@ -727,40 +750,43 @@ TEST_F(GameBaseTest, TurnOnCountsFromTheNextFrameAndTheRoundEndIsDecidedWhenRend
     EXPECT_EQ(target.currentAction, "Off");
 
     game_->setStartCountdown(0.01f);
-    game_->update(16.0f); // the countdown runs out: "TurnOn" is only pending
+    game_->update(16.0f); // the countdown runs out: the turn is set at once
     ASSERT_EQ(game_->phase(), Phase::Shooting);
-    EXPECT_EQ(target.pendingAction, "TurnOn");
-    game_->render(16.0f);
-    EXPECT_LT(target.turnOnTime, 0.0) << "no turn-on moment before \"TurnOn\" is shown";
-
-    // A shot handed over before the next update still finds the target off.
-    CameraShot early = shotAt(x, y, 0, 0.0);
-    os::queryPerformanceCounter(early.time);
-    game_->onCameraShot(early);
-    EXPECT_FALSE(target.isHit);
-    EXPECT_LT(game_->shooterTimes()[0], 0.0f);
-
-    game_->update(16.0f);
     EXPECT_EQ(target.currentAction, "TurnOn");
-    EXPECT_LT(target.turnOnTime, 0.0) << "the moment is the first drawn frame, not the update";
+    EXPECT_TRUE(target.pendingAction.empty());
     // The render's frame time is not clamped: a long frame advances the
     // animation by all of it.
     game_->render(300.0f);
-    EXPECT_GE(target.turnOnTime, 0.0);
     EXPECT_NEAR(target.animationTime(), std::min(0.3f, target.duration()), 1e-5f);
-    const double stamped = target.turnOnTime;
-    frame();
-    EXPECT_EQ(target.turnOnTime, stamped) << "stamped once, at the first drawn frame only";
+    EXPECT_LT(target.turnOnTime, 0.0) << "drawn is not yet on screen: no turn-on moment";
 
-    // A stamp 333 ms after the turn must lie in the past to count.
-    game_->targets()[0]->turnOnTime -= 2000.0;
-    game_->onCameraShot(shotAt(x, y, 0, 333.0));
-    EXPECT_TRUE(target.isHit);
-    EXPECT_NEAR(game_->shooterTimes()[0], 0.333f - game_->delayOffset(), 1e-4f);
-    game_->update(16.0f);
-    EXPECT_EQ(game_->phase(), Phase::Shooting) << "all hit, but the end is decided when rendering";
-    game_->render(16.0f);
-    EXPECT_EQ(game_->phase(), Phase::Results);
+    // A shot read between the drawing and the presentation was fired
+    // before the turn could be seen.
+    CameraShot early = shotAt(x, y, 0, 0.0);
+    ASSERT_TRUE(os::queryPerformanceCounter(early.time));
+    game_->onCameraShot(early);
+    EXPECT_FALSE(target.isHit);
+    EXPECT_TRUE(game_->falseStarts()[0]);
+
+    int64_t before = 0, after = 0;
+    ASSERT_TRUE(os::queryPerformanceCounter(before));
+    game_->framePresented();
+    ASSERT_TRUE(os::queryPerformanceCounter(after));
+    const double stamped = target.turnOnTime;
+    EXPECT_GE(stamped, static_cast<double>(before) / game_->ticksPerMs());
+    EXPECT_LE(stamped, static_cast<double>(after) / game_->ticksPerMs());
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(game_->targets()[i]->turnOnTime, stamped)
+            << "lane " << i + 1 << " turned in the same frame";
+    frame();
+    EXPECT_EQ(target.turnOnTime, stamped) << "stamped once, at the first presented frame only";
+
+    rewindRound(2000.0);
+    int x2 = 0, y2 = 0;
+    aimAt(1, x2, y2);
+    deliver(shotAt(x2, y2, 1, 333.0));
+    EXPECT_TRUE(game_->targets()[1]->isHit);
+    EXPECT_NEAR(game_->shooterTimes()[1], 0.333f - game_->delayOffset(), 1e-4f);
 }
 
 TEST_F(GameBaseTest, ASecondHitInOneFrameTakesTheCameraStampButKeepsTheMouseTime)
@@ -772,8 +798,8 @@ TEST_F(GameBaseTest, ASecondHitInOneFrameTakesTheCameraStampButKeepsTheMouseTime
 
     // Two camera shots read in the same frame: the target holds the later
     // stamp, the shooter keeps the first measured time.
-    game_->onCameraShot(shotAt(x, y, 0, 300.0));
-    game_->onCameraShot(shotAt(x, y, 0, 450.0));
+    deliver(shotAt(x, y, 0, 300.0));
+    deliver(shotAt(x, y, 0, 450.0));
     EXPECT_NEAR(target.hitTime - target.turnOnTime, 450.0, 1e-3);
     EXPECT_NEAR(game_->shooterTimes()[0], 0.3f - game_->delayOffset(), 1e-4f);
 
@@ -840,26 +866,40 @@ TEST_F(GameBaseTest, AShotOnATargetWhileWaitingIsThatShootersFalseStartNeverATim
     EXPECT_FALSE(game_->falseStarts()[0] || game_->falseStarts()[1]);
 }
 
-TEST_F(GameBaseTest, ACameraStampBeforeTheTurnIsAFalseStartNotAZeroTime)
+TEST_F(GameBaseTest, AFalseStarterWhoHitsLaterHasNoTimeNoFlashAndLeavesTheWinToTheOthers)
 {
     game_->setDelayOffset(0.0f);
     startRound(2, false);
-    int x = 0, y = 0;
-    aimAt(1, x, y);
-    Target& target = *game_->targets()[1];
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    aimAt(0, x0, y0);
+    aimAt(1, x1, y1);
+    Target& early = *game_->targets()[1];
 
-    game_->onCameraShot(shotAt(x, y, 1, -40.0));
+    // Stamped before the turn was on screen.
+    deliver(shotAt(x1, y1, 1, -40.0));
     EXPECT_TRUE(game_->falseStarts()[1]);
     EXPECT_FALSE(game_->falseStarts()[0]);
-    EXPECT_LT(game_->shooterTimes()[1], 0.0f) << "recorded as a time";
-    EXPECT_FALSE(target.isHit);
-    EXPECT_TRUE(target.pendingAction.empty()) << "the early shot made the target " << target.pendingAction;
+    EXPECT_FALSE(early.isHit);
+    EXPECT_TRUE(early.pendingAction.empty()) << "the early shot made the target " << early.pendingAction;
     EXPECT_EQ(game_->shotMarks().size(), 1u) << "the shot is still marked where it landed";
 
-    // A fair hit afterwards still shows its time, beside the false start.
-    game_->onCameraShot(shotAt(x, y, 1, 350.0));
-    EXPECT_NEAR(game_->shooterTimes()[1], 0.35f, 1e-4f);
-    EXPECT_TRUE(game_->falseStarts()[1]);
+    // The false starter hits first after the turn: the target turns away,
+    // without a time and without the winner's flash.
+    deliver(shotAt(x1, y1, 1, 200.0));
+    EXPECT_TRUE(early.isHit);
+    EXPECT_EQ(early.pendingAction, "TurnOff");
+    EXPECT_LT(game_->shooterTimes()[1], 0.0f) << "the false starter got a time";
+    EXPECT_FALSE(game_->firstHitTaken());
+
+    // The fair shooter's hit is the round's first: flash and time as ever.
+    deliver(shotAt(x0, y0, 0, 350.0));
+    EXPECT_EQ(game_->targets()[0]->pendingAction, "Flash");
+    EXPECT_NEAR(game_->shooterTimes()[0], 0.35f, 1e-4f);
+
+    frame();
+    ASSERT_EQ(game_->phase(), Phase::Results);
+    EXPECT_EQ(game_->outcome(0), RoundOutcome::Hit);
+    EXPECT_EQ(game_->outcome(1), RoundOutcome::FalseStart);
 }
 
 TEST_F(GameBaseTest, ImpossibleStampsAreDroppedAndLoggedOncePerRound)
@@ -874,15 +914,15 @@ TEST_F(GameBaseTest, ImpossibleStampsAreDroppedAndLoggedOncePerRound)
     // Stamped after the moment it is read.
     game_->onCameraShot(shotNow(static_cast<float>(x), static_cast<float>(y), 5000.0, game_->ticksPerMs()));
     // In the past, but longer after the turn than a round can last.
-    target.turnOnTime -= 10000.0;
-    game_->onCameraShot(shotAt(x, y, 0, 9000.0));
+    rewindRound(10000.0);
+    deliver(shotAt(x, y, 0, 9000.0));
     EXPECT_FALSE(target.isHit);
     EXPECT_LT(game_->shooterTimes()[0], 0.0f);
     EXPECT_TRUE(game_->shotMarks().empty()) << "a dropped shot leaves no mark";
     EXPECT_EQ(loggedCount(message), before + 1) << "logged once for the round";
 
     // A true shot still counts, and the next round logs afresh.
-    game_->onCameraShot(shotAt(x, y, 0, 7900.0));
+    deliver(shotAt(x, y, 0, 7900.0));
     EXPECT_TRUE(target.isHit);
     startRound(1, false);
     game_->onCameraShot(shotNow(static_cast<float>(x), static_cast<float>(y), 5000.0, game_->ticksPerMs()));
@@ -894,7 +934,7 @@ TEST_F(GameBaseTest, CameraShotsDoNotClickForASecondAfterTheRoundEndsButTheMouse
     startRound(1, false);
     int x = 0, y = 0;
     aimAt(0, x, y);
-    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    deliver(shotAt(x, y, 0, 300.0));
     frame(); // all hit: the round ends, the results are shown
     ASSERT_EQ(game_->phase(), Phase::Results);
     GUIElement* exit = game_->resultScreen()->getRoot()->find("Exit");
@@ -914,7 +954,7 @@ TEST_F(GameBaseTest, CameraShotsDoNotClickForASecondAfterTheRoundEndsButTheMouse
 
     // A second after the end a shot presses the button again.
     startRound(1, false);
-    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    deliver(shotAt(x, y, 0, 300.0));
     frame();
     ASSERT_EQ(game_->phase(), Phase::Results);
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
@@ -928,7 +968,7 @@ TEST_F(GameBaseTest, LeavingTheDrillRestsTheTargetsAndANewRoundShowsNoOldMarks)
     startRound(2, false);
     int x = 0, y = 0;
     aimAt(0, x, y);
-    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    deliver(shotAt(x, y, 0, 300.0));
     game_->onCameraShot(shotNow(5.0f, 5.0f));
     frame();
     ASSERT_EQ(game_->targets()[0]->currentAction, "Flash");
@@ -944,8 +984,8 @@ TEST_F(GameBaseTest, LeavingTheDrillRestsTheTargetsAndANewRoundShowsNoOldMarks)
     frame();
     frame();
     EXPECT_TRUE(game_->shotMarks().empty());
-    game_->targets()[0]->turnOnTime -= 2000.0;
-    game_->onCameraShot(shotAt(x, y, 0, 300.0));
+    rewindRound(2000.0);
+    deliver(shotAt(x, y, 0, 300.0));
     frame();
     ASSERT_EQ(game_->targets()[0]->currentAction, "Flash");
     game_->setScreenState(ScreenState::MainMenu);
@@ -965,7 +1005,7 @@ TEST_F(GameBaseTest, PracticeListsMissesAndFalseStartsAndKeepsBestAverageAndCoun
     {
         startRound(1, true);
         aimAt(0, x, y);
-        game_->onCameraShot(shotAt(x, y, 0, ms));
+        deliver(shotAt(x, y, 0, ms));
         frame();
         ASSERT_EQ(game_->phase(), Phase::Results);
     };
@@ -978,8 +1018,8 @@ TEST_F(GameBaseTest, PracticeListsMissesAndFalseStartsAndKeepsBestAverageAndCoun
     ASSERT_NO_FATAL_FAILURE(hitRound(600.0));
     // Fired before the turn, then hit: a false start, its time not counted.
     startRound(1, true);
-    game_->onCameraShot(shotAt(x, y, 0, -30.0));
-    game_->onCameraShot(shotAt(x, y, 0, 200.0));
+    deliver(shotAt(x, y, 0, -30.0));
+    deliver(shotAt(x, y, 0, 200.0));
     game_->keyDown(27);
     // Stopped while waiting with no shot: no entry at all.
     game_->resetRound();
@@ -1036,47 +1076,58 @@ TEST_F(GameBaseTest, EveryFinishedRoundIsAppendedToTheDaysResultsFile)
     aimAt(2, x3, y3);
     const CameraShot hit = shotAt(x1, y1, 0, 412.0);
     const CameraShot early = shotAt(x3, y3, 2, -25.0);
-    game_->onCameraShot(hit);
-    game_->onCameraShot(early);
+    deliver(hit);
+    deliver(early);
     game_->onCameraShot(shotNow(640.0f, 20.0f)); // lane 2, no target there
-    game_->keyDown(27);
-    const double turnOn = game_->targets()[0]->turnOnTime * game_->ticksPerMs();
+    // The round runs out by itself.
+    for (int i = 0; i < 40 && game_->phase() == Phase::Shooting; ++i)
+        frame(250.0f);
+    ASSERT_EQ(game_->phase(), Phase::Results);
+    const int64_t rate = static_cast<int64_t>(std::llround(game_->ticksPerMs() * 1000.0));
+    auto ns = [&](int64_t ticks) { return std::to_string(RoundLog::nanoseconds(ticks, rate)); };
+    const int64_t turnOn = std::llround(game_->targets()[0]->turnOnTime * game_->ticksPerMs());
 
     auto rows = readResults(folder);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0][0], "Date time");
     for (size_t i = 1; i < rows.size(); ++i)
     {
-        ASSERT_EQ(rows[i].size(), 11u) << "row " << i;
+        ASSERT_EQ(rows[i].size(), 12u) << "row " << i;
         EXPECT_EQ(rows[i][0].size(), 19u) << rows[i][0];
         EXPECT_EQ(rows[i][1], "1");
         EXPECT_EQ(rows[i][2], "drill");
         EXPECT_EQ(rows[i][3], std::to_string(i));
+        // Start to turn: the fixed start delay (0 here) and the random part.
         const double delay = std::stod(rows[i][7]);
         EXPECT_GE(delay, 2.0);
         EXPECT_LE(delay, 5.0);
         EXPECT_EQ(rows[i][8], "0.100");
+        EXPECT_EQ(rows[i][11], ns(turnOn)) << "row " << i << ": every lane turned in the same frame";
     }
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 4, rows[1].begin() + 7),
-              (std::vector<std::string>{"0.312", "hit", "1"}));
-    EXPECT_EQ(rows[1][9], std::to_string(hit.time));
-    EXPECT_NEAR(std::stod(rows[1][10]), turnOn, 1.0);
-    EXPECT_EQ(std::vector<std::string>(rows[2].begin() + 4, rows[2].begin() + 7),
-              (std::vector<std::string>{"", "no shot", "1"}));
-    EXPECT_EQ(rows[2][9], "");
-    EXPECT_EQ(std::vector<std::string>(rows[3].begin() + 4, rows[3].begin() + 7),
-              (std::vector<std::string>{"", "false start", "1"}));
-    EXPECT_EQ(rows[3][9], std::to_string(early.time));
+    const std::vector<std::string> expected[] = {
+        {"0.312", "hit", "1", rows[1][7], "0.100", ns(hit.time), ""},
+        {"", "no score", "1", rows[2][7], "0.100", "", ""},
+        {"", "false start", "1", rows[3][7], "0.100", "", ns(early.time)},
+    };
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 4, rows[i].begin() + 11), expected[i - 1])
+            << "row " << i;
 
-    // Escape on the results ends nothing new; the next round comes below.
+    // Escape on the results ends nothing new; a round left with Escape is
+    // cancelled for its shooter, with no time and no stamp of another round.
     game_->keyDown(27);
     startRound(3, true);
+    int x = 0, y = 0;
+    aimAt(0, x, y);
+    deliver(shotAt(x, y, 0, 300.0));
     game_->keyDown(27);
     rows = readResults(folder);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4][1], "2");
     EXPECT_EQ(rows[4][2], "practice");
-    EXPECT_EQ(rows[4][5], "no shot");
+    EXPECT_EQ(std::vector<std::string>(rows[4].begin() + 4, rows[4].begin() + 7),
+              (std::vector<std::string>{"", "cancelled", "1"}));
+    EXPECT_EQ(rows[4][9], "") << "a cancelled round keeps no camera stamp";
     EXPECT_EQ(game_->roundNumber(), 2);
 }
 

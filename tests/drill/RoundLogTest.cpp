@@ -35,23 +35,37 @@ RoundRecord sampleRound(int round, const std::tm& when)
     record.localTime = when;
     record.round = round;
     record.randomDelay = 3.2507f;
+    record.startToTurn = 5.2507f;
     record.delayOffset = 0.17f;
+    // A 10 MHz counter, as on most Windows PCs: the file still says ns.
+    record.ticksPerSecond = 10000000;
     RoundRow hit;
     hit.shooter = 1;
     hit.time = 0.4125f;
-    hit.outcome = "hit";
+    hit.outcome = RoundOutcome::Hit;
     hit.shots = 2;
-    hit.cameraStamp = 123456789012345;
-    hit.turnOnStamp = 123456000000000;
+    hit.cameraStamp = 1234567890123;
+    hit.turnOnStamp = 1234560000000;
     RoundRow none;
     none.shooter = 2;
-    none.outcome = "no shot";
+    none.outcome = RoundOutcome::NoShot;
+    none.turnOnStamp = 1234560000000;
     RoundRow early;
     early.shooter = 3;
-    early.outcome = "false start";
-    early.shots = 1;
-    early.cameraStamp = 99;
-    record.rows = {hit, none, early};
+    early.outcome = RoundOutcome::FalseStart;
+    early.shots = 2;
+    early.falseStartStamp = 1234559990000;
+    early.cameraStamp = 1234562000000;
+    early.turnOnStamp = 1234560000000;
+    RoundRow body;
+    body.shooter = 4;
+    body.outcome = RoundOutcome::NoScore;
+    body.shots = 1;
+    body.turnOnStamp = 1234560000000;
+    RoundRow left;
+    left.shooter = 5;
+    left.outcome = RoundOutcome::Cancelled;
+    record.rows = {hit, none, early, body, left};
     return record;
 }
 
@@ -94,20 +108,24 @@ TEST(RoundLogTest, RoundsAppendUnderOneHeaderAndReadBackField)
 
     EXPECT_EQ(log.pathFor(when), "Results/2026-03-07.csv");
     const auto rows = readCsv("Results/2026-03-07.csv");
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 7u);
     std::stringstream header(std::string(RoundLog::header) + ",");
     std::vector<std::string> names;
     for (std::string name; std::getline(header, name, ',');)
         names.push_back(name);
     EXPECT_EQ(rows[0], names);
-    ASSERT_EQ(names.size(), 11u);
+    ASSERT_EQ(names.size(), 12u);
+    const std::string ns = "123456000000000";
     const std::vector<std::vector<std::string>> expected = {
-        {"2026-03-07 14:05:09", "1", "drill", "1", "0.412", "hit", "2", "3.251", "0.170", "123456789012345",
-         "123456000000000"},
-        {"2026-03-07 14:05:09", "1", "drill", "2", "", "no shot", "0", "3.251", "0.170", "", ""},
-        {"2026-03-07 14:05:09", "1", "drill", "3", "", "false start", "1", "3.251", "0.170", "99", ""},
-        {"2026-03-07 23:59:58", "2", "practice", "1", "0.412", "hit", "2", "3.251", "0.170",
-         "123456789012345", "123456000000000"},
+        {"2026-03-07 14:05:09", "1", "drill", "1", "0.412", "hit", "2", "5.251", "0.170", "123456789012300",
+         "", ns},
+        {"2026-03-07 14:05:09", "1", "drill", "2", "", "no shot", "0", "5.251", "0.170", "", "", ns},
+        {"2026-03-07 14:05:09", "1", "drill", "3", "", "false start", "2", "5.251", "0.170",
+         "123456200000000", "123455999000000", ns},
+        {"2026-03-07 14:05:09", "1", "drill", "4", "", "no score", "1", "5.251", "0.170", "", "", ns},
+        {"2026-03-07 14:05:09", "1", "drill", "5", "", "cancelled", "0", "5.251", "0.170", "", "", ""},
+        {"2026-03-07 23:59:58", "2", "practice", "1", "0.412", "hit", "2", "5.251", "0.170",
+         "123456789012300", "", ns},
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(rows[i + 1], expected[i]) << "row " << i + 1;
@@ -123,11 +141,61 @@ TEST(RoundLogTest, EachDayHasItsOwnFileWithItsOwnHeader)
     for (const char* file : {"Results/2026-12-31.csv", "Results/2027-01-01.csv"})
     {
         const auto rows = readCsv(file);
-        ASSERT_EQ(rows.size(), 4u) << file;
+        ASSERT_EQ(rows.size(), 6u) << file;
         EXPECT_EQ(rows[0][0], "Date time") << file;
     }
 }
 
+TEST(RoundLogTest, ADayFileBegunInTicksGoesOnInItsOwnColumnsAndTheNextDayHasTheNewHeader)
+{
+    LoggingScratchDirectory scratch;
+    std::filesystem::create_directory("Results");
+    const std::string old = std::string(RoundLog::ticksHeader) +
+                            "\r\n2026-03-07 09:00:00,1,drill,1,0.300,hit,1,2.500,0.000,900,600\r\n";
+    std::ofstream("Results/2026-03-07.csv", std::ios::binary) << old;
+    RoundLog log;
+    ASSERT_TRUE(log.append(sampleRound(4, day(2026, 3, 7))));
+    ASSERT_TRUE(log.append(sampleRound(1, day(2026, 3, 8))));
+
+    std::ifstream in("Results/2026-03-07.csv", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(all.str().substr(0, old.size()), old) << "the old rows were rewritten";
+    const auto rows = readCsv("Results/2026-03-07.csv");
+    ASSERT_EQ(rows.size(), 7u) << "one header, the old row and five new ones";
+    // The old columns: the random delay, one stamp column (the early shot
+    // for a false start), counter ticks.
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"2026-03-07 14:05:09", "4", "drill", "1", "0.412", "hit",
+                                                 "2", "3.251", "0.170", "1234567890123", "1234560000000"}));
+    EXPECT_EQ(rows[4][5], "false start");
+    EXPECT_EQ(rows[4][9], "1234559990000");
+    for (const auto& row : rows)
+        EXPECT_EQ(row.size(), 11u);
+
+    const auto next = readCsv("Results/2026-03-08.csv");
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0].size(), 12u);
+    EXPECT_EQ(next[0][11], "Turn-on stamp (ns)");
+}
+
+TEST(RoundLogTest, StampsBecomeNanosecondsAtEveryCounterRate)
+{
+    struct Case
+    {
+        int64_t ticks, rate, ns;
+    };
+    const Case cases[] = {
+        {123456789, 1000000000, 123456789}, // the Linux counter is nanoseconds already
+        {10000001, 10000000, 1000000100},   // 10 MHz: 100 ns a tick
+        {3579545LL * 3600 * 24 * 400, 3579545, 3600LL * 24 * 400 * 1000000000}, // 400 days of uptime
+        {3579546, 3579545, 1000000279}, // a rate that does not divide 10^9
+        {-1, 10000000, -1},             // no stamp stays none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundLog::nanoseconds(c.ticks, c.rate), c.ns) << c.ticks << " ticks at " << c.rate << " Hz";
+}
+
+TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndLaterRoundsStillTry)
 TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndItsRoundsGoInFirstOnceItCanBeWritten)
 {
     LoggingScratchDirectory scratch;
@@ -149,6 +217,8 @@ TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndItsRoundsGoInFirstOnceItCanB
     EXPECT_TRUE(log.append(sampleRound(3, when)));
     EXPECT_EQ(log.roundsWaiting(), 0u);
     const auto rows = readCsv("Results/2026-05-01.csv");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1][1], "3");
     ASSERT_EQ(rows.size(), 10u);
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i][1], std::to_string((i - 1) / 3 + 1)) << "row " << i;

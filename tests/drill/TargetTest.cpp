@@ -244,25 +244,27 @@ TEST_F(TargetTest, FlashLoopsOnlyAfterAFirstHit)
     }
 }
 
-TEST_F(TargetTest, TurnOnTimeIsStampedAtTheFirstDrawnFrame)
+TEST_F(TargetTest, TurnOnTimeIsThePresentationOfTheFirstDrawnFrame)
 {
     auto target = makeTarget();
     ASSERT_TRUE(target->setAction("TurnOn"));
     EXPECT_TRUE(target->turnOnStampPending);
     EXPECT_EQ(target->turnOnTime, -1.0) << "asking for TurnOn must not stamp yet";
+    target->presented(1000.0);
+    EXPECT_EQ(target->turnOnTime, -1.0) << "a frame that did not show the turn must not stamp it";
 
-    int64_t before = 0, after = 0;
-    ASSERT_TRUE(os::queryPerformanceCounter(before));
     target->draw(0.01f);
-    ASSERT_TRUE(os::queryPerformanceCounter(after));
+    EXPECT_TRUE(target->awaitingPresentation());
+    EXPECT_EQ(target->turnOnTime, -1.0) << "drawn is not yet on screen";
+    // Milliseconds of the counter, kept as given: double precision holds
+    // fractions of a millisecond even after a long uptime.
+    const double stamp = 864000000.125;
+    target->presented(stamp);
     EXPECT_FALSE(target->turnOnStampPending);
-    // Milliseconds of the counter, kept to well under a millisecond even
-    // after the machine has run for a long time.
-    EXPECT_GE(target->turnOnTime, double(before) / testsupport::counterTicksPerMs());
-    EXPECT_LE(target->turnOnTime, double(after) / testsupport::counterTicksPerMs());
+    EXPECT_EQ(target->turnOnTime, stamp);
 
-    double stamp = target->turnOnTime;
     target->draw(0.01f);
+    target->presented(stamp + 16.0);
     EXPECT_EQ(target->turnOnTime, stamp) << "later frames must not move the stamp";
 
     // Going back to Off clears both times.
@@ -425,11 +427,10 @@ TEST_F(TargetTest, DrawingEachFrameOnceShowsWhatReadingItEveryDrawShowed)
             ASSERT_TRUE(os::queryPerformanceCounter(before));
             target->draw(step.dt);
             ASSERT_TRUE(os::queryPerformanceCounter(after));
+            target->presented(double(after) / testsupport::counterTicksPerMs());
             if (stampDue && i == 0)
             {
-                EXPECT_GE(target->turnOnTime, double(before) / testsupport::counterTicksPerMs())
-                    << "draw " << draws;
-                EXPECT_LE(target->turnOnTime, double(after) / testsupport::counterTicksPerMs())
+                EXPECT_GT(target->turnOnTime, double(before) / testsupport::counterTicksPerMs())
                     << "draw " << draws;
                 stamp = target->turnOnTime;
             }

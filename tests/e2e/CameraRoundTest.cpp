@@ -177,13 +177,15 @@ TEST_F(CameraRoundTest, PulsesOnTheTargetsAreHitsTimedFromTheirFrames)
         ASSERT_EQ(row[3], std::to_string(i + 1));
         EXPECT_EQ(row[5], "hit") << "shooter " << i + 1;
         EXPECT_EQ(row[8], "0.170");
-        EXPECT_EQ(row[9], std::to_string(stamps[i])) << "the stamp drawcam printed, as the ring carried it";
-        ASSERT_FALSE(row[10].empty()) << "shooter " << i + 1 << "'s target never turned on";
-        const long long turnOn = std::stoll(row[10]);
+        // The record's stamps are nanoseconds; drawcam prints counter ticks.
+        const long long stampNs = std::llround(static_cast<double>(stamps[i]) / ticksPerMs * 1e6);
+        EXPECT_NEAR(std::stod(row[9]), static_cast<double>(stampNs), 1.0)
+            << "the stamp drawcam printed, as the ring carried it";
+        ASSERT_FALSE(row[11].empty()) << "shooter " << i + 1 << "'s target never turned on";
+        const long long turnOn = std::stoll(row[11]);
         const std::string time = words(trace[static_cast<size_t>(timeLines[i])].event).at(2);
         EXPECT_EQ(row[4], time) << "the record and the screen agree";
-        const double expectedMs =
-            static_cast<double>(stamps[i] - turnOn) / ticksPerMs - std::stod(row[8]) * 1000.0;
+        const double expectedMs = static_cast<double>(stampNs - turnOn) / 1e6 - std::stod(row[8]) * 1000.0;
         EXPECT_NEAR(parseSeconds(time), expectedMs, frameMs)
             << "shooter " << i + 1 << ": stamp " << stamps[i] << ", turn-on " << turnOn;
     }

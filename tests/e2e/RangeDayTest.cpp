@@ -182,42 +182,75 @@ TEST_F(RangeDayTest, ResultPanelLeavesTheTimesAimAreasAndMarksInSight)
     ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
 }
 
-TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
+TEST_F(RangeDayTest, AFalseStarterWhoHitsFirstGetsNoTimeNoFlashAndTheOtherWins)
 {
-    installation.writeOptions(2, false, 0.0f, 0.5f, 8.0f);
+    installation.writeOptions(3, false, 0.0f, 0.5f, 8.0f);
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     const int waiting = start();
     ASSERT_GE(waiting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    scoringPoint(0, 2, &x1, &y1);
-    scoringPoint(1, 2, &x2, &y2);
+    scoringPoint(0, 3, &x1, &y1);
+    scoringPoint(1, 3, &x2, &y2);
     // Shooter 1 fires at the turned-away target, at least 2.5 s before the
     // turn.
-    ASSERT_EQ(program->camsim({at(x1, y1, 800)}).status, 0);
+    ASSERT_EQ(program->camsim({at(x1, y1, 0)}).status, 0);
     ASSERT_GE(program->waitForTrace("false start 1", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
     const int shooting = waitShooting(waiting);
     ASSERT_GE(shooting, 0);
-    // Shooter 2's camera frame is stamped before the turn; shooter 1 then
-    // hits fairly.
-    ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
-    ASSERT_GE(program->waitForTrace("false start 2", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
-    ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
-    EXPECT_LT(program->findTrace("time 2 ", static_cast<size_t>(shooting)), 0) << "the early shot got a time";
+    // After the turn shooter 1 hits first, then shooter 2.
+    ASSERT_EQ(program->camsim({at(x1, y1, 300)}).status, 0);
+    ASSERT_GE(program->waitForTrace("shot camera " + std::to_string(x1), StepTimeoutMs,
+                                    static_cast<size_t>(shooting)),
+              0);
+    ASSERT_EQ(program->camsim({at(x2, y2, 100)}).status, 0);
+    const int time2 = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
+    ASSERT_GE(time2, 0);
+    EXPECT_GE(program->findTrace("time 1 -", static_cast<size_t>(shooting)), 0)
+        << "shooter 1's hit had a time";
 
-    const int results = escapeToResults(shooting);
-    ASSERT_GE(results, 0);
-    const std::vector<std::string> texts = words(program->trace()[results].event);
+    // While shooter 3 has not shot: the winner's target flashes, the false
+    // starter's has turned away and stands still, and no time stands above
+    // it.
+    // Two flash cycles (8 frames at 30 a second each) after the turn away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<Image> frames;
+    for (int i = 0; i < 9; ++i)
+    {
+        frames.push_back(program->screenshot());
+        std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    }
+    ASSERT_FALSE(frames[0].empty());
+    frames[0].writePpm(installation.path("false-start-round.ppm"));
+    auto lane = [&](int i) { return static_cast<int>((i + 0.5f) * 1280.0f / 3.0f) - 70; };
+    const int targetTop = static_cast<int>(DefaultPosition - DefaultScale * 610.0f);
+    bool laneOneMoved = false, laneTwoMoved = false;
+    for (size_t k = 1; k < frames.size(); ++k)
+    {
+        laneOneMoved = laneOneMoved || frames[k].crop(lane(0), targetTop, 140, 200) !=
+                                           frames[0].crop(lane(0), targetTop, 140, 200);
+        laneTwoMoved = laneTwoMoved || frames[k].crop(lane(1), targetTop, 140, 200) !=
+                                           frames[0].crop(lane(1), targetTop, 140, 200);
+    }
+    EXPECT_TRUE(laneTwoMoved) << "the winner's target does not flash";
+    EXPECT_FALSE(laneOneMoved) << "the false starter's target flashes like a winner's";
+    const int timeY = static_cast<int>(std::max(DefaultPosition - DefaultScale * 630.0f, 20.0f));
+    const int inkOne = frames[0].countBright(lane(0) + 10, timeY - 24, 120, 48, 230);
+    const int inkTwo = frames[0].countBright(lane(1) + 10, timeY - 24, 120, 48, 230);
+    EXPECT_GT(inkTwo, 40) << "no time above the winner's target";
+    EXPECT_LT(inkOne, inkTwo / 4) << "a time stands above the false starter's target";
+
+    ASSERT_GE(program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    const int results = program->findTrace("results", static_cast<size_t>(shooting));
+    const std::vector<std::string> texts = words(program->trace()[static_cast<size_t>(results)].event);
     ASSERT_EQ(texts.size(), 6u);
-    EXPECT_NE(texts[1], "-") << "shooter 1's fair time";
-    EXPECT_EQ(texts[2], "-") << "shooter 2 has no time";
+    EXPECT_EQ(texts[1], "-") << "shooter 1 has no time";
+    EXPECT_EQ(texts[2], words(program->trace()[static_cast<size_t>(time2)].event).at(2));
     EXPECT_GE(program->findTrace("marked 1 false start", static_cast<size_t>(results)), 0);
-    EXPECT_GE(program->findTrace("marked 2 false start", static_cast<size_t>(results)), 0);
+    EXPECT_GE(program->findTrace("marked 2 fastest", static_cast<size_t>(results)), 0);
     EXPECT_LT(program->findTrace("marked 1 fastest", static_cast<size_t>(results)), 0);
 
-    // On the screen: the red mark under both columns, over their lanes;
-    // none where a third column would stand with five lanes (the middle,
-    // between the two lanes' columns).
+    // On the screen: the red mark under shooter 1's column only, over its
+    // lane.
     ASSERT_TRUE(program->settleFrames());
     const Image image = program->screenshot();
     ASSERT_FALSE(image.empty());
@@ -225,25 +258,62 @@ TEST_F(RangeDayTest, FalseStartsAreShownBesideTheTimeAndRecordedNeverAsATime)
     const Layout layout = placedLayout("ResultsMenu.xml", "ResultsMenu");
     for (int i = 1; i <= 3; ++i)
     {
-        const Rect mark = i <= 2 ? resultColumn(layout, "FalseStart", i, 2)
-                                 : layout.control("FalseStart" + std::to_string(i));
+        const Rect mark = resultColumn(layout, "FalseStart", i, 3);
         const int red =
             countRed(image, static_cast<int>(mark.x) - 80, static_cast<int>(mark.y) - 14, 160, 28);
-        if (i <= 2)
+        if (i == 1)
             EXPECT_GT(red, 40) << "no false start shown for shooter " << i;
         else
-            EXPECT_EQ(red, 0) << "a false start shown in an unused column";
+            EXPECT_EQ(red, 0) << "a false start shown for shooter " << i;
     }
 
-    // And in the record.
+    // And in the record: no time, the early stamp in its own column.
     const auto rows = resultRows(installation);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1][5], "false start");
-    EXPECT_EQ(rows[1][4], texts[1]) << "the fair time stands beside it";
-    EXPECT_EQ(rows[2][5], "false start");
-    EXPECT_EQ(rows[2][4], "");
-    EXPECT_NE(rows[2][9], "") << "the early camera stamp is kept";
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 4, rows[1].begin() + 7),
+              (std::vector<std::string>{"", "false start", "2"}));
+    EXPECT_NE(rows[1][10], "") << "the early camera stamp is kept";
+    EXPECT_LT(std::stoll(rows[1][10]), std::stoll(rows[1][11])) << "the early stamp lies before the turn";
+    EXPECT_EQ(rows[2][4], texts[2]);
+    EXPECT_EQ(rows[2][5], "hit");
+    EXPECT_EQ(rows[3][5], "no shot");
     ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+}
+
+TEST_F(RangeDayTest, StaleShotsPressNothingAndAShotFromBeforeTheRoundIsNoFalseStart)
+{
+    installation.writeOptions(1, false, 0.0f, 0.5f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const Rect startButton = titleLayout().control("Start");
+    // A minute old, as a ring nobody read would hand it over: nothing.
+    const size_t before = program->trace().size();
+    ASSERT_EQ(program->camsim({"--stamp-offset", "-60000", at(startButton)}).status, 0);
+    const int stale = program->waitForTrace("stale shot ", StepTimeoutMs, before);
+    ASSERT_GE(stale, 0);
+    const std::vector<std::string> fields = words(program->trace()[static_cast<size_t>(stale)].event);
+    ASSERT_EQ(fields.size(), 5u);
+    EXPECT_NEAR(std::stod(fields[4]), 60000.0, 1000.0) << "the age in milliseconds";
+    ASSERT_TRUE(program->settleFrames(4));
+    EXPECT_LT(program->findTrace("screen InDrill", before), 0) << "a minute-old shot pressed Start";
+
+    // A fresh one presses it; one stamped half a second before the round
+    // began is stale, not a false start.
+    ASSERT_EQ(program->camsim({at(startButton)}).status, 0);
+    const int waiting = program->waitForTrace("phase Waiting", StepTimeoutMs, before);
+    ASSERT_GE(waiting, 0);
+    int x = 0, y = 0;
+    scoringPoint(0, 1, &x, &y);
+    ASSERT_EQ(program->camsim({"--stamp-offset", "-500", at(x, y)}).status, 0);
+    ASSERT_GE(program->waitForTrace("stale shot ", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
+    const int shooting = waitShooting(waiting);
+    ASSERT_GE(shooting, 0);
+    EXPECT_LT(program->findTrace("false start", static_cast<size_t>(waiting)), 0)
+        << "a shot from before the round counted as a false start";
+    ASSERT_GE(escapeToResults(shooting), 0);
+    ASSERT_NO_FATAL_FAILURE(exitResultsAndQuit());
+    // Counted once for each screen that saw them.
+    EXPECT_EQ(logCount("1 stale camera shot dropped on MainMenu"), 1);
+    EXPECT_EQ(logCount("1 stale camera shot dropped on Waiting"), 1);
 }
 
 TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
@@ -274,47 +344,88 @@ TEST_F(RangeDayTest, StampsThatCannotBeTrueAreDroppedAndLoggedOnceARound)
     EXPECT_EQ(logCount("shot stamped in the future"), 1);
 }
 
-TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAndAKillLosesNoneThatEnded)
+TEST_F(RangeDayTest, EveryRoundIsInTheResultsFileAsItWentAndAKillLosesNoneThatEnded)
 {
-    const int shooting = upAndShooting(2, 0.25f);
+    // Four lanes: a hit, nothing, a false start, a shot off the scoring
+    // part; the round runs out by itself.
+    installation.writeOptions(4, false, 0.25f, 0.5f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int waiting = start();
+    ASSERT_GE(waiting, 0);
+    int x = 0, y = 0, x3 = 0, y3 = 0;
+    scoringPoint(0, 4, &x, &y);
+    scoringPoint(2, 4, &x3, &y3);
+    ASSERT_EQ(program->camsim({at(x3, y3, 0)}).status, 0);
+    ASSERT_GE(program->waitForTrace("false start 3", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
+    const int shooting = waitShooting(waiting);
     ASSERT_GE(shooting, 0);
-    int x = 0, y = 0;
-    scoringPoint(1, 2, &x, &y);
-    const CamsimResult shot = program->camsim({at(x, y, 400), at(40, 700, 100)});
+    // Lane 4: on the target's feet, below its scoring part.
+    const int feet = static_cast<int>(DefaultPosition) - 20;
+    const CamsimResult shot =
+        program->camsim({at(x, y, 400), at(static_cast<int>(3.5f * 320.0f), feet, 100)});
     ASSERT_EQ(shot.status, 0);
-    const int time = program->waitForTrace("time 2 ", StepTimeoutMs, static_cast<size_t>(shooting));
+    const int time = program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting));
     ASSERT_GE(time, 0);
-    ASSERT_GE(program->waitForTrace("shot camera 40 700 miss", StepTimeoutMs, static_cast<size_t>(shooting)),
+    ASSERT_GE(program->waitForTrace("shot camera " + std::to_string(static_cast<int>(3.5f * 320.0f)),
+                                    StepTimeoutMs, static_cast<size_t>(shooting)),
               0);
-    ASSERT_GE(escapeToResults(shooting), 0);
+    ASSERT_GE(program->waitForTrace("results", 8000 + StepTimeoutMs, static_cast<size_t>(shooting)), 0);
+    const std::vector<TraceLine> trace = program->trace();
 
     auto rows = resultRows(installation);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0][0], "Date time");
-    EXPECT_EQ(rows[1][5], "no shot");
-    EXPECT_EQ(rows[1][6], "1") << "the miss in lane 1";
-    EXPECT_EQ(rows[2][4], words(program->trace()[time].event).at(2));
-    EXPECT_EQ(rows[2][5], "hit");
-    EXPECT_EQ(rows[2][8], "0.250");
-    EXPECT_EQ(rows[2][9], std::to_string(shot.shots[0].time)) << "the camera's own stamp";
-    EXPECT_FALSE(rows[2][10].empty());
-    EXPECT_LT(std::stoll(rows[2][10]), shot.shots[0].time) << "the turn came before the shot";
+    EXPECT_EQ(rows[0][7], "Start to turn (s)");
+    EXPECT_EQ(rows[0][9], "Camera stamp (ns)");
+    EXPECT_EQ(rows[0][11], "Turn-on stamp (ns)");
+    const std::vector<std::vector<std::string>> outcome = {
+        {words(trace[static_cast<size_t>(time)].event).at(2), "hit", "1"},
+        {"", "no shot", "0"},
+        {"", "false start", "1"},
+        {"", "no score", "1"},
+    };
+    // The full wait from Start to the turn, fixed part and random part, as
+    // the trace saw it.
+    const double waited = static_cast<double>(trace[static_cast<size_t>(shooting)].ms -
+                                              trace[static_cast<size_t>(waiting)].ms) /
+                          1000.0;
+    for (size_t i = 1; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 4, rows[i].begin() + 7), outcome[i - 1])
+            << "shooter " << i;
+        EXPECT_NEAR(std::stod(rows[i][7]), waited, 0.1) << "shooter " << i;
+        EXPECT_EQ(rows[i][8], "0.250");
+        EXPECT_EQ(rows[i][11], rows[1][11]) << "every lane turned in the same frame";
+    }
+    // Linux's counter runs in nanoseconds: the camera's own stamp.
+    EXPECT_EQ(rows[1][9], std::to_string(shot.shots[0].time)) << "the camera's own stamp";
+    EXPECT_LT(std::stoll(rows[1][11]), shot.shots[0].time) << "the turn came before the shot";
+    EXPECT_EQ(rows[3][9], "");
+    EXPECT_NE(rows[3][10], "") << "the false start's stamp in its own column";
+    EXPECT_EQ(rows[4][9], "");
 
-    // A second round, then a kill while the third waits.
-    ASSERT_GE(escapeToResults(restart()), 0);
+    // Left with Escape: cancelled for every shooter, no times, no stamps.
+    ASSERT_GE(escapeToResults(waitShooting(restart())), 0);
+    rows = resultRows(installation);
+    ASSERT_EQ(rows.size(), 9u);
+    for (size_t i = 5; i < rows.size(); ++i)
+        EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 4, rows[i].begin() + 6),
+                  (std::vector<std::string>{"", "cancelled"}))
+            << "row " << i;
+
+    // A kill while the third round waits.
     ASSERT_GE(restart(), 0);
     program->kill();
     rows = resultRows(installation);
-    ASSERT_EQ(rows.size(), 5u) << "the rounds that ended before the kill";
-    EXPECT_EQ(rows[3][1], "2");
-    EXPECT_EQ(rows[4][1], "2");
+    ASSERT_EQ(rows.size(), 9u) << "the rounds that ended before the kill";
+    EXPECT_EQ(rows[8][1], "2");
 
     // The next run appends below them, under the one header.
     ASSERT_NO_FATAL_FAILURE(startToMenu());
     ASSERT_GE(escapeToResults(start()), 0);
     rows = resultRows(installation);
-    ASSERT_EQ(rows.size(), 7u);
-    EXPECT_EQ(rows[5][1], "1");
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[9][1], "1");
     EXPECT_EQ(rows[0][0], "Date time");
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_NE(rows[i][0], "Date time") << "a second header at row " << i;
@@ -459,13 +570,18 @@ TEST_P(RangeDayLanguageTest, ResultPanelsAndTheExitQuestionReadInTheLanguage)
     ASSERT_TRUE(installation.write(installation.path("Range/Settings/Settings.ini"),
                                    "language = " + language + "\ndisableUpdates = true\n"));
 
-    // A normal round of three: shooter 1 hits, shooter 2 fires early.
-    const int shooting = upAndShooting(3);
-    ASSERT_GE(shooting, 0);
+    // A normal round of three: shooter 2 fires while waiting, shooter 1 hits.
+    installation.writeOptions(3, false, 0.0f, 0.5f, 8.0f);
+    ASSERT_NO_FATAL_FAILURE(startToMenu());
+    const int waiting = start();
+    ASSERT_GE(waiting, 0);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     scoringPoint(0, 3, &x1, &y1);
     scoringPoint(1, 3, &x2, &y2);
-    ASSERT_EQ(program->camsim({"--stamp-offset", "-3000", at(x2, y2, 400)}).status, 0);
+    ASSERT_EQ(program->camsim({at(x2, y2, 0)}).status, 0);
+    ASSERT_GE(program->waitForTrace("false start 2", StepTimeoutMs, static_cast<size_t>(waiting)), 0);
+    const int shooting = waitShooting(waiting);
+    ASSERT_GE(shooting, 0);
     ASSERT_EQ(program->camsim({at(x1, y1, 100)}).status, 0);
     ASSERT_GE(program->waitForTrace("time 1 ", StepTimeoutMs, static_cast<size_t>(shooting)), 0);
     const int ended = escapeToResults(shooting);

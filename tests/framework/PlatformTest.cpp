@@ -9,6 +9,7 @@
 #include "tests/support/PlatformHarness.h"
 #include "tests/support/Xvfb.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using testsupport::GameCall;
 using testsupport::ScriptedGame;
@@ -696,6 +701,54 @@ TEST_F(PlatformTest, RequestQuitFromRenderEndsTheLoopWithZeroAndNoFinalize)
     EXPECT_EQ(game.count(GameCall::RENDER), 4);
     EXPECT_EQ(game.count(GameCall::FINALIZE), 0);
     EXPECT_EQ(game.getState(), engine::Game::UNINITIALIZED);
+}
+
+TEST_F(PlatformTest, EachFrameIsReportedPresentedWhenItsPictureIsOnTheScreen)
+{
+    // Each frame fills the window with a colour of its own; when the frame
+    // is reported presented the X server must already show that colour, as
+    // the drill stamps its targets' turn then.
+    ScriptedGame game;
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
+    game.onRender = [&](ScriptedGame& g, int frame)
+    {
+        const uint32_t c = colours[(frame - 1) % 5];
+        glClearColor(float(c >> 16 & 0xFF) / 255.0f, float(c >> 8 & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
+                     1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (frame == 6)
+            g.requestQuit();
+    };
+    std::vector<uint32_t> shown;
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    game.onPresented = [&](ScriptedGame&, int)
+    {
+        glFinish();
+        const testsupport::XWindowInfo window = testsupport::xWindowInfo();
+        XImage* image = window.id != 0 ? XGetImage(x, window.id, window.width / 2, window.height / 2, 1, 1,
+                                                   AllPlanes, ZPixmap)
+                                       : nullptr;
+        shown.push_back(image != nullptr ? static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF : 1u);
+        if (image != nullptr)
+            XDestroyImage(image);
+    };
+    EXPECT_EQ(testsupport::runGame(game), 0);
+    XCloseDisplay(x);
+    // Each frame after its render and before the next update; the frame
+    // that quit is never presented.
+    ASSERT_EQ(game.presented.size(), 5u);
+    for (size_t i = 0; i < game.presented.size(); ++i)
+    {
+        const auto [frame, at] = game.presented[i];
+        EXPECT_EQ(frame, static_cast<int>(i) + 1);
+        ASSERT_GT(at, 0u);
+        EXPECT_EQ(game.calls[at - 1].kind, GameCall::RENDER) << "frame " << frame;
+        EXPECT_EQ(game.calls[at - 1].a, frame) << "frame " << frame;
+    }
+    ASSERT_EQ(shown.size(), 5u);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], colours[i]) << "frame " << i + 1 << " was reported before it was on the screen";
 }
 
 TEST_F(PlatformTest, ResizeReachesTheGameOnlyWhenTheSizeChanges)

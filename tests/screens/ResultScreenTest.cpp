@@ -38,12 +38,13 @@ protected:
         ASSERT_EQ(drill().screenState(), ScreenState::InDrill);
         drill().update(16.0f); // targets "Off", the start countdown runs
         drill().setStartCountdown(0.001f);
-        drill().update(16.0f); // the countdown ends: "TurnOn" pending
+        drill().update(16.0f); // the countdown ends: "TurnOn" set
         ASSERT_EQ(drill().phase(), Phase::Shooting);
-        drill().update(16.0f); // "TurnOn" set
-        // Far into the turn: the picture faces the shooters.
+        // Far into the turn: the picture faces the shooters, and the frame
+        // that showed it is presented, which stamps the turn.
         for (int i = 0; i < drill().targetsInUse(); ++i)
             drill().targets()[i]->draw(10.0f);
+        drill().framePresented();
     }
 
     // Shoots target i with the mouse down its middle until a shot hits.
@@ -216,29 +217,30 @@ TEST_F(ResultScreenTest, TheFastestFairTimeAndEachFalseStartAreMarked)
     drill().mouseDown(static_cast<int>(third.x + third.width / 2), static_cast<int>(third.y + 20.0f));
     drill().setStartCountdown(0.001f);
     drill().update(16.0f);
-    drill().update(16.0f);
     for (int i = 0; i < 3; ++i)
         drill().targets()[i]->draw(10.0f);
+    drill().framePresented();
     ASSERT_TRUE(hit(0));
-    // Shooter 3 hits fairly after the false start.
+    // Shooter 3 hits after the false start: the target is taken, no time.
     const int x = static_cast<int>(third.x + third.width / 2);
-    for (int y = static_cast<int>(third.y) + 1;
-         y < third.y + third.height && drill().shooterTimes()[2] < 0.0f; y += 3)
+    for (int y = static_cast<int>(third.y) + 1; y < third.y + third.height && !drill().targets()[2]->isHit;
+         y += 3)
         drill().mouseDown(x, y);
-    ASSERT_GE(drill().shooterTimes()[2], 0.0f) << "no shot down the middle of target 3 hit";
+    ASSERT_TRUE(drill().targets()[2]->isHit) << "no shot down the middle of target 3 hit";
+    EXPECT_LT(drill().shooterTimes()[2], 0.0f) << "the false starter got a time";
     drill().resultScreen()->show();
 
     const auto& root = drill().resultScreen()->getRoot();
     auto shown = [&](const char* prefix, int i) { return !control(root, numbered(prefix, i))->isHidden(); };
     // Shooter 1's time is the fastest of those who started fairly; shooter
-    // 3's own (later still) shows beside its false start.
+    // 3 has no time beside its false start.
     EXPECT_TRUE(shown("Fastest", 1));
     EXPECT_FALSE(shown("FalseStart", 1));
     EXPECT_FALSE(shown("Fastest", 2));
     EXPECT_FALSE(shown("FalseStart", 2));
     EXPECT_TRUE(shown("FalseStart", 3));
     EXPECT_FALSE(shown("Fastest", 3));
-    EXPECT_NE(resultRoot().getText("Time3"), "No Time");
+    EXPECT_EQ(resultRoot().getText("Time3"), "No Time");
     for (int i = 4; i <= 5; ++i)
         EXPECT_FALSE(shown("Fastest", i) || shown("FalseStart", i)) << i;
     EXPECT_EQ(traceCount("marked 1 fastest"), 1u);

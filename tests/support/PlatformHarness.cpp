@@ -137,6 +137,13 @@ void ScriptedGame::render(float elapsedTime)
         onRender(*this, frames);
 }
 
+void ScriptedGame::framePresented()
+{
+    presented.emplace_back(frames, calls.size());
+    if (onPresented)
+        onPresented(*this, frames);
+}
+
 namespace
 {
 // The OpenGL driver and its helpers are unloaded when the window system

@@ -65,11 +65,16 @@ public:
     std::function<void(ScriptedGame&)> onInitialize;
     // Called at the end of every render; may call requestQuit.
     std::function<void(ScriptedGame&, int frame)> onRender;
+    // Called when the platform reports the frame presented.
+    std::function<void(ScriptedGame&, int frame)> onPresented;
     // What mouseEvent returns.
     bool consumeMouse = false;
 
     std::vector<GameCall> calls;
     int frames = 0;
+    // Each frame reported presented: its number and calls.size() then (kept
+    // apart from calls, which the input tests read as a list of events).
+    std::vector<std::pair<int, size_t>> presented;
 
     int count(GameCall::Kind kind) const;
     // The calls of these kinds after index from, in order.
@@ -89,6 +94,7 @@ protected:
     void finalize() override;
     void update(float elapsedTime) override;
     void render(float elapsedTime) override;
+    void framePresented() override;
 };
 
 // For the child of a death test that ends through a fatal error: what it

@@ -228,6 +228,39 @@ TEST_F(GeneratedData, FaceOnFrameShowsAnOpaqueScoringZoneAndOffIsAlmostEmpty)
     EXPECT_GT(opaque, 0u) << "the edge-on board should still be a thin line";
 }
 
+TEST_F(GeneratedData, TheTurnShowsAtItsFirstFrameAndEveryFrameOfItMoves)
+{
+    auto manager = ActionManager::create("Target");
+    auto video = manager->video();
+    ASSERT_TRUE(video);
+    const ActionInfo* off = manager->find("Off");
+    const ActionInfo* on = manager->find("TurnOn");
+    ASSERT_TRUE(off && on);
+    Bytes before(video->frameBytes()), frame(video->frameBytes());
+    ASSERT_TRUE(video->readFrame(off->EndFrame, before.data()));
+    // Pixels whose colour or cover changed by more than a rounding step: a
+    // frame that changes only a few of them would look the same on screen.
+    auto changed = [&](const Bytes& a, const Bytes& b)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > 8)
+                {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    for (int k = on->StartFrame; k <= on->EndFrame; ++k)
+    {
+        ASSERT_TRUE(video->readFrame(k, frame.data())) << "frame " << k;
+        EXPECT_GT(changed(before, frame), size_t(video->height()) * 2)
+            << "frame " << k - on->StartFrame << " of TurnOn looks like the one before it";
+        before = frame;
+    }
+}
+
 TEST_F(GeneratedData, FlashFramesDifferFromThePlainFace)
 {
     auto manager = ActionManager::create("Target");

@@ -110,9 +110,13 @@ std::vector<TargetFrame> targetFrames()
     // "Off": edge-on, two frames so the resting picture is decoded.
     add(turnedTarget(plain, kPi / 2));
     add(turnedTarget(plain, kPi / 2));
-    // "TurnOn": from edge-on to face-on.
+    // "TurnOn": from edge-on to face-on, at an even angular speed. Its
+    // first frame is already turned: the turn is stamped when that frame is
+    // presented, so a first frame equal to the resting one would add a whole
+    // animation frame to every time. Easing in or out would also leave
+    // neighbouring frames that differ by less than a pixel.
     for (int i = 0; i < kTurnFrames; ++i)
-        add(turnedTarget(plain, kPi / 2 * (1.0f - smooth(float(i) / (kTurnFrames - 1)))));
+        add(turnedTarget(plain, kPi / 2 * (1.0f - float(i + 1) / kTurnFrames)));
     // "Flash": lit and plain halves of a loop.
     for (int i = 0; i < kFlashFrames; ++i)
         add(i < kFlashFrames / 2 ? lit : plain);
