@@ -195,7 +195,6 @@ TEST(RoundLogTest, StampsBecomeNanosecondsAtEveryCounterRate)
         EXPECT_EQ(RoundLog::nanoseconds(c.ticks, c.rate), c.ns) << c.ticks << " ticks at " << c.rate << " Hz";
 }
 
-TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndLaterRoundsStillTry)
 TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndItsRoundsGoInFirstOnceItCanBeWritten)
 {
     LoggingScratchDirectory scratch;
@@ -217,11 +216,10 @@ TEST(RoundLogTest, AnUnwritableFolderIsLoggedOnceAndItsRoundsGoInFirstOnceItCanB
     EXPECT_TRUE(log.append(sampleRound(3, when)));
     EXPECT_EQ(log.roundsWaiting(), 0u);
     const auto rows = readCsv("Results/2026-05-01.csv");
-    ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[1][1], "3");
-    ASSERT_EQ(rows.size(), 10u);
+    const size_t perRound = sampleRound(1, when).rows.size();
+    ASSERT_EQ(rows.size(), 1 + 3 * perRound);
     for (size_t i = 1; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i][1], std::to_string((i - 1) / 3 + 1)) << "row " << i;
+        EXPECT_EQ(rows[i][1], std::to_string((i - 1) / perRound + 1)) << "row " << i;
     EXPECT_EQ(loggedErrors().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists("Results/pending.csv"))
         << "nothing waits, so no list of waiting rows";
