@@ -1,4 +1,3 @@
-// bench-deps: drawdrill_rawvideo drawdrill_opencv drawdrill_os
 // The camera process's cost as a share of a core: drawcam replaying raw
 // 1280 x 720 footage at 60 frames a second, paced as a camera delivers,
 // measured from outside (the child's user and system time over the wall

@@ -639,6 +639,8 @@ void GameBase::resetRound()
     laneShots_.fill(0);
     decidingStamps_.fill(-1);
     falseStartStamps_.fill(-1);
+    hitLagSeconds_.fill(0.0);
+    cameraLag_ = CameraLag::load();
     practiceEntryMade_ = false;
     impossibleShotLogged_ = false;
     roundEnded_ = false;
@@ -739,6 +741,7 @@ void GameBase::recordRound()
     record.startToTurn = startDelay_ + randomDelay_;
     record.randomDelay = randomDelay_;
     record.delayOffset = delayOffset_;
+    record.cameraLagMs = static_cast<float>(cameraLag_.ms);
     record.ticksPerSecond = static_cast<int64_t>(std::llround(ticksPerMs_ * 1000.0));
     const int used = targetsInUse();
     for (int i = 0; i < used; ++i)
@@ -851,6 +854,7 @@ ShotFacts GameBase::shotFacts(ShotContext context, int64_t stamp, int64_t readAt
     facts.frameTicks = frameTicks_;
     facts.ticksPerSecond = static_cast<int64_t>(std::llround(ticksPerMs_ * 1000.0));
     facts.delayOffset = delayOffset_;
+    facts.cameraLagSeconds = cameraLag_.ms / 1000.0;
     return facts;
 }
 
@@ -1017,7 +1021,10 @@ void GameBase::handleShot(float windowX, float windowY, int64_t stamp, int64_t r
     Target& target = *targets_[struck];
     hitSound_->play();
     if (fromCamera)
+    {
         target.hitTime = shotTimeMs;
+        hitLagSeconds_[struck] = cameraLag_.ms / 1000.0;
+    }
     // A false starter's hit only turns the target away: the winner's flash
     // and the first hit belong to a shooter with a time.
     if (verdict.seconds < 0.0f)
@@ -1195,7 +1202,7 @@ void GameBase::drawTimes()
         double t = (target.hitTime - target.turnOnTime) / 1000.0;
         if (t < 0.0)
             continue;
-        t = std::max(t - static_cast<double>(delayOffset_), 0.0);
+        t = std::max(t - hitLagSeconds_[i] - static_cast<double>(delayOffset_), 0.0);
         char text[64];
         std::snprintf(text, sizeof(text), "%0.3f", t);
         const float x = target.destination.x + target.destination.width * 0.5f;

@@ -14,6 +14,7 @@
 // start (no time that round), a camera stamp that cannot be true or one older
 // than what it would act on is dropped.
 
+#include "config/CameraLag.h"
 #include "drill/RoundLog.h"
 #include "drill/ShotJudge.h"
 #include "framework/FloatRect.h"
@@ -159,6 +160,9 @@ public:
     void setPracticeMode(bool value) { practiceMode_ = value; }
 
     float delayOffset() const { return delayOffset_; }
+    // The camera's measured lag in force for the round (read again at
+    // every round's start, so a new measurement counts from the next round).
+    const CameraLag& cameraLag() const { return cameraLag_; }
     void setDelayOffset(float seconds) { delayOffset_ = seconds; }
 
     // Canvas y of the targets' bottom edge.
@@ -304,6 +308,7 @@ private:
     float startDelay_ = 0.0f;
     float endDelay_ = 0.0f;
     float delayOffset_ = 0.0f;
+    CameraLag cameraLag_;
 
     float startCountdown_ = 0.0f;
     float endCountdown_ = 0.0f;
@@ -320,6 +325,8 @@ private:
     std::array<int, 5> laneShots_{};
     std::array<int64_t, 5> decidingStamps_{{-1, -1, -1, -1, -1}};
     std::array<int64_t, 5> falseStartStamps_{{-1, -1, -1, -1, -1}};
+    // Seconds of camera lag taken off each target's hit (0 for a mouse's).
+    std::array<double, 5> hitLagSeconds_{};
     float randomDelay_ = 0.0f;
     int roundNumber_ = 0;
     bool practiceEntryMade_ = false;

@@ -125,6 +125,9 @@ std::string RoundLog::formatRows(const RoundRecord& record, Layout layout)
             rows += ',' + integer(nanoseconds(row.cameraStamp, rate));
             rows += ',' + integer(nanoseconds(row.falseStartStamp, rate));
             rows += ',' + integer(nanoseconds(row.turnOnStamp, rate));
+            char lag[32];
+            std::snprintf(lag, sizeof lag, "%.1f", static_cast<double>(record.cameraLagMs));
+            rows += ',' + std::string(lag);
         }
         rows += "\r\n";
     }

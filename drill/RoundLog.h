@@ -53,6 +53,7 @@ struct RoundRecord
     float startToTurn = 0.0f;            // seconds from Start to the turn: fixed and random part
     float randomDelay = 0.0f;            // the random part alone (the old layout's column)
     float delayOffset = 0.0f;            // seconds taken off every time
+    float cameraLagMs = 0.0f;            // the camera's measured lag taken off camera shots' times
     int64_t ticksPerSecond = 1000000000; // the counter's rate, for the nanoseconds
     std::vector<RoundRow> rows;
 };
@@ -62,7 +63,7 @@ class RoundLog
 public:
     static constexpr const char* header = "Date time,Round,Mode,Shooter,Time (s),Outcome,Shots,"
                                           "Start to turn (s),Delay offset (s),Camera stamp (ns),"
-                                          "False start stamp (ns),Turn-on stamp (ns)";
+                                          "False start stamp (ns),Turn-on stamp (ns),Camera lag (ms)";
     // The header of files written before the stamps were nanoseconds.
     static constexpr const char* ticksHeader = "Date time,Round,Mode,Shooter,Time (s),Outcome,Shots,"
                                                "Random delay (s),Delay offset (s),Camera stamp (ticks),"

@@ -70,7 +70,11 @@ ShotVerdict ShotJudge::judge(const ShotFacts& f)
     }
     verdict.kind = ShotVerdictKind::Hit;
     if (!f.falseStarted)
-        verdict.seconds = static_cast<float>(std::max(afterTurn - static_cast<double>(f.delayOffset), 0.0));
+    {
+        const double lag = f.fromCamera ? std::max(f.cameraLagSeconds, 0.0) : 0.0;
+        verdict.seconds =
+            static_cast<float>(std::max(afterTurn - lag - static_cast<double>(f.delayOffset), 0.0));
+    }
     return verdict;
 }
 

@@ -34,6 +34,10 @@ struct ShotFacts
     int64_t turnOn = -1;       // that target's turn-on stamp; -1: not on screen yet
     bool falseStarted = false; // that target's shooter already false-started this round
     float delayOffset = 0.0f;  // seconds taken off every time
+    // The measured lag from a picture presented to the camera frame stamped
+    // with it, seconds: taken off a camera shot's time, since the camera
+    // saw the turned target only that much after its turn-on stamp.
+    double cameraLagSeconds = 0.0;
 };
 
 enum class ShotVerdictKind

@@ -37,6 +37,7 @@ RoundRecord sampleRound(int round, const std::tm& when)
     record.randomDelay = 3.2507f;
     record.startToTurn = 5.2507f;
     record.delayOffset = 0.17f;
+    record.cameraLagMs = 42.25f;
     // A 10 MHz counter, as on most Windows PCs: the file still says ns.
     record.ticksPerSecond = 10000000;
     RoundRow hit;
@@ -114,18 +115,19 @@ TEST(RoundLogTest, RoundsAppendUnderOneHeaderAndReadBackField)
     for (std::string name; std::getline(header, name, ',');)
         names.push_back(name);
     EXPECT_EQ(rows[0], names);
-    ASSERT_EQ(names.size(), 12u);
+    ASSERT_EQ(names.size(), 13u);
     const std::string ns = "123456000000000";
     const std::vector<std::vector<std::string>> expected = {
         {"2026-03-07 14:05:09", "1", "drill", "1", "0.412", "hit", "2", "5.251", "0.170", "123456789012300",
-         "", ns},
-        {"2026-03-07 14:05:09", "1", "drill", "2", "", "no shot", "0", "5.251", "0.170", "", "", ns},
+         "", ns, "42.2"},
+        {"2026-03-07 14:05:09", "1", "drill", "2", "", "no shot", "0", "5.251", "0.170", "", "", ns, "42.2"},
         {"2026-03-07 14:05:09", "1", "drill", "3", "", "false start", "2", "5.251", "0.170",
-         "123456200000000", "123455999000000", ns},
-        {"2026-03-07 14:05:09", "1", "drill", "4", "", "no score", "1", "5.251", "0.170", "", "", ns},
-        {"2026-03-07 14:05:09", "1", "drill", "5", "", "cancelled", "0", "5.251", "0.170", "", "", ""},
+         "123456200000000", "123455999000000", ns, "42.2"},
+        {"2026-03-07 14:05:09", "1", "drill", "4", "", "no score", "1", "5.251", "0.170", "", "", ns, "42.2"},
+        {"2026-03-07 14:05:09", "1", "drill", "5", "", "cancelled", "0", "5.251", "0.170", "", "", "",
+         "42.2"},
         {"2026-03-07 23:59:58", "2", "practice", "1", "0.412", "hit", "2", "5.251", "0.170",
-         "123456789012300", "", ns},
+         "123456789012300", "", ns, "42.2"},
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(rows[i + 1], expected[i]) << "row " << i + 1;
@@ -174,7 +176,7 @@ TEST(RoundLogTest, ADayFileBegunInTicksGoesOnInItsOwnColumnsAndTheNextDayHasTheN
 
     const auto next = readCsv("Results/2026-03-08.csv");
     ASSERT_FALSE(next.empty());
-    EXPECT_EQ(next[0].size(), 12u);
+    EXPECT_EQ(next[0].size(), 13u);
     EXPECT_EQ(next[0][11], "Turn-on stamp (ns)");
 }
 

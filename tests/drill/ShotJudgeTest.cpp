@@ -118,4 +118,43 @@ TEST(ShotJudgeTest, TimesKeepTheirNanosecondsFarIntoTheUptime)
     EXPECT_NEAR(v.seconds, 0.412345678f, 1e-7f);
 }
 
+TEST(ShotJudgeTest, TheCamerasMeasuredLagComesOffCameraHitsOnly)
+{
+    // The turn presented at 13 s; the camera sees it 42 ms later and stamps
+    // a shot fired 300 ms after the turn at 13.342 s.
+    struct LagCase
+    {
+        const char* what;
+        bool fromCamera;
+        double stamp;  // ms
+        double lagMs;  // measured lag
+        float seconds; // the time, after a 0.1 s delay offset
+    };
+    const LagCase lagCases[] = {
+        {"a camera hit loses the lag", true, 13342, 42, 0.2f},
+        {"without a measurement nothing is taken", true, 13342, 0, 0.242f},
+        {"a mouse hit is read as pressed, with no camera between", false, 13300, 42, 0.2f},
+        {"a lag longer than the time leaves 0", true, 13120, 42, 0.0f},
+        {"a negative lag is no lag", true, 13342, -50, 0.242f},
+    };
+    for (const LagCase& c : lagCases)
+    {
+        ShotFacts f;
+        f.context = ShotContext::Shooting;
+        f.fromCamera = c.fromCamera;
+        f.ticksPerSecond = Rate;
+        f.turnOn = ms(13000);
+        f.stamp = ms(c.stamp);
+        f.readAt = f.stamp + ms(20);
+        f.actsSince = ms(10000);
+        f.frameTicks = ms(16);
+        f.onTarget = true;
+        f.delayOffset = 0.1f;
+        f.cameraLagSeconds = c.lagMs / 1000.0;
+        const ShotVerdict v = ShotJudge::judge(f);
+        ASSERT_EQ(v.kind, ShotVerdictKind::Hit) << c.what;
+        EXPECT_NEAR(v.seconds, c.seconds, 1e-5f) << c.what;
+    }
+}
+
 } // namespace

@@ -31,7 +31,7 @@ std::vector<std::vector<std::string>> resultRows(const Installation& installatio
         std::stringstream line(text.substr(start, end - start) + ",");
         for (std::string field; std::getline(line, field, ',');)
             fields.push_back(field);
-        EXPECT_EQ(fields.size(), 12u) << text.substr(start, end - start);
+        EXPECT_EQ(fields.size(), 13u) << text.substr(start, end - start);
         rows.push_back(fields);
         start = end + 2;
     }
