@@ -1092,7 +1092,7 @@ TEST_F(GameBaseTest, EveryFinishedRoundIsAppendedToTheDaysResultsFile)
     EXPECT_EQ(rows[0][0], "Date time");
     for (size_t i = 1; i < rows.size(); ++i)
     {
-        ASSERT_EQ(rows[i].size(), 12u) << "row " << i;
+        ASSERT_EQ(rows[i].size(), 13u) << "row " << i;
         EXPECT_EQ(rows[i][0].size(), 19u) << rows[i][0];
         EXPECT_EQ(rows[i][1], "1");
         EXPECT_EQ(rows[i][2], "drill");

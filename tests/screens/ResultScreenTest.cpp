@@ -240,7 +240,7 @@ TEST_F(ResultScreenTest, TheFastestFairTimeAndEachFalseStartAreMarked)
     EXPECT_FALSE(shown("FalseStart", 2));
     EXPECT_TRUE(shown("FalseStart", 3));
     EXPECT_FALSE(shown("Fastest", 3));
-    EXPECT_EQ(resultRoot().getText("Time3"), "No Time");
+    EXPECT_EQ(resultRoot().getText("Time3"), "") << "no time beside a false start";
     for (int i = 4; i <= 5; ++i)
         EXPECT_FALSE(shown("Fastest", i) || shown("FalseStart", i)) << i;
     EXPECT_EQ(traceCount("marked 1 fastest"), 1u);
@@ -359,7 +359,9 @@ TEST_F(ResultScreenTest, PracticeCountsDownToTheNextRoundAndOneEscapeLeavesForTh
     drill().setStartCountdown(0.001f);
     drill().update(16.0f);
     drill().update(16.0f);
+    // Far into the turn, and the frame that showed it presented.
     drill().targets()[0]->draw(10.0f);
+    drill().framePresented();
     for (int y = static_cast<int>(d.y) + 1; y < d.y + d.height && !drill().targets()[0]->isHit; y += 3)
     {
         drill().mouseDown(static_cast<int>(d.x + d.width / 2), y);
