@@ -18,7 +18,7 @@ struct OptionValues
     float DelayOffset = 0.17f;     // seconds taken off every time
     float TargetPosition = 700.0f; // canvas row of the targets' feet
     float TargetScale = 0.5633803f;
-    float StartDelay = 3.0f; // seconds, before the random wait
+    float StartDelay = 3.0f; // seconds added to the random wait before the turn
     float EndDelay = 8.0f;   // seconds
     bool PracticeMode = false;
 };

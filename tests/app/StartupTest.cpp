@@ -366,9 +366,12 @@ TEST(Monitors, OneDisplayGivesThePrimaryAndNoSecondary)
     EXPECT_TRUE(monitors[0].primary);
     EXPECT_EQ(monitors[0].x, 0);
     EXPECT_EQ(monitors[0].y, 0);
-    // The window opens on the connection the question used: closing it in
+#ifndef _WIN32
+    // The window opens on the X connection the question used: closing it in
     // between would let a server without other clients reset under us.
+    // (Windows answers without SDL.)
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the window system must stay open for the window";
+#endif
 
     int x = 7, y = 7, w = 7, h = 7;
     EXPECT_FALSE(findSecondaryMonitor(x, y, w, h));
