@@ -1,5 +1,6 @@
 #include "app/MenuMain.h"
 
+#include "app/FatalFailure.h"
 #include "app/Startup.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
@@ -63,10 +64,17 @@ void MenuMain::update(float elapsedMs)
     drainShots();
     if (menuState_ == 0)
     {
+        errorsBeforeStart_ = loggedErrorCount();
         if (createGamePlay())
+        {
             menuState_ = 1;
+            markStarted();
+        }
         else
+        {
+            startFailed_ = true;
             setQuitRequested(true);
+        }
         return;
     }
     if (!quitRequested())

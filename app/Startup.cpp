@@ -9,6 +9,7 @@
 #include "os/Monitors.h"
 #include "os/Paths.h"
 #include "os/Process.h"
+#include "os/ReadLimits.h"
 #include "os/WindowDecoration.h"
 
 #include <SDL2/SDL.h>
@@ -117,6 +118,17 @@ std::string joinCommandLine(int argc, char** argv)
 
 // [directory and window] -----------------------------------------------------
 
+std::string programFolder()
+{
+    std::string path;
+    if (!os::modulePath(path))
+        return std::string();
+    std::string folder = folderOf(path);
+    if (folder.size() > 1)
+        folder.pop_back();
+    return folder;
+}
+
 bool setWorkingDirectory()
 {
     std::string path;
@@ -128,7 +140,7 @@ bool setWorkingDirectory()
     const std::string folder = folderOf(path);
     if (folder.empty() || !os::setCurrentDirectory(folder))
     {
-        logError("Unable to set working directory");
+        logError("Unable to set working directory %s", folder.c_str());
         return false;
     }
     return true;
@@ -278,7 +290,10 @@ void returnToLauncher()
     {
         if (!os::isFile(place))
             continue;
-        std::FILE* file = os::openFile(place, "r");
+        // Text mode, as the launcher wrote it; a pipe or a huge file in its
+        // place is passed over without blocking the way back.
+        os::ReadCheck check;
+        std::FILE* file = os::openRegularFile(place, "rt", os::launcherFileLimit, check);
         if (file == nullptr)
             continue;
         std::string program;

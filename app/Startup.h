@@ -44,6 +44,10 @@ void clearStartFlags();
 // command line parseStartFlags takes.
 std::string joinCommandLine(int argc, char** argv);
 
+// The running program's folder without a trailing separator; empty when
+// the system cannot say where the program is.
+std::string programFolder();
+
 // Makes the running program's folder the working directory. Logs "Unable to
 // get module filename" or "Unable to set working directory" and returns false
 // on failure.

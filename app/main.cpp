@@ -1,23 +1,38 @@
 // The entry sequence: start flags, range settings (read before the working
 // directory moves), working directory, monitor, application object, window,
-// message loop, and on the way out the log and the launcher.
+// message loop, and on the way out the log and the launcher. Every failure
+// that ends the program goes through reportFatalFailure.
 
+#include "app/FatalFailure.h"
 #include "app/MenuMain.h"
 #include "app/Startup.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
 #include "framework/Platform.h"
 #include "log/Log.h"
+#include "os/Signals.h"
 
 #include <new>
 
+namespace
+{
+void traceLogLine(const std::string& line)
+{
+    traceEvent("%s", line.c_str());
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    // Reports made before the program's folder is the working directory
-    // wait for it, so no Log.html is written in the start directory.
-    Log::holdPage(true);
     startEventTrace();
     const unsigned flags = parseStartFlags(joinCommandLine(argc, argv));
+    catchEngineErrors(flags);
+    // Log.html belongs in the program's folder from the first report on,
+    // also one made before that folder is the working directory (the range
+    // settings are read from the start directory) or when it cannot become
+    // it.
+    Log::setFolder(programFolder());
+    Log::setMirror(traceLogLine);
 
     std::shared_ptr<GlobalSettings> settings = GlobalSettings::create(rangeSettingsPath);
     GlobalSettings::setInstance(settings);
@@ -26,9 +41,9 @@ int main(int argc, char** argv)
     if (!setWorkingDirectory())
     {
         logError("Unable to set working directory");
+        reportFatalFailure(firstLoggedError("Unable to set working directory"));
         return 1;
     }
-    Log::holdPage(false);
 
     int x = 0;
     int y = 0;
@@ -40,6 +55,7 @@ int main(int argc, char** argv)
     if (menu == nullptr)
     {
         logError("Unable to create main menu interface");
+        reportFatalFailure("Unable to create main menu interface");
         return 1;
     }
 
@@ -48,6 +64,7 @@ int main(int argc, char** argv)
     if (platform == nullptr)
     {
         logError("Unable to initialize platform");
+        reportFatalFailure(firstLoggedError("Unable to initialize platform"));
     }
     else
     {
@@ -55,6 +72,15 @@ int main(int argc, char** argv)
         exitCode = platform->messageLoop();
         if (exitCode != 0)
             logError("System configuration error");
+        // A part or a screen that did not load ends the run after its first
+        // frame; that is a failed start, whose most particular message (the
+        // file and why) was logged first. A stop signal that cut a load
+        // short is an ordinary stop.
+        if (menu->startFailed() && !os::stopRequested())
+        {
+            exitCode = 1;
+            reportFatalFailure(firstLoggedError("Unable to initialize", menu->errorsBeforeStart()));
+        }
     }
 
     // The round controller lets go of its textures and sounds while the

@@ -730,7 +730,7 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
             engine::Platform::create(&game);
         },
         ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-        "^engine::Platform::create -- Failed to register window class.\n$");
+        "^engine::Platform::create -- Failed to register window class: .+\\.\n$");
 
     {
         testsupport::Xvfb noGL("1280x1024x24", {"-extension", "GLX"});
@@ -742,7 +742,7 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
                 engine::Platform::create(&game);
             },
             ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-            "^engine::initializeGL -- Failed to choose a pixel format.\n$");
+            "^engine::initializeGL -- Failed to choose a pixel format: .+\\.\n$");
     }
 
     {
