@@ -8,7 +8,9 @@
 // and launcher return stay out of the build's program folder.
 
 #include "os/Process.h"
+#include "os/SharedMemory.h"
 #include "tests/support/FileLinks.h"
+#include "tests/support/Leftovers.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TextFiles.h"
 
@@ -89,10 +91,10 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        const std::string tag = std::to_string(random()) + "-" + std::to_string(random());
-        root_ = fs::temp_directory_path() / ("drawdrill-program-" + tag);
-        shmName_ = "/drawdrill-program-test-" + tag;
+        testsupport::sweepLeftovers(testsupport::programTestKinds());
+        const std::string tag = testsupport::leftoverName("program-test");
+        root_ = fs::temp_directory_path() / tag;
+        shmName_ = "/" + tag;
         program_ = root_ / "a" / "b" / "prog";
         fs::create_directories(program_ / "UI");
 
@@ -142,6 +144,7 @@ protected:
         std::error_code ignored;
         fs::current_path(previous_, ignored);
         fs::remove_all(root_, ignored);
+        os::SharedMemory::remove(shmName_);
     }
 
     std::unique_ptr<os::ChildProcess> start()
@@ -228,7 +231,7 @@ TEST_F(ProgramTest, FailedStartEndsAfterTheFirstFrameWithTheLogWrittenBeforeTheL
     fs::remove(program_ / "Translations.ini");
     auto program = start();
     ASSERT_TRUE(program);
-    EXPECT_EQ(program->wait(60000), 0) << "a failed start ends through the quit flag";
+    EXPECT_EQ(program->wait(60000), 1) << "a failed start ends through the quit flag, with status 1";
     EXPECT_EQ(launcherRecord(), launcherRan(true));
     const std::string log = readFile(program_ / "Log.html");
     EXPECT_NE(log.find("Unable to create translation interface."), std::string::npos) << log;
