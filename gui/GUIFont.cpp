@@ -32,8 +32,11 @@ std::string GUIFont::fileForLanguage(const std::string& basePath, const std::str
 
 std::shared_ptr<GUIFont> GUIFont::createForLanguage(const std::string& basePath, const std::string& language)
 {
-    std::shared_ptr<GUIFont> font = create("Font", fileForLanguage(basePath, language));
-    if (!font)
+    const std::string file = fileForLanguage(basePath, language);
+    std::shared_ptr<GUIFont> font = create("Font", file);
+    // The English font is the fall-back; when it was the one tried, a second
+    // try would only log the same failure again.
+    if (!font && file != basePath + "English.ttf")
         font = create("Font", basePath + "English.ttf");
     return font;
 }

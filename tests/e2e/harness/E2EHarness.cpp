@@ -442,6 +442,8 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
         values["LSAN_OPTIONS"] = std::string("suppressions=") + DRAWDRILL_SOURCE_DIR +
                                  "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
 
+    for (const auto& extra : extraEnvironment_)
+        values[extra.first] = extra.second;
     std::vector<std::string> environment = environmentWith(values);
     std::vector<std::string> argv = installation_.build().launcher;
     argv.push_back(installation_.executable());
