@@ -501,10 +501,15 @@ TEST_F(PropertiesDeathTest, SyntaxErrorsEndTheProcessNamingTheFileAndTheLine)
     for (const Case& c : cases)
     {
         std::string path = write(c.text);
-        std::string message = c.message;
-        message.replace(message.find('@'), 1, path);
+        // Any path ending in the file's name: where a death test runs in a
+        // new run of the test (Windows), its folder is that run's own.
+        const std::string message = c.message;
+        const size_t at = message.find('@');
+        const std::string pattern = "^" + literal(message.substr(0, at)) + ".*" +
+                                    literal(fs::path(path).filename().string() + message.substr(at + 1)) +
+                                    "$";
         EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                    "^" + literal(message) + "$")
+                    pattern)
             << c.text;
     }
 }
@@ -530,8 +535,8 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
     std::string path = write(text);
     EXPECT_EXIT(
         Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-        literal("Error parsing properties file " + path +
-                ": inheritance copies or searches more than 100000 entries, more than its size allows."));
+        literal("test.config: inheritance copies or searches more than 100000 entries, more than its size "
+                "allows."));
 
     // Listed heir first, a chain resolves its parents recursively.
     text.clear();
@@ -539,9 +544,8 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
         text +=
             "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i + 1) + " {\n}\n";
     path = write(text);
-    EXPECT_EXIT(
-        Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-        literal("Error parsing properties file " + path + ": inheritance chained deeper than 256 levels."));
+    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+                literal("test.config: inheritance chained deeper than 256 levels."));
 
     // A long but reasonable chain still loads.
     text = "n0 n0 {\n  v = 0\n}\n";
