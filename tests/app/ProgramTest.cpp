@@ -239,4 +239,31 @@ TEST_F(ProgramTest, FailedStartEndsAfterTheFirstFrameWithTheLogWrittenBeforeTheL
     EXPECT_FALSE(contains(traceEvents(trace_), "screen MainMenu"));
 }
 
+TEST(TestLeftovers, OnlyThoseOfProcessesThatNoLongerRunAreSwept)
+{
+    // Folders stand in for blocks: the sweep treats both alike. No process
+    // has id 4194303 (above the usual limit; on Windows not a multiple of
+    // four).
+    const fs::path temp = fs::temp_directory_path();
+    std::vector<std::pair<std::string, bool>> names = {
+        {"drawdrill-install-4194303-0", false},            // dead: swept
+        {"drawdrill-install-4194303-aB3xQz", false},       // dead, a mkdtemp folder: swept
+        {testsupport::leftoverName("install"), true},      // this test's own: kept
+        {"drawdrill-install-2109233188-1465940468", true}, // the older random form: kept
+        {"drawdrill-drawcam-4194303-0", true},             // another kind: kept
+    };
+#if !defined(_WIN32)
+    names.push_back({"drawdrill-install-1-0", true}); // process 1 always runs: kept
+#endif
+    for (const auto& name : names)
+        fs::create_directories(temp / name.first / "inside");
+    testsupport::sweepLeftovers({"install"});
+    for (const auto& name : names)
+    {
+        EXPECT_EQ(fs::exists(temp / name.first), name.second) << name.first;
+        std::error_code ignored;
+        fs::remove_all(temp / name.first, ignored);
+    }
+}
+
 } // namespace

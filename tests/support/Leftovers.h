@@ -57,8 +57,13 @@ inline bool processRuns(long pid)
 }
 
 // The process id in a name of one of the kinds, -1 when it is none of them.
+// Only the form leftoverName makes counts (an id no system hands out is
+// above 4194304; the rest a counter, or the random letters of a folder made
+// by mkdtemp): names of the older form, two large random numbers, may belong
+// to a test that still runs and are left alone.
 inline long leftoverOwner(const std::string& name, const std::vector<std::string>& kinds)
 {
+    constexpr long maxProcessId = 4194304;
     for (const std::string& kind : kinds)
     {
         const std::string prefix = "drawdrill-" + kind + "-";
@@ -67,13 +72,19 @@ inline long leftoverOwner(const std::string& name, const std::vector<std::string
         std::size_t at = prefix.size();
         long pid = 0;
         std::size_t digits = 0;
-        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && digits < 10)
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && digits < 8)
         {
             pid = pid * 10 + (name[at] - '0');
             ++at;
             ++digits;
         }
-        if (digits > 0 && at < name.size() && name[at] == '-' && pid > 0)
+        if (digits == 0 || pid <= 0 || pid > maxProcessId || at >= name.size() || name[at] != '-')
+            continue;
+        const std::string rest = name.substr(at + 1);
+        const bool counter =
+            !rest.empty() && rest.size() <= 6 && rest.find_first_not_of("0123456789") == std::string::npos;
+        const bool folder = rest.size() == 6 && rest.find_first_not_of("0123456789") != std::string::npos;
+        if (counter || folder)
             return pid;
     }
     return -1;
