@@ -14,6 +14,7 @@
 #include "gui/GUIManager.h"
 #include "log/Log.h"
 #include "shot/CameraInterface.h"
+#include "shot/ShotRing.h"
 #include "translations/Translations.h"
 
 namespace
@@ -161,6 +162,9 @@ bool MenuMain::initializeParts()
     cameraSlot = CameraInterface::create();
     if (!cameraSlot)
     {
+        // Which block: a camera process of another account or an elevated
+        // one may hold it where this one cannot open it.
+        logError("Unable to open or create the shot ring %s", shot::ringName().c_str());
         logError("Unable to create camera interface.");
         return false;
     }

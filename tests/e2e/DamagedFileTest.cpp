@@ -1,11 +1,10 @@
 // Every kind of file the program reads, damaged in each way an installation
 // can be: a pipe in its place (whose open once hung start-up for good), a
 // folder, a file past the bound of its kind (sparse, so it costs no disk),
-// and a file cut in half. None may hang the program or end it without a
-// word: a failed start ends with status 1, an engine error with 255, each
-// naming the file and why in Log.html and on the error stream; a file the
-// drill can do without is logged by name and the title screen comes up. A
-// program that comes up ends within a second of SIGTERM.
+// and a file cut in half (and a shot ring that cannot be opened). None may
+// hang the program or end it without a word: a failed start ends with status 1, an engine error with 255,
+// each naming the file and why in Log.html and on the error stream; a file the drill can do without is logged
+// by name and the title screen comes up. A program that comes up ends within a second of SIGTERM.
 
 #include "tests/e2e/harness/E2EFixture.h"
 
@@ -215,6 +214,26 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFileCase{"ConfigPipe", "game.config", Damage::Pipe, 0, Outcome::ComesUp,
                         "Failed to open file 'game.config': it is a pipe, not a file."}),
     [](const ::testing::TestParamInfo<DamagedFileCase>& info) { return std::string(info.param.name); });
+
+// The shot ring is not a file but fails the same way: a name the system
+// refuses (here one with a second '/'; on a range PC a block another
+// account holds) is a failed start that says which block.
+TEST_F(ProgramTest, AShotRingThatCannotBeOpenedIsAFailedStartNamingIt)
+{
+    program = std::make_unique<Program>(installation, display, "/drawdrill-e2e-no/such-ring");
+    ASSERT_TRUE(program->start());
+    EXPECT_EQ(program->wait(StartTimeoutMs), 1);
+    const std::string log = installation.read(installation.programPath("Log.html"));
+    EXPECT_NE(log.find("Error: Unable to open or create the shot ring /drawdrill-e2e-no/such-ring"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Error: Unable to create camera interface."), std::string::npos) << log;
+    EXPECT_NE(
+        program->standardError().find(
+            "drawdrill cannot start: Unable to open or create the shot ring /drawdrill-e2e-no/such-ring"),
+        std::string::npos)
+        << program->standardError();
+}
 
 } // namespace
 } // namespace e2e
