@@ -235,5 +235,39 @@ TEST_F(ProgramTest, AShotRingThatCannotBeOpenedIsAFailedStartNamingIt)
         << program->standardError();
 }
 
+// A failed start with no place for its log: Log.html (or the file it is
+// written to first) a folder. What the page would have said goes to the
+// error stream and the trace, and the program still ends with its status.
+TEST_F(ProgramTest, AFailedStartWhoseLogCannotBeWrittenSaysItOnTheErrorStreamAndInTheTrace)
+{
+    for (const char* inTheWay : {"Log.html", "Log.html.tmp"})
+    {
+        SCOPED_TRACE(inTheWay);
+        ASSERT_TRUE(fs::create_directories(installation.programPath(inTheWay) + "/inside"));
+        const std::string layout = installation.programPath("UI/TargetMenu.xml");
+        ASSERT_TRUE(fs::remove(layout) || !fs::exists(layout));
+        const size_t before = program->trace().size();
+        ASSERT_TRUE(program->start());
+        EXPECT_EQ(program->wait(StartTimeoutMs), 1);
+        // The error stream collects every start of the test; this start's
+        // notice is the latest one, and the only one of this start.
+        const std::string all = program->standardError();
+        const size_t notice = all.rfind("Log.html cannot be written; its reports follow here");
+        ASSERT_NE(notice, std::string::npos) << all;
+        EXPECT_EQ(notice == all.find("Log.html cannot be written"), std::string(inTheWay) == "Log.html")
+            << "said once a start: " << all;
+        const std::string output = all.substr(notice);
+        EXPECT_NE(output.find("Error: Unable to load layout UI/TargetMenu.xml: it does not exist"),
+                  std::string::npos)
+            << output;
+        EXPECT_GE(program->findTrace("log unwritable ", before), 0);
+        EXPECT_GE(
+            program->findTrace("log Unable to load layout UI/TargetMenu.xml: it does not exist", before), 0);
+        EXPECT_GE(program->findTrace("fatal Unable to load layout UI/TargetMenu.xml", before), 0);
+        EXPECT_TRUE(fs::is_directory(installation.programPath(inTheWay)));
+        fs::remove_all(installation.programPath(inTheWay));
+    }
+}
+
 } // namespace
 } // namespace e2e
