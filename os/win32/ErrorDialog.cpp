@@ -22,10 +22,21 @@ bool errorStreamIsWatched()
     // started from a console, or with its output sent to a file or a pipe,
     // has them.
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (error == nullptr || error == INVALID_HANDLE_VALUE)
-        return false;
-    const DWORD type = GetFileType(error);
-    return type == FILE_TYPE_CHAR || type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE)
+    {
+        const DWORD type = GetFileType(error);
+        if (type == FILE_TYPE_CHAR || type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE)
+            return true;
+    }
+    // Started from a console window without redirection, a window program
+    // gets no handles; its parent's console is there all the same. Attached
+    // only to look, and let go at once.
+    if (AttachConsole(ATTACH_PARENT_PROCESS))
+    {
+        FreeConsole();
+        return true;
+    }
+    return false;
 }
 
 } // namespace os
