@@ -207,8 +207,13 @@ Properties* Properties::create(const char* url)
         return nullptr;
     }
 
-    reading.name = fileName.c_str();
-    reading.stream = stream.get();
+    // Cleared on every way out, also the fuzz targets' exception from a
+    // fatal error, so no later message quotes a stream that is gone.
+    struct Reading
+    {
+        Reading(const char* name, Stream* stream) { reading = ReadingFile{name, stream}; }
+        ~Reading() { reading = ReadingFile(); }
+    } current(fileName.c_str(), stream.get());
     std::unique_ptr<Properties> top(new Properties());
     top->readProperties(stream.get());
     {
@@ -216,7 +221,6 @@ Properties* Properties::create(const char* url)
         resolution.budget = inheritanceBudget(stream->length());
         top->resolveInheritance(resolution);
     }
-    reading = ReadingFile();
     stream->close();
 
     Properties* result = getPropertiesFromNamespacePath(top.get(), namespacePath);
