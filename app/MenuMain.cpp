@@ -1,5 +1,6 @@
 #include "app/MenuMain.h"
 
+#include "app/FatalFailure.h"
 #include "app/Startup.h"
 #include "config/EventTrace.h"
 #include "config/GlobalSettings.h"
@@ -13,6 +14,7 @@
 #include "gui/GUIManager.h"
 #include "log/Log.h"
 #include "shot/CameraInterface.h"
+#include "shot/ShotRing.h"
 #include "translations/Translations.h"
 
 namespace
@@ -63,10 +65,17 @@ void MenuMain::update(float elapsedMs)
     drainShots();
     if (menuState_ == 0)
     {
+        errorsBeforeStart_ = loggedErrorCount();
         if (createGamePlay())
+        {
             menuState_ = 1;
+            markStarted();
+        }
         else
+        {
+            startFailed_ = true;
             setQuitRequested(true);
+        }
         return;
     }
     if (!quitRequested())
@@ -161,6 +170,9 @@ bool MenuMain::initializeParts()
     cameraSlot = CameraInterface::create();
     if (!cameraSlot)
     {
+        // Which block: a camera process of another account or an elevated
+        // one may hold it where this one cannot open it.
+        logError("Unable to open or create the shot ring %s", shot::ringName().c_str());
         logError("Unable to create camera interface.");
         return false;
     }

@@ -44,6 +44,13 @@ public:
 
     // 0 until the parts and the round controller exist, then 1.
     int menuState() const { return menuState_; }
+    // True once creating the parts or the round controller failed: the
+    // program ends after that frame, and the entry point ends it with a
+    // non-zero status.
+    bool startFailed() const { return startFailed_; }
+    // The log's error count when the parts began to be made: the errors
+    // from there on explain a failed start.
+    std::size_t errorsBeforeStart() const { return errorsBeforeStart_; }
     // The configuration's window title (UTF-8).
     const std::string& title() const { return title_; }
 
@@ -56,6 +63,8 @@ protected:
 
 private:
     int menuState_ = 0;
+    bool startFailed_ = false;
+    std::size_t errorsBeforeStart_ = 0;
     std::string title_;
     // The ring repairs already logged, one bit per CameraInterface::BlockRepair.
     unsigned loggedRingRepairs_ = 0;

@@ -15,6 +15,7 @@
 #include "os/Paths.h"
 #include "os/Process.h"
 #include "os/UserNotice.h"
+#include "os/ReadLimits.h"
 #include "os/WindowDecoration.h"
 #include "shot/ShotRing.h"
 
@@ -150,6 +151,17 @@ void reportAlreadyRunning()
 
 // [directory and window] -----------------------------------------------------
 
+std::string programFolder()
+{
+    std::string path;
+    if (!os::modulePath(path))
+        return std::string();
+    std::string folder = folderOf(path);
+    if (folder.size() > 1)
+        folder.pop_back();
+    return folder;
+}
+
 bool setWorkingDirectory()
 {
     std::string path;
@@ -161,7 +173,7 @@ bool setWorkingDirectory()
     const std::string folder = folderOf(path);
     if (folder.empty() || !os::setCurrentDirectory(folder))
     {
-        logError("Unable to set working directory");
+        logError("Unable to set working directory %s", folder.c_str());
         return false;
     }
     return true;
@@ -396,7 +408,10 @@ void returnToLauncher()
     {
         if (!os::isFile(place))
             continue;
-        std::FILE* file = os::openFile(place, "r");
+        // Text mode, as the launcher wrote it; a pipe or a huge file in its
+        // place is passed over without blocking the way back.
+        os::ReadCheck check;
+        std::FILE* file = os::openRegularFile(place, "rt", os::launcherFileLimit, check);
         if (file == nullptr)
             continue;
         std::string program;

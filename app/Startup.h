@@ -55,6 +55,10 @@ bool claimSingleInstance();
 // Windows, in a message box (os/UserNotice.h).
 void reportAlreadyRunning();
 
+// The running program's folder without a trailing separator; empty when
+// the system cannot say where the program is.
+std::string programFolder();
+
 // Makes the running program's folder the working directory. Logs "Unable to
 // get module filename" or "Unable to set working directory" and returns false
 // on failure.

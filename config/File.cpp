@@ -26,6 +26,17 @@ void File::open(const std::string& path, const char* mode)
     binary_ = std::strcmp(mode, "rb") == 0;
 }
 
+bool File::openForReading(const std::string& path, std::uint64_t limit, std::string* reason)
+{
+    close();
+    os::ReadCheck check;
+    handle_ = os::openRegularFile(path, "rb", limit, check);
+    binary_ = true;
+    if (handle_ == nullptr && reason != nullptr)
+        *reason = check.reason;
+    return handle_ != nullptr;
+}
+
 void File::close()
 {
     if (handle_ != nullptr)

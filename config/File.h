@@ -28,6 +28,12 @@ public:
     // Afterwards handle() is null when the file could not be opened.
     void open(const std::string& path, const char* mode);
 
+    // Closes any open stream, then opens path for reading in binary mode
+    // only when it is a regular file of at most limit bytes (see
+    // os::openRegularFile: never blocks on a pipe, judged on the handle).
+    // False, with *reason saying why ("is a pipe, not a file", ...), when not.
+    bool openForReading(const std::string& path, std::uint64_t limit, std::string* reason = nullptr);
+
     // Closes the stream if one is open.
     void close();
 

@@ -423,10 +423,8 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     // Only a regular file of bounded length is opened: a folder cannot be
     // read, a pipe without a writer would block the open, and a device may
     // never end.
-    std::uint64_t size = 0;
-    std::FILE* file = nullptr;
-    if (os::regularFileSize(path, size) && size <= fileLimit)
-        file = os::openFile(path, "rb");
+    os::ReadCheck check;
+    std::FILE* file = os::openRegularFile(path, "rb", fileLimit, check);
     if (file == nullptr)
     {
         reader->parseError_ = -1;
@@ -463,7 +461,7 @@ std::shared_ptr<INIReader> INIReader::parseFile(const std::string& path)
     }
     std::fclose(file);
 
-    file = os::openFile(path, "r");
+    file = os::openRegularFile(path, "rt", fileLimit, check);
     if (file == nullptr)
     {
         reader->parseError_ = -1;

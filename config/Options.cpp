@@ -115,13 +115,19 @@ bool Options::save()
 
     // The file that failed to load may still hold good values an operator
     // can copy back by hand, so it is moved aside before it is replaced.
+    // When it cannot be kept, it is not replaced either: the save is
+    // refused (the values stay in memory for this run) and tried again at
+    // the next save.
     if (keepOnSave_)
     {
+        if (!os::moveFileReplacing(path, badPath))
+        {
+            logError("Unable to load %s; could not keep it as %s, so it is not replaced", path.c_str(),
+                     badPath.c_str());
+            return false;
+        }
         keepOnSave_ = false;
-        if (os::moveFileReplacing(path, badPath))
-            logError("Unable to load %s; kept it as %s", path.c_str(), badPath.c_str());
-        else
-            logError("Unable to load %s; could not keep it as %s", path.c_str(), badPath.c_str());
+        logError("Unable to load %s; kept it as %s", path.c_str(), badPath.c_str());
     }
 
     const OptionValues& values = *this;

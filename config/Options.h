@@ -45,7 +45,8 @@ public:
     // leaves the old file or the new one); false (after logging) when the
     // file cannot be replaced, the values in memory staying as they are. The
     // first save after a file that is there failed to load first moves it to
-    // badPath (replacing an older one) and logs that.
+    // badPath (replacing an older one) and logs that; when it cannot be
+    // moved there, the save is refused (false, logged) and the file stays.
     bool save();
 
     static std::shared_ptr<Options> instance();

@@ -3,6 +3,7 @@
 #include "config/File.h"
 #include "drill/FastLZ.h"
 #include "log/Log.h"
+#include "os/ReadLimits.h"
 
 #include <cstring>
 #include <new>
@@ -43,8 +44,8 @@ std::shared_ptr<Action> Action::create(const std::string& name)
     // unless the sizes are positive, the frame fits the bound and the file
     // really holds `count` entries (checked before anything is allocated).
     bool indexRead = false;
-    info->open(infoPath, "rb");
-    if (info->isOpen())
+    std::string reason = "is not a valid frame index";
+    if (info->openForReading(infoPath, os::textFileLimit, &reason))
     {
         std::int32_t width = 0, height = 0, count = 0;
         std::int32_t infoBytes = info->size();
@@ -87,17 +88,18 @@ std::shared_ptr<Action> Action::create(const std::string& name)
     }
     if (!indexRead)
     {
-        logError("Unable to load action info %s", infoPath.c_str());
+        logError("Unable to load action info %s: it %s", infoPath.c_str(), reason.c_str());
         logError("Unable to load action info");
         return nullptr;
     }
 
     action->anim_ = File::create();
-    if (action->anim_)
-        action->anim_->open(animPath, "rb");
-    if (!action->anim_ || !action->anim_->isOpen())
+    reason = "could not be opened";
+    // The frame file stays open and is read frame by frame, so only its
+    // length is bounded here.
+    if (!action->anim_ || !action->anim_->openForReading(animPath, os::frameFileLimit, &reason))
     {
-        logError("Unable to load action anim %s", animPath.c_str());
+        logError("Unable to load action anim %s: it %s", animPath.c_str(), reason.c_str());
         logError("Unable to load action anim");
         return nullptr;
     }

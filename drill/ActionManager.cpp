@@ -3,6 +3,8 @@
 #include "config/File.h"
 #include "config/INIReader.h"
 #include "drill/Action.h"
+#include "log/Log.h"
+#include "os/ReadLimits.h"
 
 #include <cstring>
 #include <new>
@@ -11,8 +13,6 @@
 namespace
 {
 
-// Lists are a few hundred bytes; anything near this is not a list.
-constexpr std::int32_t kMaxListBytes = 1 << 20;
 // Section names are cut at the same length the INI reader keeps.
 constexpr std::size_t kNameLimit = 127;
 
@@ -106,21 +106,28 @@ bool ActionManager::load(const std::string& name)
     std::shared_ptr<File> file = File::create();
     if (!file)
         return false;
-    file->open(path, "rb");
-    if (!file->isOpen())
+    std::string reason;
+    if (!file->openForReading(path, os::textFileLimit, &reason))
+    {
+        logError("Unable to load action list %s: it %s", path.c_str(), reason.c_str());
         return false;
-    std::int32_t bytes = file->size();
-    if (bytes < 0 || bytes > kMaxListBytes)
+    }
+    const std::int32_t bytes = file->size();
+    std::string text(static_cast<std::size_t>(bytes < 0 ? 0 : bytes), '\0');
+    if (bytes < 0 || (bytes > 0 && !file->read(&text[0], text.size())))
+    {
+        logError("Unable to load action list %s: it could not be read whole", path.c_str());
         return false;
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    if (bytes > 0 && !file->read(&text[0], text.size()))
-        return false;
+    }
     file->close();
 
     // One text for both readers, so the order scan and the values agree.
     std::shared_ptr<INIReader> reader = INIReader::createFromText(text.data(), text.size());
     if (!reader)
+    {
+        logError("Unable to load action list %s: it is not an INI file", path.c_str());
         return false;
+    }
 
     for (const std::string& section : sectionsInOrder(text))
     {
@@ -130,7 +137,10 @@ bool ActionManager::load(const std::string& name)
         {
             std::string video = reader->GetValue(section, "Video1", "");
             if (video.empty())
+            {
+                logError("Unable to load action list %s: its VideoInfo names no Video1", path.c_str());
                 return false;
+            }
             video_ = Action::create(video);
             continue;
         }
@@ -147,5 +157,7 @@ bool ActionManager::load(const std::string& name)
         info.IsLayer = reader->GetFlag(section, "IsLayer", false);
         actions_[section] = info;
     }
+    if (actions_.empty())
+        logError("Unable to load action list %s: it holds no actions", path.c_str());
     return !actions_.empty();
 }

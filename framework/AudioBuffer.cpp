@@ -171,9 +171,15 @@ AudioBuffer* AudioBuffer::create(const char* path, bool streamed)
     for (unsigned int i = 0; i < bufferCount; ++i)
         ENGINE_AL_CHECKED(alGenBuffers(1, &alBuffer[i]), "alGenBuffers(1, &alBuffer[i])");
 
-    std::unique_ptr<Stream> stream(FileSystem::openStream(path));
+    std::string reason;
+    std::unique_ptr<Stream> stream(
+        FileSystem::openStream(path, FileSystem::READ, os::soundFileLimit, &reason));
     if (!stream || !stream->canRead())
-        ENGINE_ERROR("Failed to load audio file %s.", path);
+    {
+        if (reason.empty())
+            ENGINE_ERROR("Failed to load audio file %s.", path);
+        ENGINE_ERROR("Failed to load audio file %s: it %s.", path, reason.c_str());
+    }
 
     unsigned char header[12];
     if (stream->read(header, 1, sizeof(header)) != sizeof(header))
@@ -185,12 +191,12 @@ AudioBuffer* AudioBuffer::create(const char* path, bool streamed)
     if (std::memcmp(header, "RIFF", 4) == 0)
     {
         streamStateWav.reset(new StreamStateWav());
-        loaded = loadWav(stream.get(), alBuffer[0], streamed, streamStateWav.get());
+        loaded = loadWav(path, stream.get(), alBuffer[0], streamed, streamStateWav.get());
     }
     else if (std::memcmp(header, "OggS", 4) == 0)
     {
         streamStateOgg.reset(new StreamStateOgg());
-        loaded = loadOgg(stream.get(), alBuffer[0], streamed, streamStateOgg.get());
+        loaded = loadOgg(path, stream.get(), alBuffer[0], streamed, streamStateOgg.get());
     }
     else
     {
@@ -232,30 +238,31 @@ AudioBuffer* AudioBuffer::create(const char* path, bool streamed)
 // WAV
 // ---------------------------------------------------------------------------
 
-bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamStateWav* streamState)
+bool AudioBuffer::loadWav(const char* path, Stream* stream, ALuint buffer, bool streamed,
+                          StreamStateWav* streamState)
 {
     unsigned char data[12];
 
     if (stream->read(data, 1, 8) != 8 || std::memcmp(data, "fmt ", 4) != 0)
-        ENGINE_ERROR("Failed to verify the magic value for the wave file format.");
+        ENGINE_ERROR("Failed to verify the magic value for the wave file format (%s).", path);
     const uint32_t sectionSize = readLE32(data + 4);
 
     if (stream->read(data, 1, 2) != 2 || readLE16(data) != 1)
-        ENGINE_ERROR("Unsupported audio file format (must be a valid PCM format).");
+        ENGINE_ERROR("Unsupported audio file format (must be a valid PCM format) (%s).", path);
 
     if (stream->read(data, 1, 2) != 2)
-        ENGINE_ERROR("Failed to read the wave file's channel count.");
+        ENGINE_ERROR("Failed to read the wave file's channel count (%s).", path);
     const unsigned int channels = readLE16(data);
 
     if (stream->read(data, 1, 4) != 4)
-        ENGINE_ERROR("Failed to read the wave file's sample frequency.");
+        ENGINE_ERROR("Failed to read the wave file's sample frequency (%s).", path);
     const uint32_t frequency = readLE32(data);
 
     if (stream->read(data, 1, 6) != 6)
-        ENGINE_ERROR("Failed to read past the wave file's block size and bytes-per-second.");
+        ENGINE_ERROR("Failed to read past the wave file's block size and bytes-per-second (%s).", path);
 
     if (stream->read(data, 1, 2) != 2)
-        ENGINE_ERROR("Failed to read the wave file's bit depth.");
+        ENGINE_ERROR("Failed to read the wave file's bit depth (%s).", path);
     const unsigned int bits = readLE16(data);
 
     // Channel counts other than one and two leave no format; OpenAL then
@@ -277,8 +284,8 @@ bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamSt
     }
     else
     {
-        ENGINE_ERROR("Incompatible wave file format: (%d, %d)", static_cast<int>(channels),
-                     static_cast<int>(bits));
+        ENGINE_ERROR("Incompatible wave file format: (%d, %d) (%s)", static_cast<int>(channels),
+                     static_cast<int>(bits), path);
     }
 
     // The extension of a longer fmt chunk is discarded a piece at a time, so
@@ -290,24 +297,24 @@ bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamSt
         {
             const size_t piece = std::min<uint32_t>(extra, sizeof(data));
             if (stream->read(data, 1, piece) != piece)
-                ENGINE_ERROR("Failed to read extension size from wave file.");
+                ENGINE_ERROR("Failed to read extension size from wave file (%s).", path);
             extra -= static_cast<uint32_t>(piece);
         }
     }
 
     if (stream->eof())
-        ENGINE_ERROR("Failed to load wave file; file appears to have no data.");
+        ENGINE_ERROR("Failed to load wave file; file appears to have no data (%s).", path);
 
     uint32_t dataSize = 0;
     for (;;)
     {
         if (stream->read(data, 1, 4) != 4)
-            ENGINE_ERROR("Failed to read next section type from wave file.");
+            ENGINE_ERROR("Failed to read next section type from wave file (%s).", path);
 
         if (std::memcmp(data, "data", 4) == 0)
         {
             if (stream->read(data, 1, 4) != 4)
-                ENGINE_ERROR("Failed to read size of data section from wave file.");
+                ENGINE_ERROR("Failed to read size of data section from wave file (%s).", path);
             dataSize = readLE32(data);
             break;
         }
@@ -318,14 +325,14 @@ bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamSt
         identifier[4] = '\0';
 
         if (stream->read(data, 1, 4) != 4)
-            ENGINE_ERROR("Failed to read size of '%s' chunk from wave file.", identifier);
+            ENGINE_ERROR("Failed to read size of '%s' chunk from wave file (%s).", identifier, path);
         const uint32_t chunkSize = readLE32(data);
 
         if (!stream->seek(static_cast<long>(chunkSize), SEEK_CUR))
-            ENGINE_ERROR("Failed to seek past '%s' chunk in wave file.", identifier);
+            ENGINE_ERROR("Failed to seek past '%s' chunk in wave file (%s).", identifier, path);
 
         if (stream->eof())
-            ENGINE_ERROR("Failed to load wave file; file appears to have no data.");
+            ENGINE_ERROR("Failed to load wave file; file appears to have no data (%s).", path);
     }
 
     if (streamed)
@@ -344,11 +351,11 @@ bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamSt
     // refusing it before the allocation keeps a lying header from asking for
     // gigabytes.
     if (amount > bytesLeft(stream))
-        ENGINE_ERROR("Failed to load wave file; file is missing data.");
+        ENGINE_ERROR("Failed to load wave file; file is missing data (%s).", path);
 
     std::vector<char> samples(amount);
     if (amount > 0 && stream->read(samples.data(), 1, amount) != amount)
-        ENGINE_ERROR("Failed to load wave file; file is missing data.");
+        ENGINE_ERROR("Failed to load wave file; file is missing data (%s).", path);
 
     ENGINE_AL_CHECKED(alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(amount),
                                    static_cast<ALsizei>(frequency)),
@@ -360,13 +367,14 @@ bool AudioBuffer::loadWav(Stream* stream, ALuint buffer, bool streamed, StreamSt
 // Ogg Vorbis
 // ---------------------------------------------------------------------------
 
-bool AudioBuffer::loadOgg(Stream* stream, ALuint buffer, bool streamed, StreamStateOgg* streamState)
+bool AudioBuffer::loadOgg(const char* path, Stream* stream, ALuint buffer, bool streamed,
+                          StreamStateOgg* streamState)
 {
     stream->rewind();
 
     std::unique_ptr<OggVorbis_File> oggFile(new OggVorbis_File());
     if (ov_open_callbacks(stream, oggFile.get(), nullptr, 0, oggCallbacks) < 0)
-        ENGINE_ERROR("Failed to open ogg file.");
+        ENGINE_ERROR("Failed to open ogg file (%s).", path);
 
     vorbis_info* info = ov_info(oggFile.get(), -1);
     const ALenum format = (info->channels == 1) ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -399,14 +407,14 @@ bool AudioBuffer::loadOgg(Stream* stream, ALuint buffer, bool streamed, StreamSt
         const long decoded =
             decodeOgg(oggFile.get(), piece, std::min<uint64_t>(sizeof(piece), amount - data.size()));
         if (decoded < 0)
-            ENGINE_ERROR("Failed to read ogg file; file is missing data.");
+            ENGINE_ERROR("Failed to read ogg file; file is missing data (%s).", path);
         if (decoded == 0)
             break;
         data.insert(data.end(), piece, piece + decoded);
     }
 
     if (data.empty())
-        ENGINE_ERROR("Filed to read ogg file; unable to read any data.");
+        ENGINE_ERROR("Filed to read ogg file; unable to read any data (%s).", path);
 
     ENGINE_AL_CHECKED(alBufferData(buffer, format, data.data(), static_cast<ALsizei>(data.size()),
                                    static_cast<ALsizei>(info->rate)),

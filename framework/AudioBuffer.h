@@ -52,8 +52,10 @@ private:
     AudioBuffer(const AudioBuffer&) = delete;
     AudioBuffer& operator=(const AudioBuffer&) = delete;
 
-    static bool loadWav(Stream* stream, ALuint buffer, bool streamed, StreamStateWav* streamState);
-    static bool loadOgg(Stream* stream, ALuint buffer, bool streamed, StreamStateOgg* streamState);
+    static bool loadWav(const char* path, Stream* stream, ALuint buffer, bool streamed,
+                        StreamStateWav* streamState);
+    static bool loadOgg(const char* path, Stream* stream, ALuint buffer, bool streamed,
+                        StreamStateOgg* streamState);
 
     ALuint alBufferQueue_[STREAMING_BUFFER_COUNT] = {0, 0, 0};
     std::string path_;

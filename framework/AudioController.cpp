@@ -42,7 +42,13 @@ void AudioController::initialize()
 {
     alcDevice_ = alcOpenDevice(nullptr);
     if (alcDevice_ == nullptr)
-        ENGINE_ERROR("Unable to open OpenAL device.\n");
+    {
+        // OpenAL gives no reason for a failed open; which device it tried
+        // is the most it can say.
+        const ALCchar* wanted = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+        ENGINE_ERROR("Unable to open OpenAL device: no sound output could be opened (default device: %s).",
+                     wanted != nullptr && wanted[0] != '\0' ? wanted : "none");
+    }
 
     alcContext_ = alcCreateContext(alcDevice_, nullptr);
     ALCenum error = alcGetError(alcDevice_);
@@ -50,13 +56,13 @@ void AudioController::initialize()
     {
         alcCloseDevice(alcDevice_);
         alcDevice_ = nullptr;
-        ENGINE_ERROR("Unable to create OpenAL context. Error: %d\n", error);
+        ENGINE_ERROR("Unable to create OpenAL context. Error: %d", error);
     }
 
     alcMakeContextCurrent(alcContext_);
     error = alcGetError(alcDevice_);
     if (error != ALC_NO_ERROR)
-        ENGINE_ERROR("Unable to make OpenAL context current. Error: %d\n", error);
+        ENGINE_ERROR("Unable to make OpenAL context current. Error: %d", error);
 
     streamingMutex_.reset(new std::mutex());
     // A controller started again after terminate gets a streaming thread

@@ -7,6 +7,10 @@
 #include "framework/Properties.h"
 #include "framework/Stream.h"
 
+#include "os/Files.h"
+#include "os/ReadLimits.h"
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -38,6 +42,17 @@ std::string configuredShaderDefines();
 // looked up beside filepath, recursively. Free function so its fatal messages
 // carry its own name.
 void replaceIncludes(const char* filepath, const char* source, std::string& out, int depth = 0);
+void checkSourceSize(const char* filepath, const std::string& out);
+
+// Each file is bounded, but a file that includes another many times over
+// could still build a source of any size; the whole is held to the same
+// bound as one file.
+void checkSourceSize(const char* filepath, const std::string& out)
+{
+    if (out.size() > os::shaderFileLimit)
+        ENGINE_ERROR("Compile failed for shader '%s': with its includes it is larger than %u bytes.",
+                     filepath, static_cast<unsigned int>(os::shaderFileLimit));
+}
 
 void replaceIncludes(const char* filepath, const char* source, std::string& out, int depth)
 {
@@ -52,9 +67,11 @@ void replaceIncludes(const char* filepath, const char* source, std::string& out,
         if (head == std::string::npos)
         {
             out.append(str, pos, std::string::npos);
+            checkSourceSize(filepath, out);
             break;
         }
         out.append(str, pos, head - pos);
+        checkSourceSize(filepath, out);
         size_t lineEnd = str.find('\n', head);
         if (lineEnd == std::string::npos)
             lineEnd = str.size();
@@ -70,7 +87,8 @@ void replaceIncludes(const char* filepath, const char* source, std::string& out,
         if (endQuote == startQuote + 1 || depth >= MAX_INCLUDE_DEPTH ||
             !FileSystem::pathExists(includePath.c_str()))
             ENGINE_ERROR("Compile failed for shader '%s' invalid filepath.", filepath);
-        std::unique_ptr<char[]> included(FileSystem::readAll(includePath.c_str()));
+        std::unique_ptr<char[]> included(
+            FileSystem::readAll(includePath.c_str(), nullptr, os::shaderFileLimit));
         replaceIncludes(includePath.c_str(), included.get(), out, depth + 1);
         pos = endQuote + 1;
     }
@@ -133,18 +151,24 @@ std::string shaderLog(GLuint object, bool program)
     else
         glGetShaderInfoLog(object, length, &written, &text[0]);
     text.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    // A large damaged source draws one complaint per line; the message
+    // that ends the program keeps the first of them.
+    if (text.size() > os::shaderErrorDumpLimit)
+    {
+        text.resize(static_cast<size_t>(os::shaderErrorDumpLimit));
+        text += "\n[...]";
+    }
     return text;
 }
 
+// The source as compiled, beside the shader, for whoever mends it; only its
+// first part, so a huge damaged source does not fill the disk. Replaced
+// whole, never opened in place: a pipe of that name would block the open.
 void writeErrorFile(const char* path, const std::string& source)
 {
-    std::string errPath = std::string(path) + ".err";
-    std::unique_ptr<Stream> stream(FileSystem::openStream(errPath.c_str(), FileSystem::WRITE));
-    if (stream)
-    {
-        stream->write(source.data(), 1, source.size());
-        stream->close();
-    }
+    const std::string errPath = FileSystem::fullPath((std::string(path) + ".err").c_str());
+    const size_t size = std::min(source.size(), static_cast<size_t>(os::shaderErrorDumpLimit));
+    os::replaceFileContents(errPath, source.data(), size);
 }
 
 } // namespace
@@ -166,8 +190,8 @@ Effect* Effect::createFromFile(const char* vshPath, const char* fshPath, const c
         !FileSystem::pathExists(fshPath))
         ENGINE_ERROR("Failed to create effect from shaders '%s', '%s'.", vshPath ? vshPath : "NULL",
                      fshPath ? fshPath : "NULL");
-    std::unique_ptr<char[]> vshSource(FileSystem::readAll(vshPath));
-    std::unique_ptr<char[]> fshSource(FileSystem::readAll(fshPath));
+    std::unique_ptr<char[]> vshSource(FileSystem::readAll(vshPath, nullptr, os::shaderFileLimit));
+    std::unique_ptr<char[]> fshSource(FileSystem::readAll(fshPath, nullptr, os::shaderFileLimit));
 
     Effect* effect = createFromSource(vshPath, vshSource.get(), fshPath, fshSource.get(), defines);
     if (effect == nullptr)

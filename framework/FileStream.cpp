@@ -28,6 +28,15 @@ FileStream* FileStream::create(const char* filePath, const char* mode)
     return stream;
 }
 
+FileStream* FileStream::adoptForReading(FILE* file)
+{
+    if (file == nullptr)
+        return nullptr;
+    FileStream* stream = new FileStream(file, true, false);
+    stream->readOnlyLength_ = static_cast<long int>(stream->length());
+    return stream;
+}
+
 FileStream::FileStream(FILE* file, bool canRead, bool canWrite)
     : file_(file), canRead_(canRead), canWrite_(canWrite)
 {

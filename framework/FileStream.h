@@ -17,6 +17,10 @@ public:
     // file cannot be opened. No message is written.
     static FileStream* create(const char* filePath, const char* mode);
 
+    // Takes over a handle already opened for reading (FileSystem::openStream
+    // opens it through os::openRegularFile).
+    static FileStream* adoptForReading(FILE* file);
+
     ~FileStream() override;
 
     bool canRead() override;

@@ -6,6 +6,7 @@
 #include "os/Files.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,11 +18,6 @@ namespace engine
 
 namespace
 {
-// The longest file readAll takes, in bytes: far above any shader or text
-// resource, and low enough that a damaged name (a huge file, a device) fails
-// with its message instead of ending in an allocation failure.
-constexpr std::uint64_t READ_ALL_LIMIT = 256u << 20;
-
 std::string& resourcePath()
 {
     static std::string path;
@@ -100,49 +96,47 @@ bool FileSystem::pathExists(const char* path)
     return !error && std::filesystem::exists(status);
 }
 
-Stream* FileSystem::openStream(const char* path, size_t streamMode)
+Stream* FileSystem::openStream(const char* path, size_t streamMode, std::uint64_t limit, std::string* reason)
 {
     if (path == nullptr)
         return nullptr;
-    const bool writes = (streamMode & WRITE) != 0;
     const std::string full = fullPath(path);
-    // Resources are regular files. Opening a pipe with no writer blocks for
-    // ever (and a stop signal cannot end a blocked open), so anything else is
-    // treated as absent.
-    std::uint64_t size = 0;
-    if (!writes && !os::regularFileSize(full, size))
+    if ((streamMode & WRITE) != 0)
+        return FileStream::create(full.c_str(), "wb");
+    // Resources are regular files. Opening a pipe with no writer would block
+    // for ever (and a stop signal cannot end a blocked open), so anything
+    // else is treated as absent, judged on the opened handle.
+    os::ReadCheck check;
+    std::FILE* file = os::openRegularFile(full, "rb", limit, check);
+    if (file == nullptr)
+    {
+        // An absent file is the ordinary miss, said by the caller's own
+        // message; anything else gets its reason.
+        if (reason != nullptr)
+            *reason = check.refusal == os::ReadRefusal::Missing ? std::string() : check.reason;
         return nullptr;
-    return FileStream::create(full.c_str(), writes ? "wb" : "rb");
+    }
+    return FileStream::adoptForReading(file);
 }
 
-char* FileSystem::readAll(const char* path, size_t* fileSize)
+char* FileSystem::readAll(const char* path, size_t* fileSize, std::uint64_t limit)
 {
     const char* name = path != nullptr ? path : "";
-    // Only a regular file: a folder opens as a stream but reports a length
-    // of nearly 2^63, and a pipe or device would block or never end.
-    std::uint64_t statedSize = 0;
-    if (!os::regularFileSize(fullPath(path), statedSize) || statedSize > READ_ALL_LIMIT)
-        ENGINE_ERROR("Failed to load file: %s", name);
-    std::unique_ptr<Stream> stream(openStream(path));
-    if (!stream)
-        ENGINE_ERROR("Failed to load file: %s", name);
-
-    // The file may have changed since it was examined; the stream's length
-    // is what is read, under the same bound.
-    size_t size = stream->length();
-    char* buffer = size <= READ_ALL_LIMIT ? new (std::nothrow) char[size + 1] : nullptr;
-    if (buffer == nullptr)
-        ENGINE_ERROR("Failed to load file: %s", name);
-    size_t read = stream->read(buffer, 1, size);
-    if (read != size)
+    std::string bytes;
+    os::ReadCheck check;
+    if (!os::readRegularFile(fullPath(path), limit, bytes, check))
     {
-        delete[] buffer;
-        ENGINE_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %u < %u).",
-                     name, static_cast<unsigned int>(read), static_cast<unsigned int>(size));
+        if (check.refusal == os::ReadRefusal::Missing)
+            ENGINE_ERROR("Failed to load file: %s", name);
+        ENGINE_ERROR("Failed to load file: %s (it %s)", name, check.reason.c_str());
     }
-    buffer[size] = '\0';
+    char* buffer = new (std::nothrow) char[bytes.size() + 1];
+    if (buffer == nullptr)
+        ENGINE_ERROR("Failed to load file: %s (does not fit in memory)", name);
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    buffer[bytes.size()] = '\0';
     if (fileSize != nullptr)
-        *fileSize = size;
+        *fileSize = bytes.size();
     return buffer;
 }
 

@@ -8,7 +8,10 @@
 
 #include "framework/Stream.h"
 
+#include "os/ReadLimits.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace engine
@@ -47,17 +50,22 @@ public:
 
     // Opens fullPath(path) in binary mode, for writing (truncating) when the
     // WRITE bit is set, otherwise for reading. The caller owns the stream;
-    // nullptr when the file cannot be opened, without a message. Only a
-    // regular file is opened for reading: a folder, a device or a pipe (whose
-    // open would block) counts as absent.
-    static Stream* openStream(const char* path, size_t streamMode = READ);
+    // nullptr when the file cannot be opened, without a message; *reason
+    // (when given) then says why in words a message can quote after "it"
+    // ("is a pipe, not a file"), empty for a file that does not exist.
+    // Only a regular file of at most limit bytes is opened for reading, and
+    // the open never blocks: a folder, a device or a pipe counts as absent.
+    static Stream* openStream(const char* path, size_t streamMode = READ,
+                              std::uint64_t limit = os::textFileLimit, std::string* reason = nullptr);
 
     // Reads the whole file at fullPath(path) into a new buffer of its length
     // plus one with a zero byte after the contents, and stores the length in
     // *fileSize when given. The caller frees the buffer with delete[]. A file
-    // that cannot be opened or read whole is a fatal error, and so is anything
-    // but a regular file of at most 256 MiB (a folder, a device, a pipe).
-    static char* readAll(const char* path, size_t* fileSize = nullptr);
+    // that cannot be opened or read whole is a fatal error naming the file
+    // and the reason, and so is anything but a regular file of at most limit
+    // bytes (a folder, a device, a pipe). A stop signal ends the read.
+    static char* readAll(const char* path, size_t* fileSize = nullptr,
+                         std::uint64_t limit = os::textFileLimit);
 
     // The drive and directory part of path with '\' turned into '/', ending
     // in '/'; the empty string for an empty path or a bare file name.

@@ -6,8 +6,12 @@
 
 #include <png.h>
 
+#include "os/ReadLimits.h"
+
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace engine
 {
@@ -22,20 +26,42 @@ void readFromStream(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "Error reading PNG.");
 }
 
-// libpng's handlers for a quiet read: no text anywhere; an error returns to
-// the reader's setjmp point as the default handler does.
-void quietError(png_structp png, png_const_charp)
+// libpng's reason for the last failed decode, for the message that names the
+// file (decoding runs on the main thread only).
+char decodeReason[256];
+std::string openReason;
+
+// libpng's handlers: an error keeps its text and returns to the reader's
+// setjmp point as the default handler does; a quiet read writes nothing
+// anywhere, a loud one its warnings to the error stream as before.
+void keepError(png_structp png, png_const_charp message)
 {
+    std::snprintf(decodeReason, sizeof decodeReason, "%s", message != nullptr ? message : "");
+    // The message that quotes it ends the sentence itself.
+    for (std::size_t length = std::strlen(decodeReason); length > 0 && decodeReason[length - 1] == '.';
+         --length)
+        decodeReason[length - 1] = '\0';
     png_longjmp(png, 1);
 }
 
 void quietWarning(png_structp, png_const_charp) {}
 
+void loudWarning(png_structp, png_const_charp message)
+{
+    std::fprintf(stderr, "libpng warning: %s\n", message != nullptr ? message : "");
+}
+
+// No picture of the drill is larger than a screen; a damaged header must
+// not ask for gigabytes.
+constexpr png_uint_32 MAX_SIDE = 16384;
+
 } // namespace
 
 Image::Failure Image::decode(const char* path, bool quiet, Image** out, int* colorTypeOut)
 {
-    Stream* stream = FileSystem::openStream(path);
+    decodeReason[0] = '\0';
+    openReason.clear();
+    Stream* stream = FileSystem::openStream(path, FileSystem::READ, os::pictureFileLimit, &openReason);
     if (stream == nullptr)
         return Failure::Open;
 
@@ -48,8 +74,8 @@ Image::Failure Image::decode(const char* path, bool quiet, Image** out, int* col
     }
 
     // A quiet read keeps libpng's own complaints off the error stream too.
-    png_structp png = quiet ? png_create_read_struct("1.6.15", nullptr, quietError, quietWarning)
-                            : png_create_read_struct("1.6.15", nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_read_struct("1.6.15", nullptr, keepError, quiet ? quietWarning : loudWarning);
     if (png == nullptr)
     {
         stream->close();
@@ -75,6 +101,7 @@ Image::Failure Image::decode(const char* path, bool quiet, Image** out, int* col
         return Failure::Decode;
     }
 
+    png_set_user_limits(png, MAX_SIDE, MAX_SIDE);
     png_set_read_fn(png, stream, readFromStream);
     png_set_sig_bytes(png, 8);
     png_read_png(png, info,
@@ -127,7 +154,9 @@ Image* Image::create(const char* path)
     case Failure::None:
         break;
     case Failure::Open:
-        ENGINE_ERROR("Failed to open image file '%s'.", path);
+        if (openReason.empty())
+            ENGINE_ERROR("Failed to open image file '%s'.", path);
+        ENGINE_ERROR("Failed to open image file '%s': it %s.", path, openReason.c_str());
     case Failure::Signature:
         ENGINE_ERROR("Failed to load file '%s'; not a valid PNG.", path);
     case Failure::Structure:
@@ -135,7 +164,7 @@ Image* Image::create(const char* path)
     case Failure::Info:
         ENGINE_ERROR("Failed to create PNG info structure for PNG file '%s'.", path);
     case Failure::Decode:
-        ENGINE_ERROR("Failed to set up error handling for reading PNG file '%s'.", path);
+        ENGINE_ERROR("Failed to set up error handling for reading PNG file '%s': %s.", path, decodeReason);
     case Failure::ColorType:
         ENGINE_ERROR("Unsupported PNG color type (%d) for image file '%s'.", colorType, path);
     }

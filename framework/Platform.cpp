@@ -206,6 +206,14 @@ bool displayOffersMode(int width, int height)
 
 } // namespace
 
+// SDL's own words for its last failure, for the message that ends the
+// program ("x11 not available", "Couldn't find matching GLX visual").
+static const char* sdlReason()
+{
+    const char* reason = SDL_GetError();
+    return reason != nullptr && reason[0] != '\0' ? reason : "no reason given";
+}
+
 SDL_Window* createWindow(WindowCreationParams& params)
 {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
@@ -219,7 +227,7 @@ SDL_Window* createWindow(WindowCreationParams& params)
     SDL_Window* window =
         SDL_CreateWindow(params.title.c_str(), params.left, params.top, width, height, flags);
     if (window == nullptr)
-        ENGINE_ERROR("Failed to create window.");
+        ENGINE_ERROR("Failed to create window: %s.", sdlReason());
 
     // Centre in the screen area that starts at the configured corner (the
     // monitor the start-up code chose), counting the frame as part of the
@@ -267,18 +275,18 @@ void initializeGL(WindowCreationParams& params)
     setGLAttributes(0);
     SDL_Window* temporaryWindow = createProbeWindow();
     if (temporaryWindow == nullptr)
-        ENGINE_ERROR("Failed to choose a pixel format.");
+        ENGINE_ERROR("Failed to choose a pixel format: %s.", sdlReason());
     SDL_GLContext temporaryContext = SDL_GL_CreateContext(temporaryWindow);
     if (temporaryContext == nullptr)
     {
         SDL_DestroyWindow(temporaryWindow);
-        ENGINE_ERROR("Failed to create temporary context for initialization.");
+        ENGINE_ERROR("Failed to create temporary context for initialization: %s.", sdlReason());
     }
     if (SDL_GL_MakeCurrent(temporaryWindow, temporaryContext) != 0)
     {
         SDL_GL_DeleteContext(temporaryContext);
         SDL_DestroyWindow(temporaryWindow);
-        ENGINE_ERROR("Failed to set the pixel format.");
+        ENGINE_ERROR("Failed to set the pixel format: %s.", sdlReason());
     }
 
     // GLEW reports core entry points as missing on some drivers unless told
@@ -315,7 +323,7 @@ void initializeGL(WindowCreationParams& params)
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(temporaryContext);
         SDL_DestroyWindow(temporaryWindow);
-        ENGINE_ERROR("Failed to choose a pixel format.");
+        ENGINE_ERROR("Failed to choose a pixel format: %s.", sdlReason());
     }
 
     SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -326,9 +334,9 @@ void initializeGL(WindowCreationParams& params)
     state.context = SDL_GL_CreateContext(state.window);
     SDL_GL_DeleteContext(temporaryContext);
     if (state.context == nullptr)
-        ENGINE_ERROR("Failed to create OpenGL context.");
+        ENGINE_ERROR("Failed to create OpenGL context: %s.", sdlReason());
     if (SDL_GL_MakeCurrent(state.window, state.context) != 0)
-        ENGINE_ERROR("Failed to make the window current.");
+        ENGINE_ERROR("Failed to make the window current: %s.", sdlReason());
     // A driver below 2.1 (Windows' own 1.1 driver, a remote desktop) makes
     // a context all the same, and the first shader call would go through a
     // null entry point; it is said plainly instead.
@@ -385,7 +393,7 @@ Platform* Platform::create(Game* game)
     // The monitor queries may have started the video already; this start
     // then only counts up, and the window opens on their connection.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        ENGINE_ERROR("Failed to register window class: %s", SDL_GetError());
+        ENGINE_ERROR("Failed to register window class: %s.", sdlReason());
     state.videoStarted = true;
 
     int desktopWidth = 0;

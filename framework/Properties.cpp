@@ -3,7 +3,9 @@
 #include "framework/FileSystem.h"
 #include "framework/Logger.h"
 #include "framework/Stream.h"
+#include "os/ReadLimits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -29,9 +31,51 @@ constexpr int MAX_NESTING = 100;
 
 // Inheritance copies whole namespaces, and namespaces that inherit from
 // namespaces that inherit can double the tree at every step; every parent is
-// also searched for through the whole scope. No real file comes near this many
-// entries copied or searched; a hostile one would exhaust memory or time.
+// also searched for through the whole scope. The entries copied or searched
+// are held to a few per byte of the file (and never more than the cap), so
+// the work stays in proportion to the input: a short hostile file cannot
+// take seconds and hundreds of megabytes. Real files copy far less.
+constexpr size_t INHERITANCE_WORK_PER_BYTE = 8;
+constexpr size_t INHERITANCE_WORK_FLOOR = 1024;
 constexpr size_t MAX_INHERITANCE_WORK = 100000;
+
+size_t inheritanceBudget(size_t fileBytes)
+{
+    const size_t perByte =
+        fileBytes > MAX_INHERITANCE_WORK ? MAX_INHERITANCE_WORK : INHERITANCE_WORK_PER_BYTE * fileBytes;
+    return std::min(MAX_INHERITANCE_WORK, INHERITANCE_WORK_FLOOR + perByte);
+}
+
+// The file being read, for messages that name the file and the line; only
+// the main thread reads properties files.
+struct ReadingFile
+{
+    const char* name = "";
+    Stream* stream = nullptr;
+} reading;
+
+std::string withoutLineEnd(const char* line)
+{
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// "game.config, line 4": the line that starts at position, counted from
+// the file's start (error path only, so the second pass costs nothing).
+std::string whereIs(long int position)
+{
+    std::string where = reading.name;
+    if (reading.stream == nullptr || position < 0 || !reading.stream->seek(0, SEEK_SET))
+        return where;
+    long int line = 1;
+    char c = 0;
+    for (long int i = 0; i < position && reading.stream->read(&c, 1, 1) == 1; ++i)
+        if (c == '\n')
+            ++line;
+    return where + ", line " + std::to_string(line);
+}
 
 // A parent is resolved before its heir, recursively; a file listing a long
 // chain heir-first would otherwise recurse once per link.
@@ -104,7 +148,8 @@ struct Properties::Resolution
     // inside one of them.
     std::vector<Properties*> graveyard;
     size_t work = 0; // entries copied and namespaces searched so far
-    int chain = 0;   // parents being resolved for an heir, innermost last
+    size_t budget = MAX_INHERITANCE_WORK;
+    int chain = 0; // parents being resolved for an heir, innermost last
 
     ~Resolution()
     {
@@ -148,17 +193,32 @@ Properties* Properties::create(const char* url)
         }
     }
 
-    std::unique_ptr<Stream> stream(FileSystem::openStream(fileName.c_str(), FileSystem::READ));
+    std::string reason;
+    std::unique_ptr<Stream> stream(
+        FileSystem::openStream(fileName.c_str(), FileSystem::READ, os::propertiesFileLimit, &reason));
     if (!stream)
     {
-        ENGINE_WARN("Failed to open file '%s'.", fileName.c_str());
+        // An absent file is the ordinary case (no configuration); anything
+        // else says what is wrong with it.
+        if (reason.empty())
+            ENGINE_WARN("Failed to open file '%s'.", fileName.c_str());
+        else
+            ENGINE_WARN("Failed to open file '%s': it %s.", fileName.c_str(), reason.c_str());
         return nullptr;
     }
 
+    // Cleared on every way out, also the fuzz targets' exception from a
+    // fatal error, so no later message quotes a stream that is gone.
+    struct Reading
+    {
+        Reading(const char* name, Stream* stream) { reading = ReadingFile{name, stream}; }
+        ~Reading() { reading = ReadingFile(); }
+    } current(fileName.c_str(), stream.get());
     std::unique_ptr<Properties> top(new Properties());
     top->readProperties(stream.get());
     {
         Resolution resolution;
+        resolution.budget = inheritanceBudget(stream->length());
         top->resolveInheritance(resolution);
     }
     stream->close();
@@ -236,7 +296,7 @@ void Properties::readProperties(Stream* stream)
 
         long int lineStart = stream->position();
         if (stream->readLine(line, MAX_LINE + 1) == nullptr)
-            ENGINE_ERROR("Error reading line from file.");
+            ENGINE_ERROR("Error reading line from file %s.", whereIs(lineStart).c_str());
 
         if (inComment)
         {
@@ -263,13 +323,14 @@ void Properties::readProperties(Stream* stream)
             char* cursor = line;
             char* nameToken = nextToken(cursor, "=");
             if (nameToken == nullptr)
-                ENGINE_ERROR("Error parsing properties file: attribute without name.");
+                ENGINE_ERROR("Error parsing properties file %s: attribute without name.",
+                             whereIs(lineStart).c_str());
             std::string name = trim(nameToken);
             // Everything after the '=' that ended the name, further '=' included.
             char* valueToken = nextToken(cursor, "");
             if (valueToken == nullptr)
-                ENGINE_ERROR("Error parsing properties file: attribute with name ('%s') but no value.",
-                             name.c_str());
+                ENGINE_ERROR("Error parsing properties file %s: attribute with name ('%s') but no value.",
+                             whereIs(lineStart).c_str(), name.c_str());
             std::string value = trim(valueToken);
 
             std::string variable;
@@ -297,8 +358,8 @@ void Properties::readProperties(Stream* stream)
         char* nameToken = line[0] == '{' ? nullptr : nextToken(cursor, " \t\r\n{");
         std::string name = nameToken != nullptr ? trim(nameToken) : std::string();
         if (nameToken == nullptr || name.empty())
-            ENGINE_ERROR("Error parsing properties file: failed to determine a valid token for line '%s'.",
-                         line);
+            ENGINE_ERROR("Error parsing properties file %s: failed to determine a valid token for line '%s'.",
+                         whereIs(lineStart).c_str(), withoutLineEnd(line).c_str());
         if (name[0] == '}')
             return;
 
@@ -335,8 +396,8 @@ void Properties::readProperties(Stream* stream)
         }
 
         if (depth_ >= MAX_NESTING)
-            ENGINE_ERROR("Error parsing properties file: namespaces nested deeper than %d levels.",
-                         MAX_NESTING);
+            ENGINE_ERROR("Error parsing properties file %s: namespaces nested deeper than %d levels.",
+                         whereIs(lineStart).c_str(), MAX_NESTING);
 
         Properties* child = new Properties();
         child->namespace_ = name;
@@ -384,25 +445,25 @@ void Properties::resolveInheritanceOf(Properties* derived, Resolution& resolutio
     if (!derived->parentId_.empty())
     {
         Properties* parent = findById(derived->parentId_, resolution.work);
-        if (resolution.work > MAX_INHERITANCE_WORK)
-            ENGINE_ERROR(
-                "Error parsing properties file: inheritance copies or searches more than %u entries.",
-                static_cast<unsigned int>(MAX_INHERITANCE_WORK));
+        if (resolution.work > resolution.budget)
+            ENGINE_ERROR("Error parsing properties file %s: inheritance copies or searches more than %u "
+                         "entries, more than its size allows.",
+                         reading.name, static_cast<unsigned int>(resolution.budget));
         // A parent still being resolved is part of a cycle (including a
         // namespace naming itself); it is treated as not found.
         if (parent != nullptr && !parent->resolving_)
         {
             if (++resolution.chain > MAX_INHERITANCE_CHAIN)
-                ENGINE_ERROR("Error parsing properties file: inheritance chained deeper than %d levels.",
-                             MAX_INHERITANCE_CHAIN);
+                ENGINE_ERROR("Error parsing properties file %s: inheritance chained deeper than %d levels.",
+                             reading.name, MAX_INHERITANCE_CHAIN);
             resolveInheritanceOf(parent, resolution);
             --resolution.chain;
 
             resolution.work += parent->entryCount() + derived->entryCount();
-            if (resolution.work > MAX_INHERITANCE_WORK)
-                ENGINE_ERROR(
-                    "Error parsing properties file: inheritance copies or searches more than %u entries.",
-                    static_cast<unsigned int>(MAX_INHERITANCE_WORK));
+            if (resolution.work > resolution.budget)
+                ENGINE_ERROR("Error parsing properties file %s: inheritance copies or searches more than %u "
+                             "entries, more than its size allows.",
+                             reading.name, static_cast<unsigned int>(resolution.budget));
 
             Properties overrides;
             overrides.copyContentsFrom(*derived);

@@ -333,7 +333,7 @@ int maskByte(uint32_t mask, unsigned bytesPerPixel)
 
 Texture* Texture::createCompressedDDS(const char* path)
 {
-    Stream* stream = FileSystem::openStream(path);
+    Stream* stream = FileSystem::openStream(path, FileSystem::READ, os::pictureFileLimit);
     if (stream == nullptr)
         ENGINE_ERROR("Failed to open file '%s'.", path);
 
@@ -720,7 +720,7 @@ unsigned char* Texture::readCompressedPVRTCLegacy(const char* path, Stream* stre
 
 Texture* Texture::createCompressedPVRTC(const char* path)
 {
-    Stream* stream = FileSystem::openStream(path);
+    Stream* stream = FileSystem::openStream(path, FileSystem::READ, os::pictureFileLimit);
     if (stream == nullptr)
         ENGINE_ERROR("Failed to load file '%s'.", path);
 

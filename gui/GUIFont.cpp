@@ -44,8 +44,10 @@ std::shared_ptr<GUIFont> GUIFont::createForLanguage(const std::string& basePath,
 {
     const std::string file = fileForLanguage(basePath, language);
     std::shared_ptr<GUIFont> font = create("Font", file);
+    // The English font is the fall-back; when it was the one tried, a second
+    // try would only log the same failure again.
     if (!font)
-        return create("Font", basePath + "English.ttf");
+        return file != basePath + "English.ttf" ? create("Font", basePath + "English.ttf") : font;
     GlyphCache* cache = font->_render ? font->_render->cache() : nullptr;
     const float share = emboldenForLanguage(language);
     if (cache == nullptr || share <= 0.0f)

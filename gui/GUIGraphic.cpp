@@ -1,7 +1,9 @@
 #include "gui/GUIGraphic.h"
 
+#include "gui/GUILayoutValues.h"
 #include "gui/GUISprite.h"
 #include "gui/GUITexture.h"
+#include "log/Log.h"
 
 #include <tinyxml2.h>
 
@@ -82,12 +84,21 @@ bool GUIGraphic::load(const std::string& filePath)
 {
     // The whole file is checked before any texture is made, so a broken
     // atlas costs no OpenGL work; the outcome is the same either way.
-    tinyxml2::XMLDocument doc;
-    if (doc.LoadFile(filePath.c_str()) != tinyxml2::XML_SUCCESS)
+    std::string text;
+    if (!GUILayoutValues::readLayoutFile(filePath, "skin", text))
         return false;
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        logError("Unable to load skin %s: %s", filePath.c_str(), doc.ErrorStr());
+        return false;
+    }
     Description description;
     if (!readAtlas(doc, description))
+    {
+        logError("Unable to load skin %s: no usable atlas in it", filePath.c_str());
         return false;
+    }
     _texture = GUITexture::create(_baseFolder + description.imagePath);
     if (!_texture)
         return false;

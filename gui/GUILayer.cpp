@@ -5,6 +5,7 @@
 #include "gui/GUIFont.h"
 #include "gui/GUILayoutValues.h"
 #include "gui/GUISkin.h"
+#include "log/Log.h"
 
 #include <climits>
 #include <tinyxml2.h>
@@ -48,9 +49,15 @@ std::shared_ptr<GUILayer> GUILayer::create(const std::string& path)
 
 bool GUILayer::load(const std::string& path)
 {
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+    std::string text;
+    if (!GUILayoutValues::readLayoutFile(path, "layout", text))
         return false;
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        logError("Unable to load layout %s: %s", path.c_str(), document.ErrorStr());
+        return false;
+    }
     return loadNode(document.FirstChild());
 }
 

@@ -1,6 +1,9 @@
 #include "gui/GUILayoutValues.h"
 
 #include "config/Conversions.h"
+#include "log/Log.h"
+#include "os/Files.h"
+#include "os/ReadLimits.h"
 #include "translations/Translations.h"
 
 #include <cmath>
@@ -8,6 +11,15 @@
 
 namespace GUILayoutValues
 {
+
+bool readLayoutFile(const std::string& path, const char* kind, std::string& text)
+{
+    os::ReadCheck check;
+    if (os::readRegularFile(path, os::textFileLimit, text, check))
+        return true;
+    logError("Unable to load %s %s: it %s", kind, path.c_str(), check.reason.c_str());
+    return false;
+}
 
 float toFloat(const std::string& value)
 {

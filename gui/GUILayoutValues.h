@@ -26,6 +26,12 @@ engine::Vector4 toColour(const std::string& value);
 // The value through the translations; verbatim without them.
 std::string toText(const std::string& value);
 
+// Reads a layout or skin file whole through the regular-file check (at most
+// the text-file bound; a pipe, a folder or a device is refused at once).
+// On failure logs "Unable to load <kind> <path>: it <reason>" and returns
+// false.
+bool readLayoutFile(const std::string& path, const char* kind, std::string& text);
+
 // Truncates to an integer and clears the lowest bit (frame sizes must be
 // even so the nine pieces meet on whole units).
 float evenSize(float value);

@@ -1,11 +1,13 @@
 #include "gui/GlyphCache.h"
 
 #include "gui/TrueTypeCheck.h"
+#include "log/Log.h"
+#include "os/Files.h"
+#include "os/ReadLimits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 // stb_truetype is compiled here and nowhere else, with internal linkage so it
 // cannot clash with another copy. Its asserts only guard formats the font
@@ -273,23 +275,23 @@ GlyphCache::~GlyphCache()
 
 int GlyphCache::addFont(const std::string& name, const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return -1;
-    std::vector<unsigned char> data;
-    char chunk[65536];
-    while (file)
+    // Read through the regular-file check: a pipe in the font's place would
+    // block the open, a device would never end.
+    std::string bytes;
+    os::ReadCheck read;
+    if (!os::readRegularFile(path, os::fontFileLimit, bytes, read))
     {
-        file.read(chunk, sizeof chunk);
-        std::streamsize got = file.gcount();
-        if (got <= 0)
-            break;
-        if (data.size() + static_cast<std::size_t>(got) > kMaxFontFileSize)
-            return -1;
-        data.insert(data.end(), chunk, chunk + got);
-    }
-    if (file.bad())
+        logError("Unable to load font %s: it %s", path.c_str(), read.reason.c_str());
         return -1;
+    }
+    std::vector<unsigned char> data(bytes.begin(), bytes.end());
+    bytes.clear();
+    const TrueTypeCheck check = checkTrueTypeFont(data.data(), data.size());
+    if (!check.ok)
+    {
+        logError("Unable to load font %s: not a usable TrueType font (%s)", path.c_str(), check.reason);
+        return -1;
+    }
     return addFontMemory(name, std::move(data));
 }
 

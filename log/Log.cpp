@@ -30,6 +30,7 @@ std::shared_ptr<Log> globalLog;
 bool exitHandlerRegistered = false;
 bool pageHeld = false;
 std::string pageFolder;
+Log::Mirror mirrorTarget = nullptr;
 
 // After an early failure the process leaves through exit() without the
 // entry point's release step; this writes the page then. It runs before the
@@ -102,14 +103,47 @@ void Log::addEntry(int level, const std::string& text)
 
 bool Log::writePage()
 {
-    // A report from here would only create a new log, so a page that
-    // cannot be written is dropped quietly.
-    return os::replaceFileContents(pagePath(), page_.data(), page_.size(), os::StoredAs::Text);
+    if (os::replaceFileContents(pagePath(), page_.data(), page_.size(), os::StoredAs::Text))
+        return true;
+    // A report from here would only make a new log, so the failure is said
+    // on the error stream and the mirror, once, and the reports made so far
+    // follow it there; later ones are mirrored as they come.
+    if (!unwritable_)
+    {
+        unwritable_ = true;
+        const std::string notice = "log unwritable " + pagePath();
+        std::fprintf(stderr, "drawdrill: %s cannot be written; its reports follow here\n",
+                     pagePath().c_str());
+        if (mirrorTarget != nullptr)
+            mirrorTarget(notice);
+        // Every entry is six pieces after the three of the header: the
+        // fourth is the level's opening, the fifth the text.
+        for (std::size_t i = 3; i + 5 < pieces_.size(); i += 6)
+        {
+            const int level = pieces_[i + 3].find("Error") != std::string::npos     ? Error
+                              : pieces_[i + 3].find("Warning") != std::string::npos ? Warning
+                                                                                    : Information;
+            mirror(level, pieces_[i + 4]);
+        }
+    }
+    return false;
+}
+
+void Log::mirror(int level, const std::string& text)
+{
+    // The markers are no reports.
+    if (level == Information)
+        return;
+    std::fprintf(stderr, "%s: %s\n", level == Error ? "Error" : "Warning", text.c_str());
+    if (mirrorTarget != nullptr)
+        mirrorTarget("log " + text);
 }
 
 void Log::write(int level, const std::string& text)
 {
     addEntry(level, text);
+    if (unwritable_)
+        mirror(level, text);
     if (pageHeld)
         return;
     // Each write rewrites the whole page and flushes it to the disk, which
@@ -183,14 +217,18 @@ void Log::holdPage(bool held)
 void Log::setFolder(const std::string& folder)
 {
     pageFolder = folder;
+    while (pageFolder.size() > 1 && (pageFolder.back() == '/' || pageFolder.back() == '\\'))
+        pageFolder.pop_back();
 }
 
 std::string Log::pagePath()
 {
-    if (pageFolder.empty())
-        return logFileName;
-    const char last = pageFolder.back();
-    return pageFolder + (last == '/' || last == '\\' ? "" : "/") + logFileName;
+    return pageFolder.empty() ? std::string(logFileName) : pageFolder + "/" + logFileName;
+}
+
+void Log::setMirror(Mirror mirror)
+{
+    mirrorTarget = mirror;
 }
 
 void logError(const std::shared_ptr<Log>& log, const char* format, ...)

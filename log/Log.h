@@ -47,12 +47,21 @@ public:
     // or not.
     static void holdPage(bool held);
 
-    // The folder Log.html is written to: "" (the default) for the working
-    // directory, else the folder start-up chose because the program's own
-    // cannot be written. Set while the page is held.
+    // The folder Log.html is written in; empty (the default) is the working
+    // directory. The entry point names the program's folder before it makes
+    // that folder the working directory, so a report made before or without
+    // the move (the working directory cannot be set) has its page there too,
+    // and the user's data folder when the program's own cannot be written.
     static void setFolder(const std::string& folder);
-    // Where the page is written.
+    // The page's path as it is written: "Log.html" or "<folder>/Log.html".
     static std::string pagePath();
+
+    // Where a page that cannot be written sends its reports besides the
+    // error stream: the entry point hands them to the event trace. The
+    // first failed write is said there and on the error stream once, with
+    // the page's path; from then on every report goes to both as well.
+    using Mirror = void (*)(const std::string& line);
+    static void setMirror(Mirror mirror);
 
     ~Log();
 
@@ -72,6 +81,7 @@ private:
     void append(std::string piece);
     void addEntry(int level, const std::string& text);
     bool writePage();
+    void mirror(int level, const std::string& text);
 
     std::vector<std::string> pieces_;
     std::string page_;
@@ -79,6 +89,8 @@ private:
     // last counted (0: not yet).
     std::int64_t budget_ = 0;
     std::int64_t budgetStamp_ = 0;
+    // Set once a write of the page failed; reports are mirrored from then on.
+    bool unwritable_ = false;
 };
 
 // Formats an error printf-style into one 8192-byte buffer shared by every

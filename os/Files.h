@@ -36,6 +36,40 @@ bool isFile(const std::string& path);
 // device such as /dev/zero never ends.
 bool regularFileSize(const std::string& path, std::uint64_t& size);
 
+// Why openRegularFile or readRegularFile gave no file, with a reason a log
+// line can quote after the file's name ("is a pipe, not a file", "is
+// larger than 1048576 bytes", the system's own text for other failures).
+enum class ReadRefusal
+{
+    None,
+    Missing,
+    NotRegular, // a folder, a pipe, a device or a socket
+    TooLarge,
+    Unreadable, // permissions, a failed read, the file shrank under us
+    Stopped     // a stop signal arrived during the read (os/Signals.h)
+};
+
+struct ReadCheck
+{
+    ReadRefusal refusal = ReadRefusal::None;
+    std::uint64_t size = 0; // the opened file's length in bytes
+    std::string reason;     // empty when refusal is None
+};
+
+// Opens path for reading, in fopen's mode ("rb" or "rt"), only when it is a
+// regular file of at most limit bytes. It never blocks: the open does not
+// wait for a pipe's writer, and the type and length are checked on the
+// opened handle, so a file swapped for a pipe after a look at its name is
+// refused all the same. nullptr with check.refusal and check.reason set when
+// refused; check.size holds the length on success.
+std::FILE* openRegularFile(const std::string& path, const char* mode, std::uint64_t limit, ReadCheck& check);
+
+// Reads the whole of a regular file of at most limit bytes, through
+// openRegularFile, in pieces of one megabyte; a stop signal between two
+// pieces ends the read (ReadRefusal::Stopped), so no file keeps the program
+// from ending. False, with bytes empty, when refused or not read whole.
+bool readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes, ReadCheck& check);
+
 // Creates one folder (not its parents). False when it could not be made,
 // also when something of that name already exists.
 bool createDirectory(const std::string& path);

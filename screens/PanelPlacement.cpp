@@ -8,12 +8,13 @@
 #include "gui/GUIManager.h"
 #include "gui/GUIRoot.h"
 #include "gui/GUIToggleButton.h"
+#include "os/Files.h"
+#include "os/ReadLimits.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -161,10 +162,11 @@ engine::FloatRect extent(const GUILayer& layer)
 
 bool MovableLayer::remember(const std::string& layoutPath, const GUILayer& loaded)
 {
-    std::ifstream in(layoutPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    text_ = text.str();
+    // The layer itself was just read from this file; a file swapped since
+    // for a pipe or a giant must not block or swamp the copy.
+    os::ReadCheck check;
+    if (!os::readRegularFile(layoutPath, os::textFileLimit, text_, check))
+        text_.clear();
     name_ = loaded.getName();
     design_ = extent(loaded);
     parts_.clear();

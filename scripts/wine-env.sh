@@ -22,6 +22,9 @@ wine_start() {
   # No Mono or Gecko installer dialogs in a fresh prefix.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
+  # A fatal failure shows a message box on Windows; under test nobody
+  # closes it, so the tests read Log.html and the error stream instead.
+  export DRAWDRILL_NO_DIALOG=1
   # DLLs beside the tests: the cross-built libraries and the mingw runtime.
   local dirs="" dir
   while read -r dir; do

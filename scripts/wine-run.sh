@@ -13,6 +13,8 @@
 # DRAWDRILL_WINE_STARTS times in all (default 3). A run that printed anything
 # ends with its own status, passed or failed, on the first start.
 set -uo pipefail
+# No message box for a fatal failure: nobody would close it (see wine-env.sh).
+export DRAWDRILL_NO_DIALOG=1
 wine=$1
 shift
 starts=${DRAWDRILL_WINE_STARTS:-3}

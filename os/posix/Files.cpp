@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/Signals.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace os
@@ -41,6 +44,80 @@ bool regularFileSize(const std::string& path, std::uint64_t& size)
         return false;
     size = static_cast<std::uint64_t>(info.st_size);
     return true;
+}
+
+namespace
+{
+bool refuse(ReadCheck& check, ReadRefusal refusal, std::string reason)
+{
+    check.refusal = refusal;
+    check.reason = std::move(reason);
+    return false;
+}
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "is a pipe, not a file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a file";
+    return "is a device, not a file";
+}
+} // namespace
+
+std::FILE* openRegularFile(const std::string& path, const char* mode, std::uint64_t limit, ReadCheck& check)
+{
+    check = ReadCheck();
+    if (path.empty() || mode == nullptr)
+    {
+        refuse(check, ReadRefusal::Missing, "has no name");
+        return nullptr;
+    }
+    // O_NONBLOCK: the open of a pipe returns at once instead of waiting for
+    // a writer (a device's open may block likewise); the handle is looked at
+    // before a byte is read.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+    {
+        const int error = errno;
+        refuse(check, error == ENOENT || error == ENOTDIR ? ReadRefusal::Missing : ReadRefusal::Unreadable,
+               error == ENOENT || error == ENOTDIR ? std::string("does not exist") : std::strerror(error));
+        return nullptr;
+    }
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0)
+        refuse(check, ReadRefusal::Unreadable, std::strerror(errno));
+    else if (!S_ISREG(info.st_mode))
+        refuse(check, ReadRefusal::NotRegular, kindOf(info.st_mode));
+    else if (static_cast<std::uint64_t>(info.st_size) > limit)
+        refuse(check, ReadRefusal::TooLarge,
+               "is larger than " + std::to_string(limit) + " bytes (" + std::to_string(info.st_size) + ")");
+    if (check.refusal != ReadRefusal::None)
+    {
+        ::close(descriptor);
+        return nullptr;
+    }
+    // Reads of a regular file never wait; the flag goes so the stream
+    // behaves as any other.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    // fdopen wants the C mode without the Windows text letter.
+    std::string cMode;
+    for (const char* c = mode; *c != '\0'; ++c)
+        if (*c != 't')
+            cMode += *c;
+    std::FILE* file = ::fdopen(descriptor, cMode.c_str());
+    if (file == nullptr)
+    {
+        refuse(check, ReadRefusal::Unreadable, std::strerror(errno));
+        ::close(descriptor);
+        return nullptr;
+    }
+    check.size = static_cast<std::uint64_t>(info.st_size);
+    return file;
 }
 
 bool createDirectory(const std::string& path)

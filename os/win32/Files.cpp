@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace os
@@ -59,6 +61,104 @@ bool regularFileSize(const std::string& path, std::uint64_t& size)
     }
     CloseHandle(file);
     return regular;
+}
+
+namespace
+{
+void refuse(ReadCheck& check, ReadRefusal refusal, std::string reason)
+{
+    check.refusal = refusal;
+    check.reason = std::move(reason);
+}
+
+std::string systemText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result;
+    if (length > 0 && text != nullptr)
+    {
+        result = win32::toUtf8(std::wstring(text, length));
+        while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' ||
+                                   result.back() == '.'))
+            result.pop_back();
+    }
+    if (text != nullptr)
+        LocalFree(text);
+    return result.empty() ? "system error " + std::to_string(error) : result;
+}
+} // namespace
+
+std::FILE* openRegularFile(const std::string& path, const char* mode, std::uint64_t limit, ReadCheck& check)
+{
+    check = ReadCheck();
+    if (path.empty() || mode == nullptr)
+    {
+        refuse(check, ReadRefusal::Missing, "has no name");
+        return nullptr;
+    }
+    const std::wstring wide = win32::toWide(path);
+    // Without backup semantics a folder does not open; a pipe's name opens
+    // only when its server has an instance free, and never waits for one.
+    HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = GetLastError();
+        const DWORD bits = GetFileAttributesW(wide.c_str());
+        if (bits != INVALID_FILE_ATTRIBUTES && (bits & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            refuse(check, ReadRefusal::NotRegular, "is a folder, not a file");
+        else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            refuse(check, ReadRefusal::Missing, "does not exist");
+        else
+            refuse(check, ReadRefusal::Unreadable, systemText(error));
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_PIPE)
+        refuse(check, ReadRefusal::NotRegular, "is a pipe, not a file");
+    else if (type != FILE_TYPE_DISK)
+        refuse(check, ReadRefusal::NotRegular, "is a device, not a file");
+    else if (!GetFileInformationByHandle(handle, &information))
+        refuse(check, ReadRefusal::Unreadable, systemText(GetLastError()));
+    else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        refuse(check, ReadRefusal::NotRegular, "is a folder, not a file");
+    std::uint64_t size = 0;
+    if (check.refusal == ReadRefusal::None)
+    {
+        size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+        if (size > limit)
+            refuse(check, ReadRefusal::TooLarge,
+                   "is larger than " + std::to_string(limit) + " bytes (" + std::to_string(size) + ")");
+    }
+    if (check.refusal != ReadRefusal::None)
+    {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const bool text = std::strchr(mode, 't') != nullptr;
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | (text ? _O_TEXT : _O_BINARY));
+    if (descriptor < 0)
+    {
+        CloseHandle(handle);
+        refuse(check, ReadRefusal::Unreadable, "could not be opened as a stream");
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, mode);
+    if (file == nullptr)
+    {
+        // The descriptor owns the handle now.
+        _close(descriptor);
+        refuse(check, ReadRefusal::Unreadable, "could not be opened as a stream");
+        return nullptr;
+    }
+    check.size = size;
+    return file;
 }
 
 bool createDirectory(const std::string& path)

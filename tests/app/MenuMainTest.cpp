@@ -13,11 +13,13 @@
 #include "framework/Platform.h"
 #include "framework/PlatformKeys.h"
 #include "os/Process.h"
+#include "os/SharedMemory.h"
 #include "screens/OptionsScreen.h"
 #include "shot/CameraInterface.h"
 #include "tests/support/AudioDevice.h"
 #include "tests/support/DrillInstallation.h"
 #include "tests/support/Environment.h"
+#include "tests/support/Leftovers.h"
 #include "tests/support/PlatformHarness.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +48,8 @@ protected:
     void SetUp() override
     {
         audiotest::useNullOutputUnlessSet();
-        std::random_device random;
-        ring_ = "/drawdrill-menumain-" + std::to_string(random()) + "-" + std::to_string(random());
+        testsupport::sweepLeftovers(testsupport::programTestKinds());
+        ring_ = "/" + testsupport::leftoverName("menumain");
         testsupport::setEnvironment("DRAWDRILL_SHM_NAME", ring_.c_str());
         previous_ = fs::current_path();
         folder_ = testsupport::makeDrillInstallation(testsupport::MenuLayouts::StandIn);
@@ -77,6 +79,8 @@ protected:
         std::error_code ignored;
         fs::current_path(previous_, ignored);
         testsupport::removeDrillInstallation(folder_);
+        // The program made the block; nothing needs it after the test.
+        os::SharedMemory::remove(ring_);
     }
 
     // A shot at window pixel (x, y), written by the camera simulator.

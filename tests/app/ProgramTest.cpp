@@ -6,7 +6,9 @@
 // and launcher return stay out of the build's program folder.
 
 #include "os/Process.h"
+#include "os/SharedMemory.h"
 #include "tests/support/FileLinks.h"
+#include "tests/support/Leftovers.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TextFiles.h"
 
@@ -87,10 +89,10 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        const std::string tag = std::to_string(random()) + "-" + std::to_string(random());
-        root_ = fs::temp_directory_path() / ("drawdrill-program-" + tag);
-        shmName_ = "/drawdrill-program-test-" + tag;
+        testsupport::sweepLeftovers(testsupport::programTestKinds());
+        const std::string tag = testsupport::leftoverName("program-test");
+        root_ = fs::temp_directory_path() / tag;
+        shmName_ = "/" + tag;
         program_ = root_ / "a" / "b" / "prog";
         fs::create_directories(program_ / "UI");
 
@@ -140,6 +142,7 @@ protected:
         std::error_code ignored;
         fs::current_path(previous_, ignored);
         fs::remove_all(root_, ignored);
+        os::SharedMemory::remove(shmName_);
     }
 
     std::unique_ptr<os::ChildProcess> start()
@@ -226,12 +229,39 @@ TEST_F(ProgramTest, FailedStartEndsAfterTheFirstFrameWithTheLogWrittenBeforeTheL
     fs::remove(program_ / "Translations.ini");
     auto program = start();
     ASSERT_TRUE(program);
-    EXPECT_EQ(program->wait(60000), 0) << "a failed start ends through the quit flag";
+    EXPECT_EQ(program->wait(60000), 1) << "a failed start ends through the quit flag, with status 1";
     EXPECT_EQ(launcherRecord(), launcherRan(true));
     const std::string log = readFile(program_ / "Log.html");
     EXPECT_NE(log.find("Unable to create translation interface."), std::string::npos) << log;
     EXPECT_NE(log.find("Unable to initialize"), std::string::npos);
     EXPECT_FALSE(contains(traceEvents(trace_), "screen MainMenu"));
+}
+
+TEST(TestLeftovers, OnlyThoseOfProcessesThatNoLongerRunAreSwept)
+{
+    // Folders stand in for blocks: the sweep treats both alike. No process
+    // has id 4194303 (above the usual limit; on Windows not a multiple of
+    // four).
+    const fs::path temp = fs::temp_directory_path();
+    std::vector<std::pair<std::string, bool>> names = {
+        {"drawdrill-install-4194303-0", false},            // dead: swept
+        {"drawdrill-install-4194303-aB3xQz", false},       // dead, a mkdtemp folder: swept
+        {testsupport::leftoverName("install"), true},      // this test's own: kept
+        {"drawdrill-install-2109233188-1465940468", true}, // the older random form: kept
+        {"drawdrill-drawcam-4194303-0", true},             // another kind: kept
+    };
+#if !defined(_WIN32)
+    names.push_back({"drawdrill-install-1-0", true}); // process 1 always runs: kept
+#endif
+    for (const auto& name : names)
+        fs::create_directories(temp / name.first / "inside");
+    testsupport::sweepLeftovers({"install"});
+    for (const auto& name : names)
+    {
+        EXPECT_EQ(fs::exists(temp / name.first), name.second) << name.first;
+        std::error_code ignored;
+        fs::remove_all(temp / name.first, ignored);
+    }
 }
 
 } // namespace

@@ -281,23 +281,34 @@ TEST_F(OptionsTest, AFileThatFailedToLoadIsKeptAsBadBeforeTheFirstSave)
     EXPECT_EQ(readTextFile("Options/Options.ini.bad"), "edited by the operator");
 }
 
-TEST_F(OptionsTest, AFileThatCannotBeKeptIsStillReplacedAndThatIsLogged)
+TEST_F(OptionsTest, AFileThatCannotBeKeptIsNotReplacedAndTheSaveIsRefused)
 {
-    // The operator's new choices count for more than a file the program
-    // could not read anyway.
+    // The broken file may hold the only copy of the operator's values; a
+    // save that would destroy it without keeping it is refused, each time,
+    // until the copy can be made.
+    const std::string broken = "[Options]\nShooters\nTargetScale = 0.71\n";
     std::filesystem::create_directories("Options/Options.ini.bad/inside");
-    std::shared_ptr<Options> options = loadText("[Options]\nShooters\n");
+    std::shared_ptr<Options> options = loadText(broken);
     options->Shooters = 3;
-    ASSERT_TRUE(options->save());
-    EXPECT_EQ(Options::create()->Shooters, 3);
+    EXPECT_FALSE(options->save());
+    EXPECT_FALSE(options->save());
+    EXPECT_EQ(readTextFile("Options/Options.ini"), broken);
+    EXPECT_EQ(options->Shooters, 3) << "the values in memory stay for this run";
     EXPECT_TRUE(std::filesystem::is_directory("Options/Options.ini.bad/inside"));
     std::string log;
     for (const std::string& piece : Log::instance()->pieces())
         log += piece;
     EXPECT_NE(
-        log.find("Error: Unable to load Options/Options.ini; could not keep it as Options/Options.ini.bad"),
+        log.find("Error: Unable to load Options/Options.ini; could not keep it as Options/Options.ini.bad, "
+                 "so it is not replaced"),
         std::string::npos)
         << log;
+
+    // Once the way is clear, the next save keeps the file and replaces it.
+    std::filesystem::remove_all("Options/Options.ini.bad");
+    ASSERT_TRUE(options->save());
+    EXPECT_EQ(readTextFile("Options/Options.ini.bad"), broken);
+    EXPECT_EQ(Options::create()->Shooters, 3);
 }
 
 TEST_F(OptionsTest, OnlyAFileThatIsThereIsKept)

@@ -258,7 +258,9 @@ TEST_F(ActionFiles, HostileIndexFilesAreRefusedWithTheirMessages)
         writeFile("Actions/" + name + ".info", cases[i].info);
         writeFile("Actions/" + name + ".anim", anim);
         EXPECT_FALSE(Action::create(name)) << cases[i].what;
-        EXPECT_TRUE(logged("Unable to load action info Actions/" + name + ".info")) << cases[i].what;
+        EXPECT_TRUE(
+            logged("Unable to load action info Actions/" + name + ".info: it is not a valid frame index"))
+            << cases[i].what;
     }
     EXPECT_TRUE(logged("Unable to load action info"));
 }
@@ -266,12 +268,12 @@ TEST_F(ActionFiles, HostileIndexFilesAreRefusedWithTheirMessages)
 TEST_F(ActionFiles, MissingFilesAreReportedByName)
 {
     EXPECT_FALSE(Action::create("Nowhere"));
-    EXPECT_TRUE(logged("Unable to load action info Actions/Nowhere.info"));
+    EXPECT_TRUE(logged("Unable to load action info Actions/Nowhere.info: it does not exist"));
 
     writeSequence("NoAnim", W, H, {{picture(W, H, 0)}});
     fs::remove("Actions/NoAnim.anim");
     EXPECT_FALSE(Action::create("NoAnim"));
-    EXPECT_TRUE(logged("Unable to load action anim Actions/NoAnim.anim"));
+    EXPECT_TRUE(logged("Unable to load action anim Actions/NoAnim.anim: it does not exist"));
     EXPECT_TRUE(logged("Unable to load action anim"));
 }
 

@@ -1,5 +1,6 @@
 // The program among the range's files: a broken installation (a layout that
-// is missing or unreadable ends the run cleanly with its log), the launcher started
+// is missing or unreadable ends the run cleanly with status 1 and a log
+// naming the file), the launcher started
 // again at the end and its fall-backs, and the updater started at the first
 // frame unless the range switches it off. The range's other programs are
 // copies of the recorder, which notes how it was started.
@@ -46,6 +47,7 @@ struct BrokenLayoutCase
     const char* name;
     const char* file;     // below UI/
     const char* contents; // nullptr: the file is removed
+    const char* detail;   // the layout's own message: the file and why
     const char* message;  // the screen's own message
 };
 
@@ -67,13 +69,16 @@ TEST_P(BrokenLayoutTest, IsLoggedAndTheProgramEndsCleanlyAfterOneFrame)
     }
 
     ASSERT_TRUE(program->start());
-    EXPECT_EQ(program->wait(StartTimeoutMs), 0) << "a broken layout must end the program with status 0";
+    EXPECT_EQ(program->wait(StartTimeoutMs), 1) << "a broken layout is a failed start: status 1";
     EXPECT_LT(program->findTrace("screen "), 0) << "a screen was shown without its layouts";
     EXPECT_GE(program->findTrace("quit"), 0);
 
     const std::string log = installation.read(installation.programPath("Log.html"));
-    const std::string expected[] = {"Logging started", std::string("Error: ") + c.message,
-                                    "Error: Unable to create screens", "Error: Unable to create game play",
+    const std::string expected[] = {"Logging started",
+                                    std::string("Error: ") + c.detail,
+                                    std::string("Error: ") + c.message,
+                                    "Error: Unable to create screens",
+                                    "Error: Unable to create game play",
                                     "Logging ended"};
     size_t at = 0;
     for (const std::string& piece : expected)
@@ -84,18 +89,23 @@ TEST_P(BrokenLayoutTest, IsLoggedAndTheProgramEndsCleanlyAfterOneFrame)
             at = found + piece.size();
     }
     EXPECT_EQ(log.compare(0, 6, "<HTML>"), 0) << log;
+    EXPECT_NE(program->standardError().find(std::string("drawdrill cannot start: ") + c.detail),
+              std::string::npos)
+        << program->standardError();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayoutTest,
-                         ::testing::Values(BrokenLayoutCase{"MissingResults", "ResultsMenu.xml", nullptr,
-                                                            "Unable to load results menu"},
-                                           BrokenLayoutCase{"UnreadableTitle", "MainMenu.xml",
-                                                            "<MainMenu><Button>",
-                                                            "Unable to load title menu"},
-                                           BrokenLayoutCase{"MissingTargets", "TargetMenu.xml", nullptr,
-                                                            "Unable to load targets menu"}),
-                         [](const ::testing::TestParamInfo<BrokenLayoutCase>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenLayoutTest,
+    ::testing::Values(BrokenLayoutCase{"MissingResults", "ResultsMenu.xml", nullptr,
+                                       "Unable to load layout UI/ResultsMenu.xml: it does not exist",
+                                       "Unable to load results menu"},
+                      BrokenLayoutCase{"UnreadableTitle", "MainMenu.xml", "<MainMenu><Button>",
+                                       "Unable to load layout UI/MainMenu.xml: Error=XML_ERROR_",
+                                       "Unable to load title menu"},
+                      BrokenLayoutCase{"MissingTargets", "TargetMenu.xml", nullptr,
+                                       "Unable to load layout UI/TargetMenu.xml: it does not exist",
+                                       "Unable to load targets menu"}),
+    [](const ::testing::TestParamInfo<BrokenLayoutCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- launcher
 

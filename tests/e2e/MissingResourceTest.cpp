@@ -54,20 +54,21 @@ TEST_P(MissingResourceTest, IsFatalWithTheLoadersMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingResourceTest,
-    ::testing::Values(MissingResourceCase{"HitSound", "res/Sounds/Hit.wav",
-                                          "engine::AudioBuffer::create -- Failed to load audio file "
-                                          "res/Sounds/Hit.wav."},
-                      MissingResourceCase{
-                          "ShotPicture", "res/Textures/Shot.png",
-                          "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."},
-                      MissingResourceCase{"ShaderFolder", "res/shaders/sprite.frag",
-                                          "engine::FileSystem::readAll -- Failed to load file: "
-                                          "res/shaders/sprite.frag\n",
-                                          MissingResourceCase::Folder},
-                      MissingResourceCase{
-                          "BackgroundPipe", "res/Textures/Background.png",
-                          "engine::Image::create -- Failed to open image file 'res/Textures/Background.png'.",
-                          MissingResourceCase::Pipe}),
+    ::testing::Values(
+        MissingResourceCase{"HitSound", "res/Sounds/Hit.wav",
+                            "engine::AudioBuffer::create -- Failed to load audio file "
+                            "res/Sounds/Hit.wav."},
+        MissingResourceCase{"ShotPicture", "res/Textures/Shot.png",
+                            "engine::Image::create -- Failed to open image file 'res/Textures/Shot.png'."},
+        MissingResourceCase{"ShaderFolder", "res/shaders/sprite.frag",
+                            "engine::FileSystem::readAll -- Failed to load file: "
+                            "res/shaders/sprite.frag (it is a folder, not a file)\n",
+                            MissingResourceCase::Folder},
+        MissingResourceCase{
+            "BackgroundPipe", "res/Textures/Background.png",
+            "engine::Image::create -- Failed to open image file 'res/Textures/Background.png': it "
+            "is a pipe, not a file.",
+            MissingResourceCase::Pipe}),
     [](const ::testing::TestParamInfo<MissingResourceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

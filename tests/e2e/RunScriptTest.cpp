@@ -9,6 +9,8 @@
 
 #include "tests/e2e/harness/E2EFixture.h"
 
+#include "os/SharedMemory.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -65,6 +67,13 @@ TEST(RunScriptTest, WithoutADisplayItNamesTheVirtualOneAndCtrlCEndsTheDrillClean
     environment.push_back("DRAWDRILL_TRACE=" + trace);
     const std::string shmName = uniqueShmName();
     environment.push_back("DRAWDRILL_SHM_NAME=" + shmName);
+    // The program makes the block and leaves it for a camera; the test
+    // removes it, failed or not.
+    struct RemoveBlock
+    {
+        const std::string& name;
+        ~RemoveBlock() { os::SharedMemory::remove(name); }
+    } removeBlock{shmName};
     environment.push_back("ALSOFT_DRIVERS=null");
     std::vector<char*> envp;
     for (std::string& e : environment)

@@ -478,5 +478,49 @@ TEST(WindowsZip, IsLeanCarriesEveryLicenceAndReadmeAndKeepsTheDebugInformationAp
     }
 }
 
+// A range PC's failures, which a window program can show nowhere but in a
+// message box (left out here) and Log.html: no sound device, and a picture
+// the drill needs missing. Either ends drawdrill.exe with a non-zero status
+// before any screen, and Log.html, written beside the program, says why.
+struct WindowsFatalCase
+{
+    const char* name;
+    const char* removed;      // below the program folder, or nullptr
+    const char* soundDrivers; // ALSOFT_DRIVERS, or nullptr for the null output
+    const char* logged;
+};
+
+class WindowsFatalTest : public WindowsRoundTest, public ::testing::WithParamInterface<WindowsFatalCase>
+{
+};
+
+TEST_P(WindowsFatalTest, EndsWithANonZeroStatusAndLogHtmlSaysWhy)
+{
+    const WindowsFatalCase& c = GetParam();
+    if (c.removed != nullptr)
+    {
+        ASSERT_TRUE(std::filesystem::remove(installation->programPath(c.removed)));
+    }
+    if (c.soundDrivers != nullptr)
+        program->setEnvironment("ALSOFT_DRIVERS", c.soundDrivers);
+    ASSERT_TRUE(program->start({"TestMode"}));
+    const int status = program->wait(WineStartTimeoutMs);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1000) << "drawdrill.exe is still running";
+    EXPECT_LT(program->findTrace("screen "), 0) << "a screen came up";
+    EXPECT_GE(program->findTrace("fatal "), 0) << "the fatal path was not taken";
+    const std::string log = installation->read(installation->programPath("Log.html"));
+    EXPECT_NE(log.find(std::string("Error: ") + c.logged), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsFatalTest,
+    ::testing::Values(WindowsFatalCase{"NoSoundDevice", nullptr, "nonexistent",
+                                       "engine::AudioController::initialize -- Unable to open OpenAL device"},
+                      WindowsFatalCase{"MissingBackground", "res/Textures/Background.png", nullptr,
+                                       "engine::Image::create -- Failed to open image file "
+                                       "'res/Textures/Background.png'."}),
+    [](const ::testing::TestParamInfo<WindowsFatalCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace e2e

@@ -198,6 +198,30 @@ TEST_F(EffectTest, CompileFailureLeavesTheSourceInAnErrFile)
     EXPECT_TRUE(fs::exists(badFsh + ".err"));
 }
 
+TEST_F(EffectTest, ALargeBrokenShaderLeavesOnlyTheStartOfItsSourceAndItsLog)
+{
+    // Near a megabyte of damage: one complaint per line from the compiler.
+    std::string text;
+    while (text.size() < 900u * 1024u)
+        text += "this line is not GLSL at all;\n";
+    std::string vsh = write("damaged.vert", text);
+    std::string fsh = write("fine.frag", PLAIN_FSH);
+    fs::remove(vsh + ".err");
+    EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus), "Compile failed for vertex shader");
+    // No ASSERT here: a death test that runs in a new run of the test
+    // (Windows) passes the lines before it there too, without the dump.
+    EXPECT_EQ(readFile(vsh + ".err"), text.substr(0, 64u * 1024u))
+        << "the .err dump keeps the first 64 KiB only";
+
+    // Past the bound of its kind the file is not read at all.
+    std::string huge = write("huge.vert", text + text);
+    EXPECT_EXIT(Effect::createFromFile(huge.c_str(), fsh.c_str()),
+                ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+                "Failed to load file: .*huge\\.vert \\(it is larger than 1048576 bytes");
+    EXPECT_FALSE(fs::exists(huge + ".err"));
+}
+
 TEST_F(EffectTest, FailuresWithoutPathsNameTheSourceOrNull)
 {
     EXPECT_EXIT(

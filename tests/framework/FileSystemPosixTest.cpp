@@ -3,6 +3,7 @@
 // POSIX means. FileSystemWin32Test.cpp holds the Windows counterparts.
 #include "framework/FileStream.h"
 #include "framework/FileSystem.h"
+#include "os/ReadLimits.h"
 #include "tests/framework/FileSystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,25 @@ TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatal
     {
         std::ofstream(dir / "huge.frag", std::ios::binary);
     }
-    fs::resize_file(dir / "huge.frag", (256u << 20) + 1);
-    for (const char* path : {"res/none.png", "res/shaders/sprite.vert", "zero.frag", "huge.frag"})
+    fs::resize_file(dir / "huge.frag", os::textFileLimit + 1);
+    ASSERT_EQ(::mkfifo((dir / "pipe.frag").c_str(), 0600), 0);
+    const struct
+    {
+        const char* path;
+        std::string why; // after the name
+    } cases[] = {{"res/none.png", ""},
+                 {"res/shaders/sprite.vert", " \\(it is a folder, not a file\\)"},
+                 {"zero.frag", " \\(it is a device, not a file\\)"},
+                 {"pipe.frag", " \\(it is a pipe, not a file\\)"},
+                 {"huge.frag", " \\(it is larger than 8388608 bytes \\(8388609\\)\\)"}};
+    for (const auto& c : cases)
     {
         std::string quoted;
-        for (const char* c = path; *c != '\0'; ++c)
-            quoted += *c == '.' ? std::string("\\.") : std::string(1, *c);
-        EXPECT_EXIT(FileSystem::readAll(path), ::testing::ExitedWithCode(255),
-                    "^engine::FileSystem::readAll -- Failed to load file: " + quoted + "\n$")
-            << path;
+        for (const char* p = c.path; *p != '\0'; ++p)
+            quoted += *p == '.' ? std::string("\\.") : std::string(1, *p);
+        EXPECT_EXIT(FileSystem::readAll(c.path), ::testing::ExitedWithCode(255),
+                    "^engine::FileSystem::readAll -- Failed to load file: " + quoted + c.why + "\n$")
+            << c.path;
     }
 }
 

@@ -58,25 +58,32 @@ TEST_F(FileSystemDeathTest, ReadAllOfAnythingButARegularFileOfBoundedSizeIsFatal
         std::ofstream(dir / "huge.frag", std::ios::binary);
     }
     fs::resize_file(dir / "huge.frag", (256u << 20) + 1);
+    std::ofstream(dir / "small.frag", std::ios::binary) << "void main() {}\n";
 
     // The device and the pipe are named in full, past the resource path.
     const struct
     {
         const char* path;
         bool inResources;
-        bool opens; // as a stream: only regular files do
+        bool opens;      // as a stream: only regular files within the bound do
+        const char* why; // after the name
     } cases[] = {
-        {"res/none.png", true, false}, {"res/shaders/sprite.vert", true, false},
-        {"huge.frag", true, true},     {"\\\\.\\NUL", false, false},
-        {pipeName, false, false},
+        {"res/none.png", true, false, ""},
+        {"res/shaders/sprite.vert", true, false, " (it is a folder, not a file)"},
+        {"huge.frag", true, false, " (it is larger than 8388608 bytes (268435457))"},
+        {"small.frag", true, true, nullptr},
+        {"\\\\.\\NUL", false, false, " (it is a device, not a file)"},
+        {pipeName, false, false, " (it is a pipe, not a file)"},
     };
     const std::string resources = FileSystem::getResourcePath();
     for (const auto& c : cases)
     {
+        if (c.why == nullptr)
+            continue;
         FileSystem::setResourcePath(c.inResources ? resources.c_str() : "");
         EXPECT_EXIT(FileSystem::readAll(c.path), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
                     ::testing::Eq(std::string("engine::FileSystem::readAll -- Failed to load file: ") +
-                                  c.path + "\n"))
+                                  c.path + c.why + "\n"))
             << c.path;
     }
     // After the death tests: each client's open takes one waiting instance.

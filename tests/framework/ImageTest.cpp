@@ -146,8 +146,8 @@ TEST_F(ImageTest, BrokenFilesAreFatalNamingTheFile)
         {"absent.png", "Failed to open image file '" + path("absent.png") + "'\\."},
         {"short.png", "Failed to load file '" + path("short.png") + "'; not a valid PNG\\."},
         {"text.png", "Failed to load file '" + path("text.png") + "'; not a valid PNG\\."},
-        {"truncated.png",
-         "Failed to set up error handling for reading PNG file '" + path("truncated.png") + "'\\."},
+        {"truncated.png", "Failed to set up error handling for reading PNG file '" + path("truncated.png") +
+                              "': Error reading PNG\\."},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(Image::create(path(c.name).c_str()),

@@ -797,7 +797,7 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
         },
         ::testing::ExitedWithCode(testsupport::fatalExitStatus),
         // SDL's own reason follows the message.
-        "^engine::Platform::create -- Failed to register window class: [^\n]*x11[^\n]*\n$");
+        "^engine::Platform::create -- Failed to register window class: [^\n]*x11[^\n]*\\.\n$");
 
     {
         testsupport::Xvfb noGL("1280x1024x24", {"-extension", "GLX"});
@@ -809,7 +809,7 @@ TEST(PlatformDeathTest, SetUpFailuresAreFatalWithTheirMessage)
                 engine::Platform::create(&game);
             },
             ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-            "^engine::initializeGL -- Failed to choose a pixel format.\n$");
+            "^engine::initializeGL -- Failed to choose a pixel format: .+\\.\n$");
     }
 
     {

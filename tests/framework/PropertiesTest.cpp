@@ -474,33 +474,41 @@ TEST_F(PropertiesFile, FilePathIsFoundBesideTheFile)
     EXPECT_FALSE(sprite->getFilePath("missing", &path));
 }
 
-TEST_F(PropertiesDeathTest, SyntaxErrorsEndTheProcessWithTheirMessage)
+TEST_F(PropertiesDeathTest, SyntaxErrorsEndTheProcessNamingTheFileAndTheLine)
 {
     struct Case
     {
         const char* text;
-        std::string message;
+        std::string message; // "@" stands for the file's path
     } cases[] = {
         {"ok = 1\n===",
-         "engine::Properties::readProperties -- Error parsing properties file: attribute without name.\n"},
+         "engine::Properties::readProperties -- Error parsing properties file @, line 2: attribute without "
+         "name.\n"},
         {"=value\n",
-         "engine::Properties::readProperties -- Error parsing properties file: attribute with name "
+         "engine::Properties::readProperties -- Error parsing properties file @, line 1: attribute with name "
          "('value') but no value.\n"},
         {"a =",
-         "engine::Properties::readProperties -- Error parsing properties file: attribute with name ('a') "
-         "but no value.\n"},
-        {"{\n",
-         "engine::Properties::readProperties -- Error parsing properties file: failed to determine a valid "
-         "token for line '{\n'.\n"},
-        {"a {\n}\n{b\n",
-         "engine::Properties::readProperties -- Error parsing properties file: failed to determine a valid "
-         "token for line '{b\n'.\n"},
+         "engine::Properties::readProperties -- Error parsing properties file @, line 1: attribute with name "
+         "('a') but no value.\n"},
+        {"{\n", "engine::Properties::readProperties -- Error parsing properties file @, line 1: failed to "
+                "determine a "
+                "valid token for line '{'.\n"},
+        {"a {\n}\n\n  \n{b\n", "engine::Properties::readProperties -- Error parsing properties file @, line "
+                               "5: failed to determine a "
+                               "valid token for line '{b'.\n"},
     };
     for (const Case& c : cases)
     {
         std::string path = write(c.text);
+        // Any path ending in the file's name: where a death test runs in a
+        // new run of the test (Windows), its folder is that run's own.
+        const std::string message = c.message;
+        const size_t at = message.find('@');
+        const std::string pattern = "^" + literal(message.substr(0, at)) + ".*" +
+                                    literal(fs::path(path).filename().string() + message.substr(at + 1)) +
+                                    "$";
         EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                    "^" + literal(c.message) + "$")
+                    pattern)
             << c.text;
     }
 }
@@ -511,10 +519,8 @@ TEST_F(PropertiesDeathTest, HostileNestingIsAnErrorNotACrash)
     for (int i = 0; i < 5000; ++i)
         text += "n {\n";
     std::string path = write(text);
-    EXPECT_EXIT(
-        Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-        literal("engine::Properties::readProperties -- Error parsing properties file: namespaces nested "
-                "deeper than 100 levels."));
+    EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+                literal(", line 101: namespaces nested deeper than 100 levels."));
 }
 
 TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
@@ -528,7 +534,8 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
     std::string path = write(text);
     EXPECT_EXIT(
         Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-        literal("Error parsing properties file: inheritance copies or searches more than 100000 entries."));
+        literal("test.config: inheritance copies or searches more than 100000 entries, more than its size "
+                "allows."));
 
     // Listed heir first, a chain resolves its parents recursively.
     text.clear();
@@ -537,7 +544,7 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
             "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i + 1) + " {\n}\n";
     path = write(text);
     EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
-                literal("Error parsing properties file: inheritance chained deeper than 256 levels."));
+                literal("test.config: inheritance chained deeper than 256 levels."));
 
     // A long but reasonable chain still loads.
     text = "n0 n0 {\n  v = 0\n}\n";
@@ -547,6 +554,42 @@ TEST_F(PropertiesDeathTest, RunawayInheritanceIsAnErrorNotExhaustedMemory)
     std::unique_ptr<Properties> chain = load(text);
     ASSERT_TRUE(chain);
     EXPECT_STREQ(chain->findNamespace("n199")->getText("v"), "0");
+}
+
+// Namespace n<i> inherits n<i-1> and adds one value: each line of a few
+// dozen bytes copies everything before it, so the copies grow with the
+// square of the file.
+std::string chainedInheritance(int levels)
+{
+    std::string text = "n0 n0 {\n  v0 = 0\n}\n";
+    for (int i = 1; i <= levels; ++i)
+        text += "n" + std::to_string(i) + " n" + std::to_string(i) + " : n" + std::to_string(i - 1) +
+                " {\n  v" + std::to_string(i) + " = 1\n}\n";
+    return text;
+}
+
+TEST_F(PropertiesDeathTest, InheritanceWorkIsBoundedByTheFilesSize)
+{
+    // A short chain loads and copies what it says.
+    std::unique_ptr<Properties> small = load(chainedInheritance(40));
+    ASSERT_TRUE(small);
+    EXPECT_STREQ(small->findNamespace("n40")->getText("v0"), "0");
+    EXPECT_STREQ(small->findNamespace("n40")->getText("v39"), "1");
+
+    // Longer ones ask for more copies and searches than 8 per byte of the
+    // file (plus 1024) and are refused there, well below the absolute cap
+    // of 100000 the shorter of them stays under: the work a file may cause
+    // grows with its size, not with its square.
+    for (int levels : {260, 300})
+    {
+        const std::string text = chainedInheritance(levels);
+        const std::string path = write(text);
+        const size_t budget = 1024 + 8 * text.size();
+        EXPECT_EXIT(Properties::create(path.c_str()), ::testing::ExitedWithCode(testsupport::fatalExitStatus),
+                    literal("inheritance copies or searches more than " + std::to_string(budget) +
+                            " entries, more than its size allows."))
+            << levels << " levels, " << text.size() << " bytes";
+    }
 }
 
 TEST_F(PropertiesDeathTest, EmptyUrlAndUnreadableNumbersAreFatal)

@@ -167,14 +167,55 @@ TEST(Log, NoLogPointerAndNoReportMeanNoLog)
     EXPECT_EQ(readTextFile("Log.html"), "earlier") << "a run without failures leaves the old page";
 }
 
-TEST(Log, UnwritablePageIsDroppedQuietly)
+std::vector<std::string> mirrored;
+void mirrorInto(const std::string& line)
+{
+    mirrored.push_back(line);
+}
+
+TEST(Log, AnUnwritablePageSaysSoOnceAndSendsItsReportsToTheErrorStreamAndTheMirror)
+{
+    for (const char* folderInTheWay : {"Log.html", "Log.html.tmp"})
+    {
+        LoggingScratchDirectory scratch;
+        std::filesystem::create_directory(folderInTheWay);
+        mirrored.clear();
+        Log::setMirror(mirrorInto);
+        ::testing::internal::CaptureStderr();
+        logError("first report");
+        logError("second report");
+        Log::release();
+        const std::string output = ::testing::internal::GetCapturedStderr();
+        Log::setMirror(nullptr);
+
+        EXPECT_EQ(output, "drawdrill: Log.html cannot be written; its reports follow here\n"
+                          "Error: first report\nError: second report\n")
+            << folderInTheWay;
+        EXPECT_EQ(mirrored, (std::vector<std::string>{"log unwritable Log.html", "log first report",
+                                                      "log second report"}))
+            << folderInTheWay;
+        EXPECT_FALSE(Log::exists());
+        EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay));
+    }
+}
+
+TEST(Log, ThePageGoesToItsFolderWhateverTheWorkingDirectory)
 {
     LoggingScratchDirectory scratch;
-    std::filesystem::create_directory("Log.html");
-    logError("cannot be kept");
+    std::filesystem::create_directory("program");
+    std::filesystem::create_directory("elsewhere");
+    Log::setFolder((scratch.path() / "program").string() + "/");
+    std::filesystem::current_path("elsewhere");
+    logError("before the move");
+    std::filesystem::current_path(scratch.path() / "program");
+    logError("after the move");
     Log::release();
-    EXPECT_FALSE(Log::exists()) << "the failed open reports nothing, so no new log appears";
-    EXPECT_TRUE(std::filesystem::is_directory("Log.html"));
+    Log::setFolder("");
+    std::filesystem::current_path(scratch.path());
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/Log.html"));
+    EXPECT_EQ(withoutTimes(readStoredText("program/Log.html")),
+              std::string(header) + started + entry("<FONT COLOR=#FF0000>Error: ", "before the move") +
+                  entry("<FONT COLOR=#FF0000>Error: ", "after the move") + ended + footer);
 }
 
 TEST(Log, ExitAfterAnEarlyFailureStillWritesThePage)

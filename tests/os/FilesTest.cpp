@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "os/Files.h"
+#include "os/Signals.h"
 #include "tests/config/ScratchDirectory.h"
 
 namespace
@@ -201,3 +208,72 @@ TEST(Files, FlushFileToDiskPutsWhatTheStreamHoldsIntoTheFile)
     std::fclose(out);
     EXPECT_FALSE(os::flushFileToDisk(nullptr));
 }
+
+TEST(Files, OnlyARegularFileWithinItsBoundOpensForReadingAndNeverBlocks)
+{
+    ScratchDirectory scratch;
+    writeTextFile("small.txt", "0123456789");
+    ASSERT_TRUE(os::createDirectory("folder"));
+#if !defined(_WIN32)
+    // A pipe without a writer: a blocking open would hang this test.
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero");
+#endif
+    struct Case
+    {
+        const char* path;
+        std::uint64_t limit;
+        os::ReadRefusal refusal;
+        const char* reason;
+    } cases[] = {
+        {"small.txt", 10, os::ReadRefusal::None, ""},
+        {"small.txt", 9, os::ReadRefusal::TooLarge, "is larger than 9 bytes (10)"},
+        {"missing.txt", 10, os::ReadRefusal::Missing, "does not exist"},
+        {"folder", 10, os::ReadRefusal::NotRegular, "is a folder, not a file"},
+#if !defined(_WIN32)
+        {"pipe", 10, os::ReadRefusal::NotRegular, "is a pipe, not a file"},
+        {"zero", 10, os::ReadRefusal::NotRegular, "is a device, not a file"},
+#endif
+    };
+    for (const Case& c : cases)
+    {
+        os::ReadCheck check;
+        std::FILE* file = os::openRegularFile(c.path, "rb", c.limit, check);
+        EXPECT_EQ(file != nullptr, c.refusal == os::ReadRefusal::None) << c.path;
+        EXPECT_EQ(check.refusal, c.refusal) << c.path;
+        EXPECT_EQ(check.reason, c.reason) << c.path;
+        if (file != nullptr)
+        {
+            EXPECT_EQ(check.size, 10u);
+            char bytes[11] = {};
+            EXPECT_EQ(std::fread(bytes, 1, 11, file), 10u) << "reads as an ordinary stream";
+            EXPECT_STREQ(bytes, "0123456789");
+            std::fclose(file);
+        }
+
+        std::string whole;
+        EXPECT_EQ(os::readRegularFile(c.path, c.limit, whole, check), c.refusal == os::ReadRefusal::None)
+            << c.path;
+        EXPECT_EQ(whole, c.refusal == os::ReadRefusal::None ? "0123456789" : "") << c.path;
+        EXPECT_EQ(check.reason, c.reason) << c.path;
+    }
+}
+
+#if !defined(_WIN32)
+TEST(Files, AStopSignalEndsAWholeRead)
+{
+    ScratchDirectory scratch;
+    writeTextFile("large.bin", std::string(3u << 20, 'x'));
+    os::catchStopSignals();
+    std::raise(SIGTERM);
+    std::string bytes;
+    os::ReadCheck check;
+    EXPECT_FALSE(os::readRegularFile("large.bin", 4u << 20, bytes, check));
+    EXPECT_EQ(check.refusal, os::ReadRefusal::Stopped);
+    EXPECT_TRUE(bytes.empty());
+    os::restoreStopSignals();
+    EXPECT_TRUE(os::readRegularFile("large.bin", 4u << 20, bytes, check))
+        << "read whole once the stop is over";
+    EXPECT_EQ(bytes.size(), 3u << 20);
+}
+#endif

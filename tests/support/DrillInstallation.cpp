@@ -1,5 +1,6 @@
 #include "tests/support/DrillInstallation.h"
 #include "tests/support/FileLinks.h"
+#include "tests/support/Leftovers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -70,12 +71,13 @@ bool isMenuLayout(const fs::path& name)
 std::string makeDrillInstallation(MenuLayouts layouts)
 {
     const fs::path program = DRAWDRILL_PROGRAM_DIR;
-    std::random_device random;
+    // The process id in the name: a test killed before it removes the
+    // folder leaves it to the next test's sweep (tests/support/Leftovers.h).
+    sweepLeftovers(programTestKinds());
     fs::path folder;
     for (;;)
     {
-        folder = fs::temp_directory_path() /
-                 ("drawdrill-install-" + std::to_string(random()) + "-" + std::to_string(random()));
+        folder = fs::temp_directory_path() / leftoverName("install");
         if (fs::create_directories(folder))
             break;
     }

@@ -2,6 +2,7 @@
 
 #include "os/SharedMemory.h"
 #include "tests/support/AudioWave.h"
+#include "tests/support/Leftovers.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -133,8 +134,6 @@ std::string field(const std::string& line, const std::string& key)
     return std::string();
 }
 
-std::atomic<int> shmCounter{0};
-
 } // namespace
 
 // ------------------------------------------------------------------ helpers
@@ -189,7 +188,7 @@ int runProgram(const std::vector<std::string>& argv, int timeoutMs, std::string*
 
 std::string uniqueShmName()
 {
-    return "/drawdrill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(shmCounter++);
+    return "/" + testsupport::leftoverName("e2e");
 }
 
 std::string optionsText(int shooters, bool practice, float delayOffset, float targetPosition,
@@ -280,7 +279,14 @@ double waveRms(const std::string& wavePath, double fromSeconds, double toSeconds
 
 Installation::Installation(ProgramBuild build) : build_(std::move(build))
 {
-    char pattern[] = "/tmp/drawdrill-e2e-XXXXXX";
+    // What killed tests left goes first. The process id in the name lets a
+    // later test remove this folder should this test be killed before its
+    // tear-down.
+    testsupport::sweepLeftovers(testsupport::programTestKinds());
+    std::string patternText = "/tmp/drawdrill-e2e-" + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> patternBytes(patternText.begin(), patternText.end());
+    patternBytes.push_back('\0');
+    char* pattern = patternBytes.data();
     if (mkdtemp(pattern) == nullptr)
         return;
     root_ = pattern;
@@ -436,6 +442,8 @@ bool Program::start(const std::vector<std::string>& arguments, const std::string
         values["LSAN_OPTIONS"] = std::string("suppressions=") + DRAWDRILL_SOURCE_DIR +
                                  "/tests/support/sanitizer/lsan.supp:print_suppressions=0";
 
+    for (const auto& extra : extraEnvironment_)
+        values[extra.first] = extra.second;
     std::vector<std::string> environment = environmentWith(values);
     std::vector<std::string> argv = installation_.build().launcher;
     argv.push_back(installation_.executable());

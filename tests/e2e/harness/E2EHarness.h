@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,12 @@ public:
 
     // Sound goes to this WAV file instead of the null output (set before start).
     void captureAudio(const std::string& wavePath) { wavePath_ = wavePath; }
+    // A variable of the program's environment, set at the next start over
+    // what the harness sets (for example a sound driver that does not exist).
+    void setEnvironment(const std::string& name, const std::string& value)
+    {
+        extraEnvironment_[name] = value;
+    }
 
     // Starts <programDir>/drawdrill with the arguments from the start
     // directory (default the program folder). Each start appends to the same trace.
@@ -220,6 +227,7 @@ private:
     std::string tracePath_;
     std::string stderrPath_;
     std::string wavePath_;
+    std::map<std::string, std::string> extraEnvironment_;
     int pid_ = -1;
     int exitStatus_ = -1;
     // Trace lines written before the latest start: a moved layer of an
