@@ -1,7 +1,6 @@
 #include "framework/StartupFailure.h"
 
 #include "framework/Logger.h"
-#include "os/UserNotice.h"
 
 #include <cstdio>
 
@@ -13,7 +12,9 @@ void failStartup(const char* function, const std::string& reason)
     Logger::log(Logger::LEVEL_ERROR, "%s -- ", function);
     Logger::log(Logger::LEVEL_ERROR, "%s", reason.c_str());
     Logger::log(Logger::LEVEL_ERROR, "\n");
-    os::showUserNotice("drawdrill cannot start", reason, os::NoticeKind::Error);
+    // The program's fatal path (app/FatalFailure) takes it from here: the
+    // reason in Log.html and, on Windows, in its "drawdrill cannot start"
+    // box.
     Logger::fatalExit();
 }
 

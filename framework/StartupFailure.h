@@ -3,9 +3,10 @@
 // range must be able to read, where an ordinary engine error would only
 // reach a console nobody sees (a Windows window program has none): the
 // report goes the way of every engine error (the standard error stream, the
-// debugger output and the error target registered with Logger), into a
-// message box where the system has one (os/UserNotice.h, "drawdrill cannot
-// start"), and the process then ends as after any engine error, status -1.
+// debugger output and the error target registered with Logger, which the
+// program's fatal path turns into Log.html and, on Windows, a "drawdrill
+// cannot start" message box), and the process then ends as after any engine
+// error, status -1.
 
 #include <string>
 
