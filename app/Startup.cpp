@@ -14,8 +14,8 @@
 #include "os/InstanceLock.h"
 #include "os/Paths.h"
 #include "os/Process.h"
-#include "os/UserNotice.h"
 #include "os/ReadLimits.h"
+#include "os/UserNotice.h"
 #include "os/WindowDecoration.h"
 #include "shot/ShotRing.h"
 

@@ -27,9 +27,14 @@ TEST_F(GraphicsRequirementTest, ADriverBelowOpenGL21IsNamedAndTheProgramEndsWith
         << output;
     EXPECT_NE(output.find("offers OpenGL 1.4. drawdrill needs OpenGL 2.1 or later."), std::string::npos)
         << output;
-    EXPECT_NE(output.find("message box not shown (DRAWDRILL_NO_DIALOG): drawdrill cannot start"),
+    // Through the program's one fatal path: said as a start that failed,
+    // and kept in Log.html for a window program whose error stream nobody
+    // sees.
+    EXPECT_NE(output.find("drawdrill cannot start: engine::initializeGL -- This computer's graphics driver"),
               std::string::npos)
         << output;
+    const std::string log = installation.read(installation.programPath("Log.html"));
+    EXPECT_NE(log.find("offers OpenGL 1.4. drawdrill needs OpenGL 2.1 or later."), std::string::npos) << log;
     EXPECT_LT(program->findTrace("screen"), 0);
 }
 
