@@ -1,11 +1,13 @@
 #include "screens/OptionsScreen.h"
 
+#include "config/CameraLag.h"
 #include "config/Conversions.h"
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/GameBase.h"
 #include "gui/GUIRoot.h"
 #include "log/Log.h"
+#include "translations/Translations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,26 @@ void OptionsScreen::refresh()
     setControlText(shootersControl, formatInt(options->Shooters));
     root_->sendMessage("App", practiceControl, options->PracticeMode ? Check : Uncheck, 0);
     setControlText(delayControl, formatSeconds(options->DelayOffset));
+    setControlText("CameraLag", cameraLagText(CameraLag::load()));
+}
+
+std::string OptionsScreen::cameraLagText(const CameraLag& lag)
+{
+    auto translations = Translations::instance();
+    auto translate = [&](const std::string& source)
+    { return translations ? translations->translate(source) : source; };
+    if (!lag.measured)
+        return translate("Camera lag not measured");
+    // The number's and the date's places differ between languages, so the
+    // translation holds them.
+    std::string text = translate(lag.date.empty() ? "Camera lag %d ms" : "Camera lag %d ms (measured %s)");
+    const size_t number = text.find("%d");
+    if (number != std::string::npos)
+        text.replace(number, 2, std::to_string(static_cast<long>(std::lround(lag.ms))));
+    const size_t date = text.find("%s");
+    if (date != std::string::npos)
+        text.replace(date, 2, lag.date);
+    return text;
 }
 
 void OptionsScreen::update()

@@ -11,6 +11,7 @@
 // shot at a target behind the screen must press nothing, so the screen
 // moves the whole layer when the placement of the targets has changed.
 
+#include "config/CameraLag.h"
 #include "screens/MenuScreen.h"
 #include "screens/PanelPlacement.h"
 
@@ -38,6 +39,10 @@ public:
 
     // How far the layer stands from where its layout file has it.
     const engine::Vector2& layerOffset() const { return movable_.offset(); }
+
+    // "Camera lag 42 ms (measured 2027-01-03)" in the range's language, or
+    // that it was not measured (the drill then takes nothing off).
+    static std::string cameraLagText(const CameraLag& lag);
 
 protected:
     bool onEnter() override;

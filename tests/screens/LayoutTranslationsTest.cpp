@@ -164,8 +164,10 @@ std::set<std::string> translatedSources()
 {
     // The outcome words the result screens show (the results file's words,
     // the translation files spelling them as a caption), the practice
-    // screen's countdown and the edit fields' decimal separator.
-    std::set<std::string> sources = {"Next round in %d", separatorKey};
+    // screen's countdown, the edit fields' decimal separator and the options
+    // screen's line on the camera's lag.
+    std::set<std::string> sources = {"Next round in %d", separatorKey, "Camera lag %d ms (measured %s)",
+                                     "Camera lag %d ms", "Camera lag not measured"};
     for (ShooterOutcome outcome : {ShooterOutcome::NoScore, ShooterOutcome::NoShot,
                                    ShooterOutcome::FalseStart, ShooterOutcome::Cancelled})
     {

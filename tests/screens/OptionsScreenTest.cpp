@@ -4,12 +4,15 @@
 // the round controller and back into Options.ini.
 
 #include "screens/OptionsScreen.h"
+#include "config/CameraLag.h"
 #include "screens/TitleScreen.h"
 #include "tests/screens/ScreenFixture.h"
 
 #include "gui/GUILayer.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using namespace screentest;
 
@@ -205,4 +208,42 @@ TEST_F(OptionsScreenTest, BackReturnsToTheTitleAndSavesEvenWithoutAChange)
     EXPECT_EQ(currentRoot(), drill().titleScreen()->getRoot());
     EXPECT_TRUE(fs::exists(folder() / "Options" / "Options.ini"));
     EXPECT_EQ(traceCount("options saved"), 1u);
+}
+
+namespace
+{
+
+// The calibration file drawcam leaves beside the program, with a lag.
+void writeMeasuredLag(const std::string& ms, const std::string& date)
+{
+    std::filesystem::create_directories("Camera");
+    std::ofstream(CameraLag::path) << "[Calibration]\nWindowWidth=1280\nWindowHeight=720\nLatencyMs=" << ms
+                                   << "\nLatencySpreadMs=4.0\nLatencyDate=" << date << "\n";
+}
+
+} // namespace
+
+TEST_F(OptionsScreenTest, TheCamerasMeasuredLagStandsUnderTheDelayOffset)
+{
+    screen().refresh();
+    EXPECT_EQ(text("CameraLag"), "Camera lag not measured") << "nothing is taken off before a measurement";
+    writeMeasuredLag("41.6", "2027-01-03 16:40:00");
+    screen().refresh();
+    EXPECT_EQ(text("CameraLag"), "Camera lag 42 ms (measured 2027-01-03)");
+    writeMeasuredLag("41.6", "");
+    screen().refresh();
+    EXPECT_EQ(text("CameraLag"), "Camera lag 42 ms") << "a measurement without its date";
+}
+
+class GermanOptionsScreenTest : public OptionsScreenTest
+{
+protected:
+    std::string language() const override { return "German"; }
+};
+
+TEST_F(GermanOptionsScreenTest, TheLagIsSaidInTheRangesLanguage)
+{
+    writeMeasuredLag("8", "2027-01-03 16:40:00");
+    screen().refresh();
+    EXPECT_EQ(text("CameraLag"), "Kameraverzögerung 8 ms (gemessen 2027-01-03)");
 }

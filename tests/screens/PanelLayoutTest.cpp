@@ -319,8 +319,9 @@ TEST_F(PanelLayoutTest, OptionsControlsLieOverNoTargetAtAnyCountAndPlacement)
                 drill().optionsScreen()->update();
                 EXPECT_EQ(currentRoot(), drill().optionsScreen()->getRoot());
                 const std::vector<Box> controls = optionsControls(*drill().optionsScreen()->getLayer());
-                // Three captions, two steppers, two fields, the box, "Back".
-                ASSERT_EQ(controls.size(), 9u);
+                // Three captions, the camera lag's line, two steppers, two
+                // fields, the box, "Back".
+                ASSERT_EQ(controls.size(), 10u);
                 expectClear(controls, keep,
                             "options with " + std::to_string(n) + " at scale " + std::to_string(scale) +
                                 " position " + std::to_string(position));
