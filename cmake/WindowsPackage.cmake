@@ -18,10 +18,25 @@ set(_dll_search ${DRAWDRILL_WIN_PREFIX}/bin ${_libgcc_dir} /usr/x86_64-w64-mingw
 # The camera process and its own libraries (FFmpeg, OpenCV), when built.
 set(_executables $<TARGET_FILE:drawdrill> $<TARGET_FILE:camsim>)
 set(_runtime_depends drawdrill camsim)
+set(_camera_licences)
+# 9 MB: what a range PC's zip may weigh; the camera process's FFmpeg and
+# OpenCV add about 5 MB of their own to that.
+set(_zip_limit 9000000)
 if(TARGET drawcam)
   list(APPEND _dll_search ${DRAWDRILL_WIN_CAMERA_PREFIX}/bin)
   list(APPEND _executables $<TARGET_FILE:drawcam>)
   list(APPEND _runtime_depends drawcam)
+  set(_zip_limit 14000000)
+  set(_licences ${DRAWDRILL_WIN_CAMERA_PREFIX}/licenses)
+  set(_camera_licences
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAWDRILL_PROGRAM_DIR}/licenses/ffmpeg
+              ${DRAWDRILL_PROGRAM_DIR}/licenses/opencv
+      COMMAND ${CMAKE_COMMAND} -E copy ${_licences}/ffmpeg-COPYING.LGPLv2.1.txt
+              ${DRAWDRILL_PROGRAM_DIR}/licenses/ffmpeg/COPYING.LGPLv2.1
+      COMMAND ${CMAKE_COMMAND} -E copy ${_licences}/ffmpeg-copyright.txt ${DRAWDRILL_PROGRAM_DIR}/licenses/ffmpeg/copyright
+      COMMAND ${CMAKE_COMMAND} -E copy ${_licences}/opencv-LICENSE.txt ${DRAWDRILL_PROGRAM_DIR}/licenses/opencv/LICENSE
+      COMMAND ${CMAKE_COMMAND} -E copy ${_licences}/opencv-copyright.txt
+              ${DRAWDRILL_PROGRAM_DIR}/licenses/opencv/copyright)
 endif()
 
 set(_stamp ${CMAKE_BINARY_DIR}/drawdrill-runtime.stamp)
@@ -38,6 +53,7 @@ add_custom_command(OUTPUT ${_stamp}
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${DRAWDRILL_PROGRAM_DIR}/licenses
                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${DRAWDRILL_WIN_PREFIX}/share/licenses/drawdrill
                            ${DRAWDRILL_PROGRAM_DIR}/licenses
+                   ${_camera_licences}
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/README.txt ${DRAWDRILL_PROGRAM_DIR}/README.txt
                    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
                    DEPENDS ${_runtime_depends} ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake
@@ -54,10 +70,9 @@ file(WRITE ${CMAKE_BINARY_DIR}/dll-search.txt "${_search_text}\n")
 
 set(DRAWDRILL_ZIP ${CMAKE_BINARY_DIR}/drawdrill-win64.zip)
 set(DRAWDRILL_DEBUG_ZIP ${CMAKE_BINARY_DIR}/drawdrill-win64-debug.zip)
-# 9 MB: what a range PC's zip may weigh.
 add_custom_target(drawdrill_zip ALL
                   COMMAND ${CMAKE_COMMAND} -DFOLDER=${DRAWDRILL_PROGRAM_DIR} -DZIP=${DRAWDRILL_ZIP}
-                          -DMAX_BYTES=9000000 -P ${PROJECT_SOURCE_DIR}/cmake/WindowsZip.cmake
+                          -DMAX_BYTES=${_zip_limit} -P ${PROJECT_SOURCE_DIR}/cmake/WindowsZip.cmake
                   COMMAND ${CMAKE_COMMAND} -DFOLDER=${DRAWDRILL_DEBUG_DIR} -DZIP=${DRAWDRILL_DEBUG_ZIP}
                           -P ${PROJECT_SOURCE_DIR}/cmake/WindowsZip.cmake
                   BYPRODUCTS ${DRAWDRILL_ZIP} ${DRAWDRILL_DEBUG_ZIP}

@@ -422,7 +422,15 @@ TEST(WindowsZip, IsLeanCarriesEveryLicenceAndReadmeAndKeepsTheDebugInformationAp
     const std::filesystem::path zip = folder.parent_path() / "drawdrill-win64.zip";
     const std::filesystem::path debugZip = folder.parent_path() / "drawdrill-win64-debug.zip";
     ASSERT_TRUE(std::filesystem::is_regular_file(zip));
-    EXPECT_LE(std::filesystem::file_size(zip), 9000000u);
+    // With the camera process, its FFmpeg and OpenCV add about 5 MB.
+    const bool camera = std::filesystem::exists(folder / "drawcam.exe");
+    EXPECT_LE(std::filesystem::file_size(zip), camera ? 14000000u : 9000000u);
+    if (camera)
+        for (const char* expected :
+             {"drawdrill/drawcam.exe", "drawdrill/licenses/ffmpeg/COPYING.LGPLv2.1",
+              "drawdrill/licenses/ffmpeg/copyright", "drawdrill/licenses/opencv/LICENSE",
+              "drawdrill/licenses/opencv/copyright"})
+            EXPECT_EQ(zipEntries(zip.string()).count(expected), 1u) << expected;
 
     const std::set<std::string> entries = zipEntries(zip.string());
     ASSERT_GT(entries.size(), 20u) << "the zip's directory did not read";
