@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "gui/Canvas.h"
+
 #include "config/DataFolder.h"
 #include "config/EventTrace.h"
 #include "config/INIReader.h"
@@ -310,8 +312,8 @@ std::string writeWindowGeometry(engine::Properties* config, unsigned flags, int 
     int height = screenHeight;
     if (flags & StartFlagTestMode)
     {
-        width = 1280;
-        height = 720;
+        width = canvas::Width;
+        height = canvas::Height;
     }
     else if (window->getFlag("borderfix", false))
     {

@@ -6,6 +6,7 @@
 // shared through a process-wide pointer.
 
 #include "framework/FloatRect.h"
+#include "gui/Canvas.h"
 
 #include <memory>
 
@@ -18,8 +19,8 @@ class SpriteBatch;
 class Display
 {
 public:
-    static constexpr int CanvasWidth = 1280;
-    static constexpr int CanvasHeight = 720;
+    static constexpr int CanvasWidth = canvas::Width;
+    static constexpr int CanvasHeight = canvas::Height;
 
     // Empty pointer (after the log line) when the frame buffer or its depth
     // target cannot be made; screen-saver failures are logged and ignored.

@@ -1,6 +1,8 @@
-// Sections: [names] [creation] [frame] [rounds] [shots] [input] [drawing]
+// Sections: [names] [creation] [state] [frame] [rounds] [shots] [input] [drawing]
 
 #include "drill/GameBase.h"
+
+#include "gui/Canvas.h"
 
 #include "config/EventTrace.h"
 #include "config/Options.h"
@@ -85,8 +87,8 @@ int truncateToInt(float value)
 }
 
 // The canvas, for clipping the areas panels must keep clear of.
-constexpr float CanvasWidth = 1280.0f;
-constexpr float CanvasHeight = 720.0f;
+constexpr float CanvasWidth = canvas::WidthF;
+constexpr float CanvasHeight = canvas::HeightF;
 // Rows of the target picture that score, of the 610 the layout scales.
 constexpr float ScoringShare = 250.0f / 610.0f;
 // Half a shot mark (marks are 8 x 8 canvas pixels).
@@ -119,7 +121,7 @@ int64_t counterNow()
 
 engine::FloatRect GameBase::targetDestination(int i, int n, float position, float scale)
 {
-    const float slot = 1280.0f / static_cast<float>(n);
+    const float slot = CanvasWidth / static_cast<float>(n);
     const float height = scale * 610.0f;
     const float width = scale * 284.0f;
     const float first = (n % 2 != 0) ? 640.0f - static_cast<float>(n / 2) * slot : slot * 0.5f;
@@ -373,8 +375,8 @@ void GameBase::setShooterCount(int count)
 
 float GameBase::largestScaleOnCanvas(int lanes)
 {
-    const float slot = 1280.0f / static_cast<float>(std::max(lanes, 1));
-    return std::min(720.0f / 610.0f, slot / 284.0f);
+    const float slot = CanvasWidth / static_cast<float>(std::max(lanes, 1));
+    return std::min(CanvasHeight / 610.0f, slot / 284.0f);
 }
 
 float GameBase::targetScale() const
@@ -427,8 +429,8 @@ void GameBase::windowToCanvas(float x, float y, unsigned windowWidth, unsigned w
 {
     const float w = static_cast<float>(windowWidth);
     const float h = static_cast<float>(windowHeight);
-    canvasX = truncateToInt(x * 1280.0f / w);
-    canvasY = truncateToInt(y * 720.0f / h);
+    canvasX = truncateToInt(x * CanvasWidth / w);
+    canvasY = truncateToInt(y * CanvasHeight / h);
 }
 
 void GameBase::windowSize(unsigned& width, unsigned& height) const
@@ -899,7 +901,7 @@ void GameBase::beginActing(int64_t now)
 int GameBase::laneOf(int canvasX) const
 {
     const int n = std::max(targetsInUse(), 1);
-    const int lane = static_cast<int>(static_cast<float>(canvasX) * static_cast<float>(n) / 1280.0f);
+    const int lane = static_cast<int>(static_cast<float>(canvasX) * static_cast<float>(n) / CanvasWidth);
     return std::clamp(lane, 0, n - 1);
 }
 

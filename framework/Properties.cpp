@@ -15,10 +15,12 @@
 #include <memory>
 #include <unordered_map>
 
-// Sections: helpers, reading a file, inheritance, lookups and values, parsers.
+// Sections: [helpers] [reading a file] [inheritance] [lookups and values] [parsers]
 
 namespace engine
 {
+
+// [helpers] ----------------------------------------------------------------
 
 namespace
 {
@@ -158,8 +160,7 @@ struct Properties::Resolution
     }
 };
 
-// ---------------------------------------------------------------------------
-// Reading a file
+// [reading a file] ---------------------------------------------------------
 
 Properties::Properties() = default;
 
@@ -424,8 +425,7 @@ void Properties::readProperties(Stream* stream)
     }
 }
 
-// ---------------------------------------------------------------------------
-// Inheritance
+// [inheritance] ------------------------------------------------------------
 
 void Properties::resolveInheritance(Resolution& resolution)
 {
@@ -584,8 +584,7 @@ Properties* Properties::deepCopy() const
     return copy;
 }
 
-// ---------------------------------------------------------------------------
-// Lookups and values
+// [lookups and values] -----------------------------------------------------
 
 Properties* Properties::nextChild()
 {
@@ -817,8 +816,7 @@ void Properties::defineVariable(const char* name, const char* value)
     variables_->push_back(Property{name, text});
 }
 
-// ---------------------------------------------------------------------------
-// Parsers
+// [parsers] ----------------------------------------------------------------
 
 bool Properties::parseVector3(const char* str, Vector3* out)
 {

@@ -39,8 +39,7 @@
 namespace engine
 {
 
-// ---------------------------------------------------------------------------
-// Cache and binding record
+// [cache and binding record] -----------------------------------------------
 
 namespace
 {
@@ -154,8 +153,7 @@ void Texture::generateMipmaps()
     restoreBinding();
 }
 
-// ---------------------------------------------------------------------------
-// Creation from data
+// [creation from data] -----------------------------------------------------
 
 Texture* Texture::create(Format format, unsigned width, unsigned height, const unsigned char* data,
                          bool generateMipmaps, Type type)
@@ -248,8 +246,7 @@ void Texture::replacePixels(const unsigned char* data)
     restoreBinding();
 }
 
-// ---------------------------------------------------------------------------
-// Files
+// [files] ------------------------------------------------------------------
 
 Texture* Texture::create(const char* path, bool generateMipmaps)
 {
@@ -297,8 +294,7 @@ Texture* Texture::create(const char* path, bool generateMipmaps)
     return texture;
 }
 
-// ---------------------------------------------------------------------------
-// DDS
+// [DDS] --------------------------------------------------------------------
 
 namespace
 {
@@ -541,8 +537,7 @@ Texture* Texture::createCompressedDDS(const char* path)
     return texture;
 }
 
-// ---------------------------------------------------------------------------
-// PVR
+// [PVR] --------------------------------------------------------------------
 
 namespace
 {
@@ -787,8 +782,7 @@ Texture* Texture::createCompressedPVRTC(const char* path)
     return texture;
 }
 
-// ---------------------------------------------------------------------------
-// Sampler
+// [sampler] ----------------------------------------------------------------
 
 Texture::Sampler::Sampler(Texture* texture)
     : texture_(texture), minFilter_(texture->minFilter_), magFilter_(texture->magFilter_)

@@ -1,5 +1,7 @@
 #include "gui/GUILayer.h"
 
+#include "gui/Canvas.h"
+
 #include "framework/Game.h"
 #include "gui/FontRender.h"
 #include "gui/GUIFont.h"
@@ -13,8 +15,8 @@
 namespace
 {
 
-const float ReferenceWidth = 1280.0f;
-const float ReferenceHeight = 720.0f;
+const float ReferenceWidth = canvas::WidthF;
+const float ReferenceHeight = canvas::HeightF;
 
 // The window's client size in pixels; 0 x 0 when no game exists.
 void currentWindowSize(unsigned& width, unsigned& height)

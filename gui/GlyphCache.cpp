@@ -25,12 +25,9 @@
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
 
-// [SECTION] UTF-8 decoding
-// [SECTION] Skyline atlas
-// [SECTION] Faces and glyphs
-// [SECTION] Layout and drawing
+// Sections: [utf-8 decoding] [skyline atlas] [faces and glyphs] [layout and drawing]
 
-// --- UTF-8 decoding --------------------------------------------------------------
+// [utf-8 decoding] ---------------------------------------------------------
 
 namespace
 {
@@ -66,7 +63,7 @@ uint32_t decodeUtf8(uint32_t* state, uint32_t* codepoint, uint8_t byte)
     return *state;
 }
 
-// --- Skyline atlas -----------------------------------------------------------------
+// [skyline atlas] ----------------------------------------------------------
 
 GlyphAtlas::GlyphAtlas(int width, int height) : _width(width), _height(height)
 {
@@ -156,7 +153,7 @@ bool GlyphAtlas::addRect(int w, int h, int* rx, int* ry)
     return true;
 }
 
-// --- Faces and glyphs ----------------------------------------------------------------
+// [faces and glyphs] -------------------------------------------------------
 
 namespace
 {
@@ -585,7 +582,7 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
     return &face.glyphs.back();
 }
 
-// --- Layout and drawing -----------------------------------------------------------------
+// [layout and drawing] -----------------------------------------------------
 
 float GlyphCache::verticalAlign(const Face& face, int align, int16_t isize) const
 {

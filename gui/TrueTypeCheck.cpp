@@ -1,11 +1,15 @@
 #include "gui/TrueTypeCheck.h"
 
+// Sections: [bytes and tables] [directory] [glyphs] [cmap] [kerning] [entry]
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace
 {
+
+// [bytes and tables] ---------------------------------------------------------
 
 // Offsets and lengths are size_t throughout and every test is written as
 // "len <= end - off" so that no sum can wrap.
@@ -67,6 +71,8 @@ struct Box
         y1 = std::max(y1, y);
     }
 };
+
+// [directory] ----------------------------------------------------------------
 
 class Checker
 {
@@ -182,6 +188,8 @@ private:
         return locaFormat_ == 0 ? std::size_t(b_.u16(loca_.off + i * 2)) * 2
                                 : std::size_t(b_.u32(loca_.off + i * 4));
     }
+
+    // [glyphs] -------------------------------------------------------------
 
     bool checkLoca()
     {
@@ -407,6 +415,8 @@ private:
         return true;
     }
 
+    // [cmap] ---------------------------------------------------------------
+
     // The subtable stb_truetype will use: the last record for Unicode, or for
     // Microsoft's Unicode BMP (1) or full (10) encodings.
     bool checkCmap()
@@ -520,6 +530,8 @@ private:
         std::size_t pairs = b_.u16(k.off + 10);
         return k.has(18, pairs * 6);
     }
+
+    // [kerning] ------------------------------------------------------------
 
     // Coverage table: its largest coverage index (or -1 when it covers
     // nothing), false when it lies outside the table.
@@ -651,6 +663,8 @@ private:
 };
 
 } // namespace
+
+// [entry] --------------------------------------------------------------------
 
 TrueTypeCheck checkTrueTypeFont(const unsigned char* data, std::size_t size)
 {

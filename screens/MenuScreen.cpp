@@ -1,5 +1,7 @@
 #include "screens/MenuScreen.h"
 
+#include "gui/Canvas.h"
+
 #include "drill/AppFlags.h"
 #include "drill/GameBase.h"
 #include "gui/GUIButton.h"
@@ -55,7 +57,8 @@ bool MenuScreen::load(const char* layoutPath, const char* errorMessage)
     if (owner_ != nullptr)
     {
         const engine::FloatRect& title = owner_->titleSource();
-        titleRect_ = engine::FloatRect((1280.0f - title.width) * 0.5f, 50.0f, title.width, title.height);
+        titleRect_ =
+            engine::FloatRect((canvas::WidthF - title.width) * 0.5f, 50.0f, title.width, title.height);
     }
     return true;
 }

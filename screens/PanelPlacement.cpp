@@ -1,5 +1,7 @@
 #include "screens/PanelPlacement.h"
 
+#include "gui/Canvas.h"
+
 #include "config/EventTrace.h"
 #include "gui/GUIButton.h"
 #include "gui/GUICheckBox.h"
@@ -23,8 +25,8 @@ namespace panelplacement
 namespace
 {
 
-constexpr float CanvasWidth = 1280.0f;
-constexpr float CanvasHeight = 720.0f;
+constexpr float CanvasWidth = canvas::WidthF;
+constexpr float CanvasHeight = canvas::HeightF;
 // Room left between a panel and what it keeps clear of.
 constexpr float Gap = 2.0f;
 

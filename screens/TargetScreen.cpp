@@ -1,5 +1,7 @@
 #include "screens/TargetScreen.h"
 
+#include "gui/Canvas.h"
+
 #include "config/EventTrace.h"
 #include "config/Options.h"
 #include "drill/GameBase.h"
@@ -24,8 +26,8 @@ const int vkDown = 40;
 // out.
 const float targetWidth = 284.0f;
 const float targetHeight = 610.0f;
-const float canvasWidth = 1280.0f;
-const float canvasHeight = 720.0f;
+const float canvasWidth = canvas::WidthF;
+const float canvasHeight = canvas::HeightF;
 
 // One float step below 0.05 (bits 3D4CCCCC), so twenty Ctrl steps stay just
 // under a whole scale unit, as operators have always seen them.
