@@ -426,11 +426,16 @@ TEST(WindowsZip, IsLeanCarriesEveryLicenceAndReadmeAndKeepsTheDebugInformationAp
     const bool camera = std::filesystem::exists(folder / "drawcam.exe");
     EXPECT_LE(std::filesystem::file_size(zip), camera ? 14000000u : 9000000u);
     if (camera)
+    {
+        const std::set<std::string> listed = zipEntries(zip.string());
         for (const char* expected :
              {"drawdrill/drawcam.exe", "drawdrill/licenses/ffmpeg/COPYING.LGPLv2.1",
               "drawdrill/licenses/ffmpeg/copyright", "drawdrill/licenses/opencv/LICENSE",
               "drawdrill/licenses/opencv/copyright"})
-            EXPECT_EQ(zipEntries(zip.string()).count(expected), 1u) << expected;
+        {
+            EXPECT_EQ(listed.count(expected), 1u) << expected;
+        }
+    }
 
     const std::set<std::string> entries = zipEntries(zip.string());
     ASSERT_GT(entries.size(), 20u) << "the zip's directory did not read";
