@@ -245,8 +245,9 @@ TEST_F(RangeDayTest, AFalseStarterWhoHitsFirstGetsNoTimeNoFlashAndTheOtherWins)
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1], "-") << "shooter 1 has no time";
     EXPECT_EQ(texts[2], words(program->trace()[static_cast<size_t>(time2)].event).at(2));
-    EXPECT_GE(program->findTrace("marked 1 false start", static_cast<size_t>(results)), 0);
-    EXPECT_GE(program->findTrace("marked 2 fastest", static_cast<size_t>(results)), 0);
+    // The marks are traced just after the results line, in the same frame.
+    EXPECT_GE(program->waitForTrace("marked 1 false start", StepTimeoutMs, static_cast<size_t>(results)), 0);
+    EXPECT_GE(program->waitForTrace("marked 2 fastest", StepTimeoutMs, static_cast<size_t>(results)), 0);
     EXPECT_LT(program->findTrace("marked 1 fastest", static_cast<size_t>(results)), 0);
 
     // On the screen: the red mark under shooter 1's column only, over its

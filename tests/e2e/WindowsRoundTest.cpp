@@ -382,9 +382,11 @@ TEST_F(WindowsRoundTest, ADriverBelowOpenGL21IsNamedAndTheProgramEndsWithoutAWin
     const std::string output = program->standardError();
     EXPECT_NE(output.find("offers OpenGL 1.4. drawdrill needs OpenGL 2.1 or later."), std::string::npos)
         << output;
-    EXPECT_NE(output.find("message box not shown (DRAWDRILL_NO_DIALOG): drawdrill cannot start"),
-              std::string::npos)
-        << output;
+    // Through the program's one fatal path: said as a start that failed,
+    // and kept in Log.html beside the program.
+    EXPECT_NE(output.find("drawdrill cannot start: engine::initializeGL"), std::string::npos) << output;
+    const std::string log = installation->read(installation->programPath("Log.html"));
+    EXPECT_NE(log.find("drawdrill needs OpenGL 2.1 or later."), std::string::npos) << log;
     EXPECT_LT(program->findTrace("screen"), 0);
 }
 
