@@ -102,14 +102,21 @@ inline int sweepLeftovers(const std::vector<std::string>& kinds)
 #endif
     for (const fs::path& place : places)
     {
+        // The names are gathered first and removed after: removing entries
+        // while a directory is being walked ends the walk early on some
+        // systems (Wine's), and the rest would stay.
+        std::vector<fs::path> dead;
         std::error_code error;
         for (fs::directory_iterator it(place, error), end; !error && it != end; it.increment(error))
         {
             const long owner = leftoverOwner(it->path().filename().string(), kinds);
-            if (owner <= 0 || owner == ownProcessId() || processRuns(owner))
-                continue;
+            if (owner > 0 && owner != ownProcessId() && !processRuns(owner))
+                dead.push_back(it->path());
+        }
+        for (const fs::path& path : dead)
+        {
             std::error_code ignored;
-            if (fs::remove_all(it->path(), ignored) > 0)
+            if (fs::remove_all(path, ignored) > 0)
                 ++removed;
         }
     }
