@@ -442,7 +442,7 @@ void ShotDetector::learn()
         if (before > 250)
             continue;
         const double predicted = before * gain_[static_cast<size_t>(sampleBand_[i])];
-        const int d = static_cast<int>(std::lround(2.0 * std::fabs(sampleNow_[i] - predicted)));
+        const int d = static_cast<int>(2.0 * std::fabs(sampleNow_[i] - predicted) + 0.5);
         ++histogram[before >> 4][std::min(63, d)];
         ++totals[before >> 4];
     }
@@ -496,12 +496,18 @@ void ShotDetector::learn()
 
 void ShotDetector::scanSeeds()
 {
-    // Nothing rises by less than the smallest threshold anywhere: most of
-    // the image is passed over on that test alone.
-    int least = 256;
+    // Nothing rises by less than the smallest threshold for its brightness
+    // anywhere (in four ranges of brightness): most of the image is passed
+    // over on that test alone.
+    int least[4] = {256, 256, 256, 256};
     for (size_t i = 0; i < seedLevel_.size(); ++i)
-        least = std::min(least, static_cast<int>(seedLevel_[i]) - static_cast<int>(i % 256));
-    least = std::max(1, least);
+    {
+        const int from = static_cast<int>(i % 256);
+        least[from >> 6] = std::min(least[from >> 6], static_cast<int>(seedLevel_[i]) - from);
+    }
+    uint8_t need[4];
+    for (int q = 0; q < 4; ++q)
+        need[q] = static_cast<uint8_t>(std::max(1, std::min(255, least[q])));
     for (int row = 0; row < height_; ++row)
     {
         const int start = rowStart_[static_cast<size_t>(row)];
@@ -524,7 +530,11 @@ void ShotDetector::scanSeeds()
             {
                 const uint8_t from = std::min(before[x + k], older[x + k]);
                 const uint8_t rise = static_cast<uint8_t>(now[x + k] > from ? now[x + k] - from : 0);
-                risen |= rise >= least ? 1u : 0u;
+                const uint8_t wanted = from < 64    ? need[0]
+                                       : from < 128 ? need[1]
+                                       : from < 192 ? need[2]
+                                                    : need[3];
+                risen |= rise >= wanted ? 1u : 0u;
             }
             if (risen == 0)
                 continue;
