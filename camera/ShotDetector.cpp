@@ -836,19 +836,20 @@ void ShotDetector::locate(const Blob& blob, double* outX, double* outY) const
 bool ShotDetector::risingBefore(const Blob& blob) const
 {
     const int px = blob.peakIndex % width_, py = blob.peakIndex / width_;
-    int rise = 0, need = 256;
+    // As a spot is told from noise: the nine around the core rose together
+    // by several times what one pixel needs. The most one of nine noisy
+    // pixels rose says little.
+    int rise = 0, sum = 0, need = 0;
     for (int y = std::max(0, py - 1); y <= std::min(height_ - 1, py + 1); ++y)
         for (int x = std::max(0, px - 1); x <= std::min(width_ - 1, px + 1); ++x)
         {
             const size_t index = static_cast<size_t>(y) * width_ + x;
             const int r = previous_[index] - older_[index];
-            if (r > rise)
-            {
-                rise = r;
-                need = growLevel(y, older_[index]) - older_[index];
-            }
+            rise = std::max(rise, r);
+            sum += std::max(0, r);
+            need = std::max(need, seedLevel(y, older_[index]) - older_[index]);
         }
-    if (rise < need)
+    if (rise < need / 2 || sum < CORE_SHARE * need)
         return false;
     // The earlier rise must be the spot's own, brightest at its centre: on
     // the ring two pixels outside the spot it rose by much less. Projected
