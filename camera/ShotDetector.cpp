@@ -18,8 +18,10 @@ namespace
 constexpr int MIN_RISE = 4;
 constexpr double SEED_SIGMAS = 4.5;
 constexpr double CORE_SHARE = 4.0;
-// Every SAMPLE_STEP-th row and column feeds the gains and the noise.
+// Every SAMPLE_STEP-th row and every SAMPLE_COLUMNS-th column feed the
+// gains and the noise.
 constexpr int SAMPLE_STEP = 4;
+constexpr int SAMPLE_COLUMNS = 4;
 // Bands of rows that share a gain: about this many to the image.
 constexpr int BANDS = 24;
 // A pulse lasts no longer than this, seconds: a place lit longer is
@@ -206,7 +208,7 @@ void ShotDetector::process(const uint8_t* bgr, size_t stride, int64_t stamp, int
         {
             const uint8_t* before = previous_.data() + static_cast<size_t>(row) * width_;
             const uint8_t* older = older_.data() + static_cast<size_t>(row) * width_;
-            for (int x = start - start % SAMPLE_STEP + SAMPLE_STEP; x < end; x += SAMPLE_STEP)
+            for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
             {
                 sampleNow_.push_back(now[x]);
                 sampleBefore_.push_back(before[x]);
@@ -539,8 +541,11 @@ void ShotDetector::scanSeeds()
             if (risen == 0)
                 continue;
             for (int k = x; k < x + 16; ++k)
-                if (now[k] >= level[std::min(before[k], older[k])])
+            {
+                const int from = std::min(before[k], older[k]);
+                if (now[k] - from >= need[from >> 6] && now[k] >= level[from])
                     seeds_.push_back(row * width_ + k);
+            }
         }
         for (; x < end; ++x)
             if (now[x] >= level[std::min(before[x], older[x])])
