@@ -657,8 +657,21 @@ bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob, d
     int reach = 0;
     // A saturated core is flat, and the content under it shapes what the
     // clipped pixels show: it is judged by its outline above.
-    if (blob.saturated == 0 && !roundProfile(centreY * width_ + centreX, &excess, &foot, &reach))
-        return false;
+    if (blob.saturated == 0)
+    {
+        const int centre = centreY * width_ + centreX;
+        if (!roundProfile(centre, &excess, &foot, &reach))
+            return false;
+        // And standing above the level around it by what one pixel needs:
+        // a noisy pixel on content that changed a little all over (a
+        // picture torn between two projector frames by the rolling
+        // shutter) rises over its frame but not over its neighbours.
+        const int from = base(static_cast<size_t>(centre));
+        const size_t b = static_cast<size_t>(band(centreY));
+        const int need = std::min(255, seedLevel(centreY, from));
+        if (excess < LINEAR.value[need] - linearGain_[b] * LINEAR.value[from])
+            return false;
+    }
 
     // Around a laser spot nothing else rose as much.
     const int margin = std::max(3, std::max(w, h));
