@@ -553,6 +553,20 @@ void Footage::State::openLane(std::mt19937& random)
         n = static_cast<int8_t>(std::max(-127.0f, std::min(127.0f, std::round(normal(sensorRandom)))));
     row.resize(static_cast<size_t>(cw) * 3);
     rowSteps.resize(row.size());
+    // Pulses asked for by frame: a mid-strength spot that begins with that
+    // frame's exposure and lasts two projector frames.
+    for (const Pulse& asked : options.explicitPulses)
+    {
+        Pulse pulse = asked;
+        pulse.start = frameStart(asked.frame) + rowDelay(toCamera(asked.x, asked.y).y);
+        pulse.seconds = 2.0 / PROJECTOR_HZ;
+        pulse.size = 4.0;
+        pulse.intensity = 3.0;
+        pulse.background = "asked";
+        timePulse(&pulse);
+        if (pulse.frame >= 0 && pulse.frame < frames)
+            pulses.push_back(pulse);
+    }
     layOutLanePulses(random);
 }
 
