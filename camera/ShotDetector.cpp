@@ -404,7 +404,7 @@ bool ShotDetector::roundProfile(int centre, double* excess, double* foot, int* r
     *reach = std::min(maxReach_, static_cast<int>(std::ceil(2.0 * farthest)) + 1);
     if (farthest > 1.6 * nearest + 1.0)
         return false;
-    return wide / 8.0 < 1.2 || steep >= 0.5 * wide;
+    return wide / 8.0 < 1.2 || steep >= 0.7 * wide;
 }
 
 // The gain of each band of rows over the two frames before, the noise at
