@@ -1,13 +1,17 @@
 // The camera process's per-frame work on one core: pulse detection on camera
 // frames of 1280 x 720 and 1920 x 1080 (a projected scene with noise, a pulse
-// in every fourth frame), against a plain copy of the same frame as the
-// baseline of the run; the way from a delivered frame to the ring (detect,
+// in every fourth frame) and on two seconds of a range camera's footage of a
+// round with pulses (camfootage's lane model), against a plain copy of the
+// same frame and against the detector as it stood before (bench/baseline) as
+// the baselines of the run; the way from a delivered frame to the ring (detect,
 // map, write); and replay throughput (decoding lossless footage alone and
 // with detection, MJPEG, and the raw frames the tests replay).
+#include "bench/baseline/PreviousShotDetector.h"
 #include "camera/FrameSource.h"
 #include "camera/ShotDetector.h"
 #include "os/SharedMemory.h"
 #include "shot/ShotWriter.h"
+#include "tools/camfootage/Footage.h"
 #include "tools/camfootage/RawVideoWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -54,12 +58,70 @@ std::vector<cv::Mat> sceneFrames(int width, int height)
     return frames;
 }
 
-void detect(benchmark::State& state)
+// Two seconds of a round through a range camera: targets turning on and
+// facing, pulses on faces, the backdrop and flashing targets.
+const std::vector<cv::Mat>& laneFrames()
+{
+    static std::vector<cv::Mat> frames;
+    if (!frames.empty())
+        return frames;
+    camfootage::Options options;
+    std::string error;
+    camfootage::parseArguments({"--program", DRAWDRILL_PROGRAM_DIR, "--model", "lane", "--seconds", "2",
+                                "--start", "9", "--pulses", "12", "--shooters", "5", "--output", "unused.mkv",
+                                "--truth", "unused.txt"},
+                               &options, &error);
+    camfootage::Footage footage;
+    if (!footage.open(options, &error))
+        return frames;
+    for (int f = 0; f < footage.frames(); ++f)
+    {
+        cv::Mat frame;
+        footage.render(f, &frame);
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+template <class Detector, class Settings, class Shot> void detectLaneWith(benchmark::State& state)
+{
+    const std::vector<cv::Mat>& frames = laneFrames();
+    if (frames.empty())
+    {
+        state.SkipWithError("no footage: the drill's pictures are missing");
+        return;
+    }
+    Detector detector(Settings(), frames[0].cols, frames[0].rows);
+    std::vector<Shot> shots;
+    int64_t stamp = 0;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const cv::Mat& frame = frames[i++ % frames.size()];
+        shots.clear();
+        detector.process(frame.data, frame.step, stamp, 1000000000, &shots);
+        stamp += 1000000000 / 60;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void detectLane(benchmark::State& state)
+{
+    detectLaneWith<camera::ShotDetector, camera::DetectorSettings, camera::DetectedShot>(state);
+}
+
+void detectLanePrevious(benchmark::State& state)
+{
+    detectLaneWith<camera_previous::ShotDetector, camera_previous::DetectorSettings,
+                   camera_previous::DetectedShot>(state);
+}
+
+template <class Detector, class Settings, class Shot> void detectWith(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const std::vector<cv::Mat> frames = sceneFrames(width, height);
-    camera::ShotDetector detector(camera::DetectorSettings(), width, height);
-    std::vector<camera::DetectedShot> shots;
+    Detector detector(Settings(), width, height);
+    std::vector<Shot> shots;
     int64_t stamp = 0;
     size_t i = 0;
     long found = 0;
@@ -73,6 +135,17 @@ void detect(benchmark::State& state)
     }
     state.counters["shots_per_frame"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
     state.SetItemsProcessed(state.iterations());
+}
+
+void detect(benchmark::State& state)
+{
+    detectWith<camera::ShotDetector, camera::DetectorSettings, camera::DetectedShot>(state);
+}
+
+void detectPrevious(benchmark::State& state)
+{
+    detectWith<camera_previous::ShotDetector, camera_previous::DetectorSettings,
+               camera_previous::DetectedShot>(state);
 }
 
 void copyFrame(benchmark::State& state)
@@ -180,6 +253,9 @@ void replay(benchmark::State& state)
 } // namespace
 
 BENCHMARK(detect)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(detectPrevious)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(detectLane)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectLanePrevious)->Unit(benchmark::kMillisecond);
 BENCHMARK(copyFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(frameToRing)->Unit(benchmark::kMillisecond);
 BENCHMARK(replay)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -85,16 +85,18 @@ std::string usageText()
            laserColourName(detector.laser) +
            ")\n"
            "  --rise N           brightness rise a pulse needs over the frame before, 1-255\n"
-           "                     (default: adapts to the camera's noise)\n"
-           "  --peak N           brightness a pulse's core needs, 1-255 (default: adapts to the\n"
-           "                     projected content)\n"
+           "                     (default: each place's own, from its brightness and noise)\n"
+           "  --peak N           brightness a pulse's core needs besides, 1-255 (default " +
+           (detector.peakThreshold > 0 ? std::to_string(detector.peakThreshold) : std::string("none")) +
+           ")\n"
            "  --min-area N       smallest pulse, camera pixels (default " +
            std::to_string(detector.minArea) +
            ")\n"
            "  --max-area N       largest pulse, camera pixels (default " +
-           std::to_string(detector.maxArea) +
+           (detector.maxArea > 0 ? std::to_string(detector.maxArea)
+                                 : std::string("a 32nd of the image width, squared")) +
            ")\n"
-           "  --min-gap MS       shots closer together are one (default " +
+           "  --min-gap MS       shots at one place closer together are one (default " +
            number(detector.minGapMs) +
            ")\n"
            "\n"

@@ -10,18 +10,36 @@ namespace camera
 namespace
 {
 
-// The least rise and core brightness the adaptive thresholds go down to:
-// below them, sensor noise and compression alone make spots.
-constexpr int MIN_RISE = 25;
-constexpr int MIN_PEAK = 60;
-// How far above the brightest projected content a laser core must be, and
-// how slowly that content level sinks once the bright picture has gone
-// (levels per second): any picture may come back at any moment, so the
-// level stays near the brightest the projector has shown for minutes.
-constexpr double PEAK_MARGIN = 35.0;
-constexpr double LEVEL_DECAY_PER_SECOND = 0.1;
-// Every SAMPLE_STEP-th row and column feeds the adaptive thresholds.
+// The least rise a spot's core needs, levels: below it, the encoding's steps
+// alone make spots. A core rises by this many times the noise's spread of
+// one pixel's change; the nine pixels around it together by CORE_SIGMAS
+// times their own thresholds, which a lone noisy pixel does not reach but
+// any spot the lens draws does (it covers more than one pixel).
+constexpr int MIN_RISE = 4;
+constexpr double SEED_SIGMAS = 4.5;
+constexpr double CORE_SHARE = 4.0;
+// Every SAMPLE_STEP-th row and every SAMPLE_COLUMNS-th column feed the
+// gains and the noise.
 constexpr int SAMPLE_STEP = 4;
+constexpr int SAMPLE_COLUMNS = 4;
+// Bands of rows that share a gain: about this many to the image.
+constexpr int BANDS = 24;
+// A pulse lasts no longer than this, seconds: a place lit longer is
+// projected content (a shot mark under the spot), not the same pulse.
+constexpr double LONGEST_PULSE = 0.15;
+// The camera's encoding, taken as a plain power law, for light added.
+constexpr double GAMMA = 2.2;
+
+struct LinearTable
+{
+    float value[256];
+    LinearTable()
+    {
+        for (int v = 0; v < 256; ++v)
+            value[v] = static_cast<float>(std::pow(v / 255.0, GAMMA));
+    }
+};
+const LinearTable LINEAR;
 
 inline int laserValue(LaserColour colour, const uint8_t* p)
 {
@@ -75,12 +93,26 @@ ShotDetector::ShotDetector(const DetectorSettings& settings, int width, int heig
     : settings_(settings), width_(width), height_(height), rowStart_(static_cast<size_t>(height), 0),
       rowEnd_(static_cast<size_t>(height), width), current_(static_cast<size_t>(width) * height, 0),
       previous_(static_cast<size_t>(width) * height, 0), older_(static_cast<size_t>(width) * height, 0),
-      visited_(static_cast<size_t>(width) * height, 0)
+      visited_(static_cast<size_t>(width) * height, 0),
+      colourNow_(static_cast<size_t>(width) * height * 3, 0), colourBefore_(colourNow_),
+      colourOlder_(colourNow_)
 {
-    if (settings_.riseThreshold > 0)
-        rise_ = settings_.riseThreshold;
-    if (settings_.peakThreshold > 0)
-        peak_ = settings_.peakThreshold;
+    // The largest spot a laser makes, and the reach of one place, follow the
+    // image's size: the same screen seen by a camera of twice the resolution
+    // shows each spot twice as wide.
+    const int side = std::max(4, width / 32);
+    maxArea_ = settings_.maxArea > 0 ? settings_.maxArea : side * side;
+    maxReach_ = std::max(4, side * 3 / 4);
+    placeRadius_ = settings_.placeRadius > 0 ? settings_.placeRadius : std::max(8.0, width / 16.0);
+    bandHeight_ = std::max(4, (height + BANDS - 1) / BANDS);
+    bands_ = (height + bandHeight_ - 1) / bandHeight_;
+    gain_.assign(static_cast<size_t>(bands_), 1.0);
+    gainOlder_.assign(static_cast<size_t>(bands_), 1.0);
+    linearGain_.assign(static_cast<size_t>(bands_), 1.0);
+    seedLevel_.assign(static_cast<size_t>(bands_) * 256, 256);
+    growLevel_.assign(static_cast<size_t>(bands_) * 256, 256);
+    fallLevel_.assign(static_cast<size_t>(bands_) * 256, -1);
+    std::fill(std::begin(noise_), std::end(noise_), 2.0);
 }
 
 void ShotDetector::setMask(const Homography& cameraToWindow, int windowWidth, int windowHeight)
@@ -129,123 +161,106 @@ void ShotDetector::setMask(const Homography& cameraToWindow, int windowWidth, in
     std::fill(older_.begin(), older_.end(), 0);
     frames_ = 0;
     tracks_.clear();
-}
-
-void ShotDetector::adapt(int64_t stamp, int64_t frequency)
-{
-    // The brightest projected content: the 99.9th percentile of the sampled
-    // pixels. A laser spot covers far fewer pixels than that share.
-    long total = 0;
-    for (int v : histogram_)
-        total += v;
-    if (total == 0)
-        return;
-    const long wanted = total - total / 1000;
-    long sum = 0;
-    int level = 255;
-    for (int v = 0; v < 256; ++v)
-    {
-        sum += histogram_[v];
-        if (sum >= wanted)
-        {
-            level = v;
-            break;
-        }
-    }
-    if (frames_ > 0 && frequency > 0)
-    {
-        const double seconds = static_cast<double>(stamp - lastStamp_) / static_cast<double>(frequency);
-        sceneLevel_ -= LEVEL_DECAY_PER_SECOND * std::max(0.0, seconds);
-    }
-    sceneLevel_ = std::max(sceneLevel_, static_cast<double>(level));
-    if (settings_.peakThreshold <= 0)
-        peak_ = static_cast<int>(std::min(250.0, std::max<double>(MIN_PEAK, sceneLevel_ + PEAK_MARGIN)));
+    recent_.clear();
 }
 
 void ShotDetector::process(const uint8_t* bgr, size_t stride, int64_t stamp, int64_t frequency,
                            std::vector<DetectedShot>* shots)
 {
+    stamp_ = stamp;
+    frequency_ = std::max<int64_t>(1, frequency);
     // The oldest plane becomes this frame's.
     std::swap(older_, previous_);
     std::swap(previous_, current_);
-    std::memset(histogram_, 0, sizeof histogram_);
-    seeds_.clear();
-    // Rises seen on the sample grid, for the noise estimate.
-    int riseHistogram[256] = {};
+    std::swap(colourOlder_, colourBefore_);
+    std::swap(colourBefore_, colourNow_);
+    sampleNow_.clear();
+    sampleBefore_.clear();
+    sampleOlder_.clear();
+    sampleBand_.clear();
     const LaserColour colour = settings_.laser;
-    const int rise = rise_;
-    const int peak = peak_;
     for (int row = 0; row < height_; ++row)
     {
         const int start = rowStart_[static_cast<size_t>(row)];
         const int end = rowEnd_[static_cast<size_t>(row)];
         const uint8_t* in = bgr + static_cast<size_t>(row) * stride;
         uint8_t* now = current_.data() + static_cast<size_t>(row) * width_;
-        const uint8_t* before = previous_.data() + static_cast<size_t>(row) * width_;
-        const uint8_t* older = older_.data() + static_cast<size_t>(row) * width_;
-        for (int x = start; x < end; ++x)
+        if (end > start)
+            std::memcpy(colourNow_.data() + (static_cast<size_t>(row) * width_ + start) * 3, in + 3 * start,
+                        static_cast<size_t>(end - start) * 3);
+        switch (colour)
         {
-            const int value = laserValue(colour, in + 3 * x);
-            now[x] = static_cast<uint8_t>(value);
-            // The rise counts from the darker of the two frames before, so a
-            // pulse whose first frame caught only the end of it still rises
-            // in its second frame, when the core may already be saturated.
-            if (value >= peak && value - std::min(before[x], older[x]) >= rise)
-                seeds_.push_back(row * width_ + x);
+        case LaserColour::Red:
+            for (int x = start; x < end; ++x)
+                now[x] = in[3 * x + 2];
+            break;
+        case LaserColour::Green:
+            for (int x = start; x < end; ++x)
+                now[x] = in[3 * x + 1];
+            break;
+        case LaserColour::Infrared:
+        case LaserColour::Any:
+            for (int x = start; x < end; ++x)
+                now[x] = static_cast<uint8_t>(laserValue(colour, in + 3 * x));
+            break;
         }
         if (row % SAMPLE_STEP == 0)
-            for (int x = start - start % SAMPLE_STEP + SAMPLE_STEP; x < end; x += SAMPLE_STEP)
+        {
+            const uint8_t* before = previous_.data() + static_cast<size_t>(row) * width_;
+            const uint8_t* older = older_.data() + static_cast<size_t>(row) * width_;
+            for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
             {
-                ++histogram_[now[x]];
-                ++riseHistogram[std::abs(now[x] - before[x])];
+                sampleNow_.push_back(now[x]);
+                sampleBefore_.push_back(before[x]);
+                sampleOlder_.push_back(older[x]);
+                sampleBand_.push_back(band(row));
             }
+        }
     }
 
-    if (frames_ > 0)
+    if (frames_ >= 2)
     {
+        learn();
+        seeds_.clear();
+        scanSeeds();
         for (int seed : seeds_)
         {
             if (visited_[static_cast<size_t>(seed)])
                 continue;
             Blob blob;
             const bool small = grow(seed, &blob);
+            const size_t peak = static_cast<size_t>(blob.peakIndex);
+            const int peakRow = blob.peakIndex / width_;
+            // A spot still lit from an earlier frame is the same pulse unless
+            // it rose again over the frame just before.
+            const bool risingNow = current_[peak] >= seedLevel(peakRow, previous_[peak]);
             const bool continued =
+                !risingNow &&
                 std::any_of(tracks_.begin(), tracks_.end(),
                             [&](const Track& track)
                             {
-                                const double dx = track.x - blob.x, dy = track.y - blob.y;
+                                const int tx = track.peakIndex % width_, ty = track.peakIndex / width_;
+                                const double dx = tx - blob.peakIndex % width_, dy = ty - peakRow;
                                 return dx * dx + dy * dy <= (track.radius + 3.0) * (track.radius + 3.0);
                             });
             if (continued)
                 continue;
-            if (!small || blob.area < settings_.minArea || !accept(bgr, stride, blob))
+            // Judged against the frame just before when the spot rose over
+            // it, so that content which changed a frame earlier (a target
+            // that began to flash under the spot) is still; against the
+            // darker of the two only for a pulse the frame before caught
+            // the start of.
+            againstPrevious_ = risingNow;
+            double x = 0.0, y = 0.0;
+            if (small && blob.area >= settings_.minArea && strongCore(blob) && locateFrom(blob, &x, &y) &&
+                accept(bgr, stride, blob, x, y))
             {
-                ++rejected_;
+                emit(blob, x, y, shots);
+                againstPrevious_ = false;
                 continue;
             }
-            Track track;
-            track.peakIndex = blob.peakIndex;
-            track.reference = neighbourhoodMax(blob.peakIndex, true);
-            track.x = blob.x;
-            track.y = blob.y;
-            track.radius = std::sqrt(static_cast<double>(blob.area) / 3.14159);
-            tracks_.push_back(track);
-
-            // A pulse that began late in the previous frame's exposure was
-            // already there, only dimmer: it is stamped with that frame.
-            const int64_t seen = frames_ > 1 && risingBefore(blob) ? lastStamp_ : stamp;
-            const double gapTicks = settings_.minGapMs * static_cast<double>(frequency) / 1000.0;
-            if (anyShot_ && static_cast<double>(seen - lastShot_) < gapTicks)
-                continue;
-            anyShot_ = true;
-            lastShot_ = seen;
-            DetectedShot shot;
-            shot.x = blob.x;
-            shot.y = blob.y;
-            shot.stamp = seen;
-            shot.peak = blob.peak;
-            shot.area = blob.area;
-            shots->push_back(shot);
+            againstPrevious_ = false;
+            ++rejected_;
         }
         for (int pixel : blobPixels_)
             visited_[static_cast<size_t>(pixel)] = 0;
@@ -256,62 +271,319 @@ void ShotDetector::process(const uint8_t* bgr, size_t stride, int64_t stamp, int
     tracks_.erase(
         std::remove_if(tracks_.begin(), tracks_.end(), [&](const Track& track) { return !trackLit(track); }),
         tracks_.end());
-
-    // Noise: the median sampled change, scaled to a standard deviation.
-    if (settings_.riseThreshold <= 0)
-    {
-        long total = 0;
-        for (int v : riseHistogram)
-            total += v;
-        long sum = 0;
-        int median = 0;
-        for (int v = 0; v < 256 && total > 0; ++v)
-        {
-            sum += riseHistogram[v];
-            if (2 * sum >= total)
-            {
-                median = v;
-                break;
-            }
-        }
-        rise_ = std::max(MIN_RISE, static_cast<int>(std::lround(8.0 * 1.4826 * median)));
-    }
-    adapt(stamp, frequency);
+    const double gapTicks = settings_.minGapMs * static_cast<double>(frequency_) / 1000.0;
+    recent_.erase(std::remove_if(recent_.begin(), recent_.end(),
+                                 [&](const RecentShot& r)
+                                 { return static_cast<double>(stamp - r.stamp) >= gapTicks; }),
+                  recent_.end());
     lastStamp_ = stamp;
     ++frames_;
 }
 
+void ShotDetector::emit(const Blob& blob, double x, double y, std::vector<DetectedShot>* shots)
+{
+    Track track;
+    track.peakIndex = blob.peakIndex;
+    track.reference = neighbourhoodMax(blob.peakIndex, true);
+    track.radius = std::max(1.5, std::sqrt(static_cast<double>(blob.area) / 3.14159));
+    track.since = stamp_;
+    tracks_.push_back(track);
+
+    DetectedShot shot;
+    shot.x = x;
+    shot.y = y;
+    // A pulse that began late in the previous frame's exposure was already
+    // there, only dimmer: it is stamped with that frame.
+    shot.stamp = frames_ > 2 && risingBefore(blob) ? lastStamp_ : stamp_;
+    shot.peak = blob.brightest;
+    shot.area = blob.area;
+    const double gapTicks = settings_.minGapMs * static_cast<double>(frequency_) / 1000.0;
+    const bool tooSoon = std::any_of(recent_.begin(), recent_.end(),
+                                     [&](const RecentShot& r)
+                                     {
+                                         const double dx = r.x - shot.x, dy = r.y - shot.y;
+                                         return dx * dx + dy * dy <= placeRadius_ * placeRadius_ &&
+                                                static_cast<double>(shot.stamp - r.stamp) < gapTicks;
+                                     });
+    if (tooSoon)
+        return;
+    recent_.push_back({shot.x, shot.y, shot.stamp});
+    shots->push_back(shot);
+}
+
+double ShotDetector::added(size_t pixel) const
+{
+    const size_t b = static_cast<size_t>(band(static_cast<int>(pixel / static_cast<size_t>(width_))));
+    return LINEAR.value[current_[pixel]] - linearGain_[b] * LINEAR.value[base(pixel)];
+}
+
+bool ShotDetector::roundProfile(int centre, double* excess, double* foot, int* reach) const
+{
+    static const int DX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static const int DY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    const int cx = centre % width_, cy = centre / width_;
+    // In linear light, where what a spot adds is the same bell on dark and
+    // on bright content; the encoded rise is steeper on the dark.
+    const double top = added(static_cast<size_t>(centre));
+    const int from = base(static_cast<size_t>(centre));
+    const double noise =
+        LINEAR.value[std::min(255, from + static_cast<int>(std::ceil(2.0 * noiseAt(from))))] -
+        LINEAR.value[from];
+    const double tolerance = std::max(noise, 0.1 * top);
+    double feet[8];
+    int radius[8];
+    for (int d = 0; d < 8; ++d)
+    {
+        // Walk out until the rise stops falling: the foot of the spot, on
+        // still content near nothing, on changing content the change's own
+        // level.
+        double least = top;
+        int at = 0, climbing = 0;
+        for (int r = 1; r <= maxReach_; ++r)
+        {
+            const int x = cx + DX[d] * r, y = cy + DY[d] * r;
+            if (y < 0 || y >= height_ || x < rowStart_[static_cast<size_t>(y)] ||
+                x >= rowEnd_[static_cast<size_t>(y)])
+                break;
+            const double v = added(static_cast<size_t>(y) * width_ + x);
+            if (v < least)
+            {
+                least = v;
+                at = r;
+                climbing = 0;
+            }
+            else if (v > least + tolerance && ++climbing >= 2)
+                break;
+        }
+        feet[d] = least;
+        radius[d] = at;
+    }
+    double sorted[8];
+    std::copy(feet, feet + 8, sorted);
+    std::sort(sorted, sorted + 8);
+    *foot = (sorted[3] + sorted[4]) / 2.0;
+    *excess = top - *foot;
+    // Along an edge or a stroke the rise does not fall.
+    for (int d = 0; d < 8; ++d)
+        if (feet[d] - *foot > 0.35 * *excess)
+            return false;
+    // Round: half way down at about the same distance every way. And a
+    // bell: a lens draws a beam's spot falling off gently, from four fifths
+    // to one fifth of its height over about its half width, where projected
+    // content (a shot mark, a dot) has a flat top and a steep edge, whatever
+    // its colour.
+    double nearest = maxReach_, farthest = 0.0, steep = 0.0, wide = 0.0;
+    for (int d = 0; d < 8; ++d)
+    {
+        const double step = DX[d] != 0 && DY[d] != 0 ? std::sqrt(2.0) : 1.0;
+        double at[3] = {0.0, 0.0, 0.0}; // where it crosses 0.8, 0.5 and 0.2
+        const double levels[3] = {0.8, 0.5, 0.2};
+        double previous = 1.0;
+        int found = 0;
+        for (int r = 1; r <= radius[d] + 1 && found < 3; ++r)
+        {
+            const int x = cx + DX[d] * r, y = cy + DY[d] * r;
+            if (y < 0 || y >= height_ || x < 0 || x >= width_)
+                break;
+            const double q = (added(static_cast<size_t>(y) * width_ + x) - *foot) / *excess;
+            while (found < 3 && q <= levels[found])
+            {
+                const double t = previous > q ? (previous - levels[found]) / (previous - q) : 1.0;
+                at[found] = (r - 1 + t) * step;
+                ++found;
+            }
+            previous = q;
+        }
+        for (; found < 3; ++found)
+            at[found] = (radius[d] + 1) * step;
+        nearest = std::min(nearest, at[1]);
+        farthest = std::max(farthest, at[1]);
+        steep += at[2] - at[0];
+        wide += at[1];
+    }
+    *reach = std::min(maxReach_, static_cast<int>(std::ceil(2.0 * farthest)) + 1);
+    if (farthest > 1.6 * nearest + 1.0)
+        return false;
+    return wide / 8.0 < 1.2 || steep >= 0.7 * wide;
+}
+
+// The gain of each band of rows over the two frames before, the noise at
+// each brightness, and from them the levels a pixel must reach to count as
+// risen.
+void ShotDetector::learn()
+{
+    std::vector<double> sumNow(static_cast<size_t>(bands_), 0.0), sumBefore(sumNow), sumOlder(sumNow);
+    std::vector<int> count(static_cast<size_t>(bands_), 0);
+    const size_t samples = sampleNow_.size();
+    for (size_t i = 0; i < samples; ++i)
+    {
+        const int now = sampleNow_[i], before = sampleBefore_[i], older = sampleOlder_[i];
+        // Projected content that changed is no measure of the light's gain.
+        if (now < 12 || now > 245 || before < 12 || before > 245 || older < 12 || older > 245 ||
+            std::abs(now - before) > 24 || std::abs(now - older) > 24)
+            continue;
+        const size_t b = static_cast<size_t>(sampleBand_[i]);
+        sumNow[b] += now;
+        sumBefore[b] += before;
+        sumOlder[b] += older;
+        ++count[b];
+    }
+    for (size_t b = 0; b < static_cast<size_t>(bands_); ++b)
+    {
+        gain_[b] = count[b] >= 32 && sumBefore[b] > 0.0 ? sumNow[b] / sumBefore[b] : 1.0;
+        gainOlder_[b] = count[b] >= 32 && sumOlder[b] > 0.0 ? sumNow[b] / sumOlder[b] : 1.0;
+    }
+
+    // Noise: per brightness (16 levels wide), the median change from the
+    // frame before once the gain is allowed for, in half levels.
+    int histogram[16][64] = {};
+    int totals[16] = {};
+    for (size_t i = 0; i < samples; ++i)
+    {
+        const int before = sampleBefore_[i];
+        if (before > 250)
+            continue;
+        const double predicted = before * gain_[static_cast<size_t>(sampleBand_[i])];
+        const int d = static_cast<int>(2.0 * std::fabs(sampleNow_[i] - predicted) + 0.5);
+        ++histogram[before >> 4][std::min(63, d)];
+        ++totals[before >> 4];
+    }
+    bool any = false;
+    for (int level = 0; level < 16; ++level)
+    {
+        if (totals[level] < 64)
+            continue;
+        int sum = 0, median = 0;
+        for (int d = 0; d < 64; ++d)
+        {
+            sum += histogram[level][d];
+            if (2 * sum >= totals[level])
+            {
+                median = d;
+                break;
+            }
+        }
+        // The median absolute change of a normal spread is 0.6745 of it; the
+        // half level of rounding is allowed for.
+        const double spread = (median + 0.5) / 2.0 * 1.4826;
+        noise_[level] = noiseKnown_ ? 0.8 * noise_[level] + 0.2 * spread : spread;
+        any = true;
+    }
+    noiseKnown_ = noiseKnown_ || any;
+
+    for (int b = 0; b < bands_; ++b)
+    {
+        const double gain = std::max(gain_[static_cast<size_t>(b)], gainOlder_[static_cast<size_t>(b)]);
+        linearGain_[static_cast<size_t>(b)] = std::pow(gain, GAMMA);
+        uint16_t* seed = seedLevel_.data() + static_cast<size_t>(b) * 256;
+        uint16_t* grow = growLevel_.data() + static_cast<size_t>(b) * 256;
+        int16_t* fall = fallLevel_.data() + static_cast<size_t>(b) * 256;
+        const double least = std::min(gain_[static_cast<size_t>(b)], gainOlder_[static_cast<size_t>(b)]);
+        for (int from = 0; from < 256; ++from)
+        {
+            const double rise = settings_.riseThreshold > 0
+                                    ? settings_.riseThreshold
+                                    : std::max<double>(MIN_RISE, SEED_SIGMAS * noiseAt(from));
+            const double expected = from * gain;
+            seed[from] = static_cast<uint16_t>(std::min(256.0, std::ceil(expected + rise)));
+            grow[from] = static_cast<uint16_t>(
+                std::min(256.0, std::max(from + 1.0, std::ceil(expected + rise / 2.0))));
+            fall[from] = static_cast<int16_t>(std::max(-1.0, std::floor(from * least - rise)));
+        }
+    }
+    statusRise_ = static_cast<int>(std::lround(settings_.riseThreshold > 0
+                                                   ? settings_.riseThreshold
+                                                   : std::max<double>(MIN_RISE, SEED_SIGMAS * noiseAt(128))));
+}
+
+void ShotDetector::scanSeeds()
+{
+    // Nothing rises by less than the smallest threshold for its brightness
+    // anywhere (in four ranges of brightness): most of the image is passed
+    // over on that test alone.
+    int least[4] = {256, 256, 256, 256};
+    for (size_t i = 0; i < seedLevel_.size(); ++i)
+    {
+        const int from = static_cast<int>(i % 256);
+        least[from >> 6] = std::min(least[from >> 6], static_cast<int>(seedLevel_[i]) - from);
+    }
+    uint8_t need[4];
+    for (int q = 0; q < 4; ++q)
+        need[q] = static_cast<uint8_t>(std::max(1, std::min(255, least[q])));
+    for (int row = 0; row < height_; ++row)
+    {
+        const int start = rowStart_[static_cast<size_t>(row)];
+        const int end = rowEnd_[static_cast<size_t>(row)];
+        const size_t offset = static_cast<size_t>(row) * width_;
+        const uint8_t* now = current_.data() + offset;
+        const uint8_t* before = previous_.data() + offset;
+        const uint8_t* older = older_.data() + offset;
+        const uint16_t* level = seedLevel_.data() + static_cast<size_t>(band(row)) * 256;
+        // The rise counts from the darker of the two frames before, so a
+        // pulse whose first frame caught only the end of it still rises in
+        // its second frame, when the core may already be saturated. Blocks
+        // of 16 pixels are passed over on the least threshold first: that
+        // test runs on vectors.
+        int x = start;
+        for (; x + 16 <= end; x += 16)
+        {
+            unsigned risen = 0;
+            for (int k = 0; k < 16; ++k)
+            {
+                const uint8_t from = std::min(before[x + k], older[x + k]);
+                const uint8_t rise = static_cast<uint8_t>(now[x + k] > from ? now[x + k] - from : 0);
+                const uint8_t wanted = from < 64    ? need[0]
+                                       : from < 128 ? need[1]
+                                       : from < 192 ? need[2]
+                                                    : need[3];
+                risen |= rise >= wanted ? 1u : 0u;
+            }
+            if (risen == 0)
+                continue;
+            for (int k = x; k < x + 16; ++k)
+            {
+                const int from = std::min(before[k], older[k]);
+                if (now[k] - from >= need[from >> 6] && now[k] >= level[from])
+                    seeds_.push_back(row * width_ + k);
+            }
+        }
+        for (; x < end; ++x)
+            if (now[x] >= level[std::min(before[x], older[x])])
+                seeds_.push_back(row * width_ + x);
+    }
+}
+
 // Collects the spot around seed: 8-connected pixels that rose by at least
-// half the threshold over the frame before. False when it grows past the largest laser spot.
+// half the threshold over the frame before. False when it grows past the
+// largest laser spot.
 bool ShotDetector::grow(int seed, Blob* blob)
 {
-    const int half = std::max(1, rise_ / 2);
     stack_.clear();
     stack_.push_back(seed);
     visited_[static_cast<size_t>(seed)] = 1;
     blobPixels_.push_back(seed);
-    double sumW = 0.0, sumX = 0.0, sumY = 0.0;
     int area = 0;
     blob->minX = blob->maxX = seed % width_;
     blob->minY = blob->maxY = seed / width_;
-    blob->peak = -1;
-    const int limit = settings_.maxArea;
+    blob->peakRise = -1;
+    blob->brightest = 0;
+    const int limit = maxArea_;
     while (!stack_.empty())
     {
         const int pixel = stack_.back();
         stack_.pop_back();
         const int x = pixel % width_, y = pixel / width_;
-        const int value = current_[static_cast<size_t>(pixel)];
-        const double weight = value - base(pixel);
-        sumW += weight;
-        sumX += weight * (x + 0.5);
-        sumY += weight * (y + 0.5);
+        const size_t index = static_cast<size_t>(pixel);
+        const int value = current_[index];
+        const int rise = value - base(index);
         ++area;
-        if (value > blob->peak)
+        if (rise > blob->peakRise)
         {
-            blob->peak = value;
+            blob->peakRise = rise;
             blob->peakIndex = pixel;
         }
+        blob->brightest = std::max(blob->brightest, value);
+        blob->saturated += value >= 255 ? 1 : 0;
         blob->minX = std::min(blob->minX, x);
         blob->maxX = std::max(blob->maxX, x);
         blob->minY = std::min(blob->minY, y);
@@ -328,33 +600,45 @@ bool ShotDetector::grow(int seed, Blob* blob)
                 const int nx = x + dx;
                 if (nx < rowStart_[static_cast<size_t>(ny)] || nx >= rowEnd_[static_cast<size_t>(ny)])
                     continue;
-                const int neighbour = ny * width_ + nx;
-                if (visited_[static_cast<size_t>(neighbour)])
+                const size_t neighbour = static_cast<size_t>(ny) * width_ + nx;
+                if (visited_[neighbour])
                     continue;
                 // Growth follows the rise over the frame just before only:
                 // over the darker of two it would also take in projected
                 // content that changed a frame earlier (a target turning
                 // under the spot) and lose the spot's shape.
-                if (current_[static_cast<size_t>(neighbour)] - previous_[static_cast<size_t>(neighbour)] <
-                    half)
+                if (current_[neighbour] < growLevel(ny, previous_[neighbour]))
                     continue;
-                visited_[static_cast<size_t>(neighbour)] = 1;
-                blobPixels_.push_back(neighbour);
-                stack_.push_back(neighbour);
+                visited_[neighbour] = 1;
+                blobPixels_.push_back(static_cast<int>(neighbour));
+                stack_.push_back(static_cast<int>(neighbour));
             }
         }
     }
     blob->area = area;
-    if (sumW > 0.0)
-    {
-        blob->x = sumX / sumW;
-        blob->y = sumY / sumW;
-    }
     return area <= limit;
 }
 
-// Shape, surroundings and colour of a candidate spot.
-bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob)
+// The lens spreads any spot over several pixels: the nine around the core
+// rose together by several times what one needs. A pixel's noise alone does
+// not do that.
+bool ShotDetector::strongCore(const Blob& blob) const
+{
+    const int px = blob.peakIndex % width_, py = blob.peakIndex / width_;
+    int coreRise = 0, coreNeed = 0;
+    for (int y = std::max(0, py - 1); y <= std::min(height_ - 1, py + 1); ++y)
+        for (int x = std::max(0, px - 1); x <= std::min(width_ - 1, px + 1); ++x)
+        {
+            const size_t index = static_cast<size_t>(y) * width_ + x;
+            const int from = base(index);
+            coreRise += std::max(0, current_[index] - from);
+            coreNeed = std::max(coreNeed, seedLevel(y, from) - from);
+        }
+    return coreRise >= CORE_SHARE * coreNeed;
+}
+
+// Strength, shape, surroundings and colour of a candidate spot.
+bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob, double cx, double cy)
 {
     const int w = blob.maxX - blob.minX + 1, h = blob.maxY - blob.minY + 1;
     // A laser spot is round; a line of text or a moving edge is not.
@@ -362,15 +646,41 @@ bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob)
         return false;
     if (blob.area * 4 < w * h)
         return false;
+    if (settings_.peakThreshold > 0 && blob.brightest < settings_.peakThreshold)
+        return false;
 
-    // Around a laser spot nothing else reaches the laser's brightness.
+    // Falling off all round from its centre (a saturated core is flat, so
+    // its centre, not its first brightest pixel, is where the walk starts).
+    const int centreX = std::max(0, std::min(width_ - 1, static_cast<int>(cx)));
+    const int centreY = std::max(0, std::min(height_ - 1, static_cast<int>(cy)));
+    double excess = 0.0, foot = 0.0;
+    int reach = 0;
+    // A saturated core is flat, and the content under it shapes what the
+    // clipped pixels show: it is judged by its outline above.
+    if (blob.saturated == 0)
+    {
+        const int centre = centreY * width_ + centreX;
+        if (!roundProfile(centre, &excess, &foot, &reach))
+            return false;
+        // And standing above the level around it by what one pixel needs:
+        // a noisy pixel on content that changed a little all over (a
+        // picture torn between two projector frames by the rolling
+        // shutter) rises over its frame but not over its neighbours.
+        const int from = base(static_cast<size_t>(centre));
+        const size_t b = static_cast<size_t>(band(centreY));
+        const int need = std::min(255, seedLevel(centreY, from));
+        if (excess < LINEAR.value[need] - linearGain_[b] * LINEAR.value[from])
+            return false;
+    }
+
+    // Around a laser spot nothing else rose as much.
     const int margin = std::max(3, std::max(w, h));
     const int x0 = std::max(0, blob.minX - margin), x1 = std::min(width_ - 1, blob.maxX + margin);
     const int y0 = std::max(0, blob.minY - margin), y1 = std::min(height_ - 1, blob.maxY + margin);
-    const int half = std::max(1, rise_ / 2);
     int changed = 0;
-    long ring[3] = {0, 0, 0};
-    long spot[3] = {0, 0, 0};
+    double ring[3] = {0, 0, 0};
+    double spot[3] = {0, 0, 0};
+    double under[3] = {0, 0, 0};
     int ringCount = 0, spotCount = 0;
     for (int y = y0; y <= y1; ++y)
     {
@@ -379,73 +689,185 @@ bool ShotDetector::accept(const uint8_t* bgr, size_t stride, const Blob& blob)
         {
             const size_t index = static_cast<size_t>(y) * width_ + x;
             const bool inside = x >= blob.minX && x <= blob.maxX && y >= blob.minY && y <= blob.maxY;
+            const uint8_t* p = in + 3 * x;
             if (inside && visited_[index])
             {
-                for (int c = 0; c < 3; ++c)
-                    spot[c] += in[3 * x + c];
-                ++spotCount;
+                // The spot's colour from its unsaturated pixels: where a
+                // channel clipped, what the beam added is unknown.
+                if (p[0] < 255 && p[1] < 255 && p[2] < 255)
+                {
+                    // Against the same pixel before the pulse, in the frame
+                    // the rise counts from: the content under a spot is
+                    // seldom the colour of what lies around it.
+                    const uint8_t* before =
+                        (againstPrevious_ || previous_[index] <= older_[index] ? colourBefore_ : colourOlder_)
+                            .data() +
+                        3 * index;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        spot[c] += LINEAR.value[p[c]];
+                        under[c] += LINEAR.value[before[c]];
+                    }
+                    ++spotCount;
+                }
                 continue;
             }
             if (x < rowStart_[static_cast<size_t>(y)] || x >= rowEnd_[static_cast<size_t>(y)])
                 continue;
-            // Bright new content beside the spot, changed against either
-            // frame the rise may count from: a picture brighter than any
-            // before, not a pulse. Projected content that changes at its
-            // usual brightness (a target turning under the spot) does not count.
-            if (current_[index] >= peak_ &&
-                (current_[index] - previous_[index] >= half || current_[index] - older_[index] >= half))
+            // Content that changed either way: a laser only adds light, a
+            // picture that moves also takes it away.
+            const int from = base(index);
+            const int brighter =
+                againstPrevious_ ? previous_[index] : std::max(previous_[index], older_[index]);
+            if (current_[index] >= seedLevel(y, from) || current_[index] <= fallLevel(y, brighter))
                 ++changed;
             if (!inside)
             {
                 for (int c = 0; c < 3; ++c)
-                    ring[c] += in[3 * x + c];
+                    ring[c] += LINEAR.value[p[c]];
                 ++ringCount;
             }
         }
     }
-    if (changed > blob.area + 4)
+    if (changed > blob.area / 4 + 3)
         return false;
 
-    if (settings_.laser == LaserColour::Any || spotCount == 0 || ringCount == 0)
+    if (spotCount == 0 || ringCount == 0)
         return true;
-    // What the spot adds to its surroundings, per channel (B, G, R), as a
-    // share of the room that channel had left: a bright beam clips the
-    // sensor, so on a bright picture the raw additions say little.
+    return colourMatches(spot, spotCount, under, spotCount);
+}
+
+bool ShotDetector::colourMatches(const double* spot, int spotCount, const double* ring, int ringCount) const
+{
+    if (settings_.laser == LaserColour::Any)
+        return true;
+    // What the spot adds to its surroundings per channel (B, G, R), in
+    // linear light.
     double added[3];
     for (int c = 0; c < 3; ++c)
-    {
-        const double around = static_cast<double>(ring[c]) / ringCount;
-        const double gain = std::max(0.0, static_cast<double>(spot[c]) / spotCount - around);
-        added[c] = gain / std::max(16.0, 255.0 - around);
-    }
+        added[c] = std::max(0.0, spot[c] / spotCount - ring[c] / ringCount);
     switch (settings_.laser)
     {
     case LaserColour::Red:
-        return added[2] >= 0.9 * std::max(added[0], added[1]);
+        return added[2] >= 2.0 * std::max(added[0], added[1]);
     case LaserColour::Green:
-        return added[1] >= 0.9 * std::max(added[0], added[2]);
+        return added[1] >= 2.0 * std::max(added[0], added[2]);
     case LaserColour::Infrared:
         // A camera without its infrared filter sees the beam nearly grey.
         return std::min(added[0], std::min(added[1], added[2])) >=
-               0.4 * std::max(added[0], std::max(added[1], added[2]));
+               0.5 * std::max(added[0], std::max(added[1], added[2]));
     case LaserColour::Any:
         break;
     }
     return true;
 }
 
+// The centre from the frame before the pulse: when the frame before caught
+// its start, what it added since then is lopsided (the rolling shutter lit
+// the spot's rows for different times), so it counts from the darker frame.
+bool ShotDetector::locateFrom(const Blob& blob, double* x, double* y)
+{
+    const bool judged = againstPrevious_;
+    if (frames_ > 2 && risingBefore(blob))
+        againstPrevious_ = false;
+    locate(blob, x, y);
+    againstPrevious_ = judged;
+    return true;
+}
+
+// The centre of the light the spot added, in linear light. A saturated core
+// says nothing of where its peak was: then the centre comes from a round
+// bell fitted to the unsaturated flanks.
+void ShotDetector::locate(const Blob& blob, double* outX, double* outY) const
+{
+    double sumW = 0.0, sumX = 0.0, sumY = 0.0;
+    // Normal equations of log(added) = c0 + c1 x + c2 y + c3 (x^2 + y^2),
+    // weighted by the added light squared (the log's noise falls with it).
+    double a[4][5] = {};
+    int flank = 0;
+    const int margin = 1;
+    for (int y = std::max(0, blob.minY - margin); y <= std::min(height_ - 1, blob.maxY + margin); ++y)
+        for (int x = std::max(0, blob.minX - margin); x <= std::min(width_ - 1, blob.maxX + margin); ++x)
+        {
+            const size_t index = static_cast<size_t>(y) * width_ + x;
+            if (!visited_[index])
+                continue;
+            const double added = this->added(index);
+            if (added <= 0.0)
+                continue;
+            const double cx = x + 0.5, cy = y + 0.5;
+            sumW += added;
+            sumX += added * cx;
+            sumY += added * cy;
+            if (blob.saturated > 0 && current_[index] < 250)
+            {
+                const double u = cx - blob.minX, v = cy - blob.minY; // small numbers keep the sums exact
+                const double row[4] = {1.0, u, v, u * u + v * v};
+                const double weight = added * added, target = std::log(added);
+                for (int i = 0; i < 4; ++i)
+                {
+                    for (int j = 0; j < 4; ++j)
+                        a[i][j] += weight * row[i] * row[j];
+                    a[i][4] += weight * row[i] * target;
+                }
+                ++flank;
+            }
+        }
+    if (sumW > 0.0)
+    {
+        *outX = sumX / sumW;
+        *outY = sumY / sumW;
+    }
+    if (blob.saturated == 0 || flank < 8)
+        return;
+    // Gaussian elimination with partial pivoting on the 4 x 4 system.
+    for (int col = 0; col < 4; ++col)
+    {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
+                pivot = r;
+        if (std::fabs(a[pivot][col]) < 1e-12)
+            return;
+        for (int j = 0; j < 5; ++j)
+            std::swap(a[col][j], a[pivot][j]);
+        for (int r = 0; r < 4; ++r)
+        {
+            if (r == col)
+                continue;
+            const double f = a[r][col] / a[col][col];
+            for (int j = col; j < 5; ++j)
+                a[r][j] -= f * a[col][j];
+        }
+    }
+    const double c1 = a[1][4] / a[1][1], c2 = a[2][4] / a[2][2], c3 = a[3][4] / a[3][3];
+    if (!(c3 < 0.0))
+        return;
+    const double fx = blob.minX - c1 / (2.0 * c3), fy = blob.minY - c2 / (2.0 * c3);
+    // A fit that lands outside the spot fitted something else.
+    if (fx < blob.minX - 0.5 || fx > blob.maxX + 1.5 || fy < blob.minY - 0.5 || fy > blob.maxY + 1.5)
+        return;
+    *outX = fx;
+    *outY = fy;
+}
+
 bool ShotDetector::risingBefore(const Blob& blob) const
 {
     const int px = blob.peakIndex % width_, py = blob.peakIndex / width_;
-    int rise = 0;
+    // As a spot is told from noise: the nine around the core rose together
+    // by several times what one pixel needs. The most one of nine noisy
+    // pixels rose says little.
+    int rise = 0, sum = 0, need = 0;
     for (int y = std::max(0, py - 1); y <= std::min(height_ - 1, py + 1); ++y)
         for (int x = std::max(0, px - 1); x <= std::min(width_ - 1, px + 1); ++x)
         {
             const size_t index = static_cast<size_t>(y) * width_ + x;
-            rise = std::max(rise, previous_[index] - older_[index]);
+            const int r = previous_[index] - older_[index];
+            rise = std::max(rise, r);
+            sum += std::max(0, r);
+            need = std::max(need, seedLevel(y, older_[index]) - older_[index]);
         }
-    const int half = std::max(1, rise_ / 2);
-    if (rise < half)
+    if (rise < need / 2 || sum < CORE_SHARE * need)
         return false;
     // The earlier rise must be the spot's own, brightest at its centre: on
     // the ring two pixels outside the spot it rose by much less. Projected
@@ -471,9 +893,8 @@ int ShotDetector::neighbourhoodMax(int pixel, bool before) const
     for (int y = std::max(0, py - 1); y <= std::min(height_ - 1, py + 1); ++y)
         for (int x = std::max(0, px - 1); x <= std::min(width_ - 1, px + 1); ++x)
         {
-            const int index = y * width_ + x;
-            brightest = std::max(brightest, before ? base(index)
-                                                   : static_cast<int>(current_[static_cast<size_t>(index)]));
+            const size_t index = static_cast<size_t>(y) * width_ + x;
+            brightest = std::max(brightest, before ? base(index) : static_cast<int>(current_[index]));
         }
     return brightest;
 }
@@ -481,11 +902,12 @@ int ShotDetector::neighbourhoodMax(int pixel, bool before) const
 bool ShotDetector::trackLit(const Track& track) const
 {
     // Compared like with like: the neighbourhood's brightest pixel now and
-    // before the pulse, so a spot on a detailed picture still goes out.
-    // A spot lit by the beam stays brighter than anything projected, so a
-    // target turning under a finished pulse does not keep it alive.
+    // before the pulse, so a spot on a detailed picture still goes out. A
+    // place lit for longer than any pulse is lit by the projector.
+    if (static_cast<double>(stamp_ - track.since) > LONGEST_PULSE * static_cast<double>(frequency_))
+        return false;
     const int now = neighbourhoodMax(track.peakIndex, false);
-    return now >= peak_ && now - track.reference >= std::max(1, rise_ / 2);
+    return now >= growLevel(track.peakIndex / width_, track.reference);
 }
 
 } // namespace camera
