@@ -67,7 +67,12 @@ TEST(Arguments, DefaultsAreTheSettingsRecordsOwn)
     EXPECT_EQ(a.windowWidth, 0) << "no window size is made up";
     // The usage text tells the same defaults.
     const std::string usage = camera::usageText();
-    EXPECT_NE(usage.find("(default " + std::to_string(detector.maxArea) + ")"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("(default " + std::to_string(detector.minArea) + ")"), std::string::npos) << usage;
+    // A largest size of 0 follows the camera's resolution.
+    EXPECT_NE(usage.find(detector.maxArea > 0 ? "(default " + std::to_string(detector.maxArea) + ")"
+                                              : std::string("(default a 32nd of the image width, squared)")),
+              std::string::npos)
+        << usage;
     EXPECT_NE(usage.find("(default " + std::to_string(cameraDefaults.width) + "x"), std::string::npos);
     EXPECT_EQ(parse({"--help"}, &a, &message), Parsed::Help);
     EXPECT_EQ(message, usage);
