@@ -106,14 +106,17 @@ TEST_P(LiveRangeTest, SpotsOnTheTargetsAreHitsTimedFromTheScreen)
     const int shooting = program->waitForTrace("phase Shooting", RoundStartTimeoutMs, before);
     ASSERT_GE(shooting, 0) << "the targets never turned";
 
-    // One spot on each target's scoring rows, 300 ms apart.
+    // One spot on each target's scoring rows: the first 0.7 s after the
+    // turn began, once the targets stand still (a draw takes longer), the
+    // others 300 ms apart.
     std::vector<std::string> spots = {LASERDOT, "--radius", "9", "--ms", "120"};
     for (int i = 0; i < shooters; ++i)
     {
         int x = 0, y = 0;
         scoringPoint(i, shooters, &x, &y);
         spots.push_back(std::to_string(program->toWindowX(static_cast<float>(x))) + "," +
-                        std::to_string(program->toWindowY(static_cast<float>(y))) + ",300");
+                        std::to_string(program->toWindowY(static_cast<float>(y))) +
+                        (i == 0 ? ",700" : ",300"));
     }
     std::string spotOutput;
     ASSERT_EQ(runProgram(spots, StepTimeoutMs, &spotOutput), 0) << spotOutput;
