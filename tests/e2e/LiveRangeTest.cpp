@@ -22,7 +22,9 @@ namespace
 
 const std::string DRAWCAM = std::string(DRAWDRILL_PROGRAM_DIR) + "/drawcam";
 const std::string LASERDOT = std::string(DRAWDRILL_TOOLS_DIR) + "/laserdot";
-constexpr int GrabFps = 60;
+// A grab rate the instrumented detector keeps up with on a full frame of
+// the 1920 x 1080 display.
+constexpr int GrabFps = 30;
 
 struct LiveRange
 {
