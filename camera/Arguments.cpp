@@ -190,7 +190,7 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
             else if (argument == "--capture")
             {
                 std::string format, device;
-                if (!parseCaptureSpec(value, &format, &device))
+                if (!parseCaptureAddress(value, &format, &device))
                     return bad("FORMAT:DEVICE (v4l2:/dev/video0, x11grab::0, ...)");
                 options.capture = value;
             }

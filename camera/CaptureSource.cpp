@@ -200,14 +200,14 @@ public:
     bool open(const CaptureSettings& settings, std::string* error)
     {
         std::string formatName, device;
-        if (!parseCaptureSpec(settings.spec, &formatName, &device))
+        if (!parseCaptureAddress(settings.address, &formatName, &device))
             return fail(error, "--capture takes FORMAT:DEVICE (for example v4l2:/dev/video0), not \"" +
-                                   settings.spec + "\"");
+                                   settings.address + "\"");
         registerDevices();
         const AVInputFormat* input = av_find_input_format(formatName.c_str());
         if (!input)
             return fail(error, "no input device format \"" + formatName + "\" (--list-devices lists them)");
-        spec_ = settings.spec;
+        address_ = settings.address;
 
         AVDictionary* options = nullptr;
         if (settings.fps > 0)
@@ -224,7 +224,7 @@ public:
         const int opened = avformat_open_input(&shared_->format, device.c_str(), input, &options);
         av_dict_free(&options);
         if (opened < 0)
-            return fail(error, "cannot open " + spec_ + ": " + averror(opened));
+            return fail(error, "cannot open " + address_ + ": " + averror(opened));
 
         AVFormatContext* format = shared_->format;
         for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -234,22 +234,22 @@ public:
                 break;
             }
         if (shared_->stream < 0)
-            return fail(error, spec_ + " delivers no video");
+            return fail(error, address_ + " delivers no video");
         const AVStream* video = format->streams[shared_->stream];
         const AVCodec* codec = avcodec_find_decoder(video->codecpar->codec_id);
         if (!codec)
-            return fail(error, spec_ + ": no decoder for its video");
+            return fail(error, address_ + ": no decoder for its video");
         decoder_ = avcodec_alloc_context3(codec);
         if (!decoder_ || avcodec_parameters_to_context(decoder_, video->codecpar) < 0)
-            return fail(error, spec_ + ": cannot set up its decoder");
+            return fail(error, address_ + ": cannot set up its decoder");
         // One core is the camera's whole budget; a frame is decoded as it comes.
         decoder_->thread_count = 1;
         decoder_->flags |= AV_CODEC_FLAG_LOW_DELAY;
         if (avcodec_open2(decoder_, codec, nullptr) < 0)
-            return fail(error, spec_ + ": cannot open its decoder");
+            return fail(error, address_ + ": cannot open its decoder");
         decoded_ = av_frame_alloc();
         if (!decoded_)
-            return fail(error, spec_ + ": out of memory");
+            return fail(error, address_ + ": out of memory");
         timeBase_ = video->time_base;
         const AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
         fps_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
@@ -263,7 +263,7 @@ public:
         // The first frame fixes the size and tells which clock the stamps are on.
         Frame first;
         if (read(&first) != Read::Got)
-            return fail(error, spec_ + " opened but sent no frame");
+            return fail(error, address_ + " opened but sent no frame");
         pending_ = std::move(first);
         havePending_ = true;
         return true;
@@ -326,7 +326,7 @@ public:
     {
         char text[64];
         std::snprintf(text, sizeof text, "%dx%d %.4g fps ", width_, height_, fps_);
-        return text + spec_;
+        return text + address_;
     }
     std::string stampSource() const override
     {
@@ -402,7 +402,7 @@ private:
         return arrival - ageUs * frequency_ / 1000000;
     }
 
-    std::string spec_;
+    std::string address_;
     std::shared_ptr<Shared> shared_;
     std::thread reader_;
     AVCodecContext* decoder_ = nullptr;
@@ -422,13 +422,13 @@ private:
 
 } // namespace
 
-bool parseCaptureSpec(const std::string& spec, std::string* format, std::string* device)
+bool parseCaptureAddress(const std::string& address, std::string* format, std::string* device)
 {
-    const size_t colon = spec.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= spec.size())
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= address.size())
         return false;
-    *format = spec.substr(0, colon);
-    *device = spec.substr(colon + 1);
+    *format = address.substr(0, colon);
+    *device = address.substr(colon + 1);
     return true;
 }
 

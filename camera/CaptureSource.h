@@ -23,15 +23,15 @@ struct CaptureSettings
     // "FORMAT:DEVICE": "v4l2:/dev/video0", "dshow:video=USB Camera",
     // "x11grab::99", "gdigrab:desktop". The device part may itself hold
     // colons; only the first one separates.
-    std::string spec;
+    std::string address;
     // The mode to ask for; 0 leaves the device's own.
     int width = 0;
     int height = 0;
     int fps = 0;
 };
 
-// Splits a capture spec; false when it has no format or no device.
-bool parseCaptureSpec(const std::string& spec, std::string* format, std::string* device);
+// Splits a capture address; false when it has no format or no device.
+bool parseCaptureAddress(const std::string& address, std::string* format, std::string* device);
 
 // Opens the device and reads until its first frame arrives; empty with
 // `error` saying why (an unknown format names the formats there are).

@@ -21,7 +21,7 @@ std::unique_ptr<FrameSource> openUnheld(const Arguments& arguments, std::string*
         // A device's own mode unless one was asked for: a screen grab of a
         // given size would read only part of the screen.
         CaptureSettings settings;
-        settings.spec = arguments.capture;
+        settings.address = arguments.capture;
         if (arguments.sizeGiven)
         {
             settings.width = arguments.camera.width;

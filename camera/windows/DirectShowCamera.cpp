@@ -11,7 +11,7 @@ namespace camera
 std::unique_ptr<FrameSource> openCamera(const CameraSettings& settings, std::string* error)
 {
     CaptureSettings capture;
-    capture.spec = "dshow:video=" + settings.device;
+    capture.address = "dshow:video=" + settings.device;
     capture.width = settings.width;
     capture.height = settings.height;
     capture.fps = settings.fps;

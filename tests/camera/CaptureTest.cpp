@@ -15,11 +15,11 @@ namespace
 
 const std::string LASERDOT = std::string(DRAWDRILL_TOOLS_DIR) + "/laserdot";
 
-TEST(CaptureSpecTest, FormatIsEverythingBeforeTheFirstColon)
+TEST(CaptureAddressTest, FormatIsEverythingBeforeTheFirstColon)
 {
     struct Case
     {
-        const char* spec;
+        const char* address;
         bool valid;
         const char* format;
         const char* device;
@@ -37,11 +37,11 @@ TEST(CaptureSpecTest, FormatIsEverythingBeforeTheFirstColon)
     for (const Case& c : cases)
     {
         std::string format, device;
-        ASSERT_EQ(camera::parseCaptureSpec(c.spec, &format, &device), c.valid) << c.spec;
+        ASSERT_EQ(camera::parseCaptureAddress(c.address, &format, &device), c.valid) << c.address;
         if (c.valid)
         {
-            EXPECT_EQ(format, c.format) << c.spec;
-            EXPECT_EQ(device, c.device) << c.spec;
+            EXPECT_EQ(format, c.format) << c.address;
+            EXPECT_EQ(device, c.device) << c.address;
         }
     }
 }
