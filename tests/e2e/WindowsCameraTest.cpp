@@ -32,16 +32,6 @@ bool windowsDrawcamPresent()
            std::filesystem::exists(WINDOWS_DRAWCAM, error);
 }
 
-// A path as Wine's programs name it: the Linux root is drive Z.
-std::string winePath(const std::string& path)
-{
-    std::string name = "Z:" + path;
-    for (char& c : name)
-        if (c == '/')
-            c = '\\';
-    return name;
-}
-
 struct Replayed
 {
     int status = -1;
@@ -138,7 +128,7 @@ TEST_F(WindowsCameraTest, TheWindowsCameraProcessFindsWhatTheLinuxOneFinds)
     std::vector<std::string> windows = {DRAWDRILL_WINE, WINDOWS_DRAWCAM};
     windows.insert(windows.end(), calibrate.begin(), calibrate.end());
     windows.insert(windows.end(),
-                   {"--replay", winePath(file("board.nut")), "--calibration", winePath(file("windows.ini"))});
+                   {"--replay", onDriveZ(file("board.nut")), "--calibration", onDriveZ(file("windows.ini"))});
     ASSERT_EQ(runProgram(windows, 180000, &output), 0) << output;
     camera::Calibration fromLinux, fromWindows;
     std::string error;
@@ -159,8 +149,8 @@ TEST_F(WindowsCameraTest, TheWindowsCameraProcessFindsWhatTheLinuxOneFinds)
                              "--calibration", file("linux.ini"), "--name", ring},
                             120000, &output);
     const Replayed onLinux = parseShots(status, output, fps);
-    status = runProgram({DRAWDRILL_WINE, WINDOWS_DRAWCAM, "--fast", "--replay", winePath(file("rounds.avi")),
-                         "--window", "1280x720", "--calibration", winePath(file("linux.ini")), "--name",
+    status = runProgram({DRAWDRILL_WINE, WINDOWS_DRAWCAM, "--fast", "--replay", onDriveZ(file("rounds.avi")),
+                         "--window", "1280x720", "--calibration", onDriveZ(file("linux.ini")), "--name",
                          "drawdrill-e2e-wincam"},
                         180000, &output);
     const Replayed onWindows = parseShots(status, output, fps);

@@ -34,15 +34,6 @@ bool windowsLiveRangePresent()
            std::filesystem::exists(LASERDOT, error);
 }
 
-std::string winePath(const std::string& path)
-{
-    std::string name = "Z:" + path;
-    for (char& c : name)
-        if (c == '/')
-            c = '\\';
-    return name;
-}
-
 constexpr int WineStartTimeoutMs = 60000;
 constexpr int WineStepTimeoutMs = 30000;
 
@@ -110,7 +101,7 @@ TEST_F(WindowsLiveRangeTest, ASpotOnTheTargetIsAHitTimedFromTheScreen)
     ASSERT_TRUE(installation->write(installation->path("Calibration.ini"), calibration.str()));
     camera = os::ChildProcess::start({DRAWDRILL_WINE, WINDOWS_DIR + "/drawcam.exe", "--capture",
                                       "gdigrab:desktop", "--fps", "30", "--window", "1280x720",
-                                      "--calibration", winePath(installation->path("Calibration.ini")),
+                                      "--calibration", onDriveZ(installation->path("Calibration.ini")),
                                       "--name", program->shmName(), "--laser", "red"});
     ASSERT_NE(camera, nullptr);
     // The camera is watching once it has said where its frames come from.

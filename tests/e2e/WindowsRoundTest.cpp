@@ -221,15 +221,6 @@ std::vector<std::string> column(const std::string& text, size_t index)
     return values;
 }
 
-// A Unix path as Wine's drive Z: names it.
-std::string onDriveZ(std::string path)
-{
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return "Z:" + path;
-}
-
 class WindowsResultsTest : public WindowsRoundTest
 {
 protected:

@@ -186,6 +186,14 @@ int runProgram(const std::vector<std::string>& argv, int timeoutMs, std::string*
     return reap(pid, std::max<long long>(end - nowMs(), 0) + 1000);
 }
 
+std::string onDriveZ(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
 std::string uniqueShmName()
 {
     return "/" + testsupport::leftoverName("e2e");

@@ -277,6 +277,9 @@ int runProgram(const std::vector<std::string>& argv, int timeoutMs, std::string*
 // A shared-memory name of this process's own.
 std::string uniqueShmName();
 
+// A Linux path as Wine's programs name it: the root is drive Z.
+std::string onDriveZ(std::string path);
+
 // The seconds at which a tone of the given frequency starts in the WAV
 // file: 20 ms windows whose amplitude at that frequency rises above
 // threshold after at least gapSeconds below it.
