@@ -77,10 +77,10 @@ std::string OptionsScreen::cameraLagText(const CameraLag& lag)
     auto translate = [&](const std::string& source)
     { return translations ? translations->translate(source) : source; };
     if (!lag.measured)
-        return translate("Camera lag not measured");
+        return translate("camera lag not measured");
     // The number's and the date's places differ between languages, so the
     // translation holds them.
-    std::string text = translate(lag.date.empty() ? "Camera lag %d ms" : "Camera lag %d ms (measured %s)");
+    std::string text = translate(lag.date.empty() ? "camera lag %d ms" : "camera lag %d ms (measured %s)");
     const size_t number = text.find("%d");
     if (number != std::string::npos)
         text.replace(number, 2, std::to_string(static_cast<long>(std::lround(lag.ms))));

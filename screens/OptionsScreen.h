@@ -40,7 +40,7 @@ public:
     // How far the layer stands from where its layout file has it.
     const engine::Vector2& layerOffset() const { return movable_.offset(); }
 
-    // "Camera lag 42 ms (measured 2027-01-03)" in the range's language, or
+    // "camera lag 42 ms (measured 2027-01-03)" in the range's language, or
     // that it was not measured (the drill then takes nothing off).
     static std::string cameraLagText(const CameraLag& lag);
 

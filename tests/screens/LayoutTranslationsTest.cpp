@@ -166,8 +166,8 @@ std::set<std::string> translatedSources()
     // the translation files spelling them as a caption), the practice
     // screen's countdown, the edit fields' decimal separator and the options
     // screen's line on the camera's lag.
-    std::set<std::string> sources = {"Next round in %d", separatorKey, "Camera lag %d ms (measured %s)",
-                                     "Camera lag %d ms", "Camera lag not measured"};
+    std::set<std::string> sources = {"Next round in %d", separatorKey, "camera lag %d ms (measured %s)",
+                                     "camera lag %d ms", "camera lag not measured"};
     for (ShooterOutcome outcome : {ShooterOutcome::NoScore, ShooterOutcome::NoShot,
                                    ShooterOutcome::FalseStart, ShooterOutcome::Cancelled})
     {

@@ -226,13 +226,13 @@ void writeMeasuredLag(const std::string& ms, const std::string& date)
 TEST_F(OptionsScreenTest, TheCamerasMeasuredLagStandsUnderTheDelayOffset)
 {
     screen().refresh();
-    EXPECT_EQ(text("CameraLag"), "Camera lag not measured") << "nothing is taken off before a measurement";
+    EXPECT_EQ(text("CameraLag"), "camera lag not measured") << "nothing is taken off before a measurement";
     writeMeasuredLag("41.6", "2027-01-03 16:40:00");
     screen().refresh();
-    EXPECT_EQ(text("CameraLag"), "Camera lag 42 ms (measured 2027-01-03)");
+    EXPECT_EQ(text("CameraLag"), "camera lag 42 ms (measured 2027-01-03)");
     writeMeasuredLag("41.6", "");
     screen().refresh();
-    EXPECT_EQ(text("CameraLag"), "Camera lag 42 ms") << "a measurement without its date";
+    EXPECT_EQ(text("CameraLag"), "camera lag 42 ms") << "a measurement without its date";
 }
 
 class GermanOptionsScreenTest : public OptionsScreenTest
