@@ -241,21 +241,23 @@ TEST(TestLeftovers, OnlyThoseOfProcessesThatNoLongerRunAreSwept)
 {
     // Folders stand in for blocks: the sweep treats both alike. No process
     // has id 4194303 (above the usual limit; on Windows not a multiple of
-    // four).
+    // four). The kind is this test's alone: the program tests sweep theirs
+    // at their start, and one running beside this test would take its dead
+    // names away in the middle of this sweep.
     const fs::path temp = fs::temp_directory_path();
     std::vector<std::pair<std::string, bool>> names = {
-        {"drawdrill-install-4194303-0", false},            // dead: swept
-        {"drawdrill-install-4194303-aB3xQz", false},       // dead, a mkdtemp folder: swept
-        {testsupport::leftoverName("install"), true},      // this test's own: kept
-        {"drawdrill-install-2109233188-1465940468", true}, // the older random form: kept
-        {"drawdrill-drawcam-4194303-0", true},             // another kind: kept
+        {"drawdrill-sweeptest-4194303-0", false},            // dead: swept
+        {"drawdrill-sweeptest-4194303-aB3xQz", false},       // dead, a mkdtemp folder: swept
+        {testsupport::leftoverName("sweeptest"), true},      // this test's own: kept
+        {"drawdrill-sweeptest-2109233188-1465940468", true}, // the older random form: kept
+        {"drawdrill-othertest-4194303-0", true},             // another kind: kept
     };
 #if !defined(_WIN32)
-    names.push_back({"drawdrill-install-1-0", true}); // process 1 always runs: kept
+    names.push_back({"drawdrill-sweeptest-1-0", true}); // process 1 always runs: kept
 #endif
     for (const auto& name : names)
         fs::create_directories(temp / name.first / "inside");
-    testsupport::sweepLeftovers({"install"});
+    testsupport::sweepLeftovers({"sweeptest"});
     for (const auto& name : names)
     {
         EXPECT_EQ(fs::exists(temp / name.first), name.second) << name.first;
