@@ -76,12 +76,6 @@ if ((windows)); then
   mapfile -t patterns < <(grep -v '^\s*#' "$root/tests/windows-known-failures.txt" | awk 'NF { print $1 }')
   known=${#patterns[@]}
   exclude=$(IFS='|'; echo "^(${patterns[*]})\$")
-  # Each test program starts once before the run (as many at once as there
-  # are jobs): a program's first start in a fresh prefix has been seen to
-  # fail its test listing, and one failed listing stops CTest before any
-  # test runs.
-  printf '%s\0' "$winbuild"/tests/*Test.exe |
-    xargs -0 -P "$jobs" -I{} wine {} --gtest_list_tests </dev/null >/dev/null 2>&1 || true
   winstatus=0
   ctest --test-dir "$winbuild" -j "$jobs" --output-on-failure "${filter[@]}" -E "$exclude" |
     tee "$winbuild/ctest.log" || winstatus=1
