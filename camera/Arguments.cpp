@@ -1,6 +1,7 @@
 #include "camera/Arguments.h"
 
 #include "camera/CaptureSource.h"
+#include "camera/LatencyMeter.h"
 #include "shot/ShotRing.h"
 
 #include <algorithm>
@@ -110,6 +111,9 @@ std::string usageText()
            "  --status           print the status line once a second\n"
            "  --manual           calibrate: fire at four marked corners instead of the pattern\n"
            "  --hold-ms N        hold every frame back N ms (a slower camera's stand-in)\n"
+           "  --flashes N        flashes the lag is measured over, 3 to 100 (default " +
+           number(LatencySettings().flashes) +
+           ")\n"
            "  --help             show this text\n"
            "\n"
            "Each shot is printed as: shot X Y STAMP (window client pixels, performance-counter\n"
@@ -232,7 +236,8 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
         }
         else if (argument == "--fps" || argument == "--exposure" || argument == "--gain" ||
                  argument == "--rise" || argument == "--peak" || argument == "--min-area" ||
-                 argument == "--max-area" || argument == "--min-gap" || argument == "--hold-ms")
+                 argument == "--max-area" || argument == "--min-gap" || argument == "--hold-ms" ||
+                 argument == "--flashes")
         {
             int parsedNumber = 0;
             const bool byte = argument == "--rise" || argument == "--peak";
@@ -248,6 +253,13 @@ Parsed parseArguments(const std::vector<std::string>& words, Arguments* out, std
                 options.camera.gain = parsedNumber;
             else if (argument == "--hold-ms")
                 options.holdMs = std::min(parsedNumber, 5000);
+            else if (argument == "--flashes")
+            {
+                // Fewer than three leave no spread to speak of.
+                if (parsedNumber < 3 || parsedNumber > 100)
+                    return bad("a number from 3 to 100");
+                options.flashes = parsedNumber;
+            }
             else if (argument == "--rise")
                 options.detector.riseThreshold = parsedNumber;
             else if (argument == "--peak")

@@ -39,6 +39,9 @@ struct Arguments
     // Each frame held back and stamped this much later: a stand-in for a
     // slower camera pipeline, to check the lag measurement end to end.
     int holdMs = 0;
+    // How many flashes the lag is measured over (latency, and the end of a
+    // live calibration); 0: the measurement's own default.
+    int flashes = 0;
     bool fast = false;
     DetectorSettings detector;
     std::string calibration; // empty: Camera/Calibration.ini beside drawcam

@@ -238,7 +238,7 @@ int runCalibrate(const Arguments& arguments)
     if (window)
     {
         FlashWindow flashes(*window, windowWidth, windowHeight);
-        if (!measureLag(*source, flashes, &result))
+        if (!measureLag(*source, flashes, arguments.flashes, &result))
             std::fprintf(stderr, "drawcam: the calibration is saved without a lag; run \"drawcam latency\" "
                                  "to measure it\n");
     }

@@ -11,11 +11,14 @@
 namespace camera
 {
 
-bool measureLag(FrameSource& source, FlashScreen& screen, Calibration* calibration)
+bool measureLag(FrameSource& source, FlashScreen& screen, int flashes, Calibration* calibration)
 {
+    LatencySettings settings;
+    if (flashes > 0)
+        settings.flashes = flashes;
     LatencyResult result;
     std::string error;
-    if (!measureLatency(source, screen, LatencySettings(), &result, &error))
+    if (!measureLatency(source, screen, settings, &result, &error))
     {
         std::fprintf(stderr, "drawcam: the lag could not be measured: %s\n", error.c_str());
         return false;
@@ -58,7 +61,7 @@ int runLatency(const Arguments& arguments)
         std::fprintf(stderr, "drawcam: cannot open the flash window\n");
         return EXIT_CALIBRATION;
     }
-    if (!measureLag(*source, *flashes, &calibration))
+    if (!measureLag(*source, *flashes, arguments.flashes, &calibration))
         return EXIT_CALIBRATION;
     if (!calibration.save(path))
     {

@@ -16,8 +16,9 @@ namespace camera
 // is kept in its file) and a live source.
 int runLatency(const Arguments& arguments);
 
-// Measures on `screen` and puts the lag into `calibration` (not saved);
-// false after saying why on standard error.
-bool measureLag(FrameSource& source, FlashScreen& screen, Calibration* calibration);
+// Measures on `screen` over `flashes` flashes (0: the default) and puts the
+// lag into `calibration` (not saved); false after saying why on standard
+// error.
+bool measureLag(FrameSource& source, FlashScreen& screen, int flashes, Calibration* calibration);
 
 } // namespace camera

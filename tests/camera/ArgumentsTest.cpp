@@ -25,7 +25,7 @@ TEST(Arguments, EachFlagSetsItsField)
                      "--laser",       "green",       "--rise",     "30",        "--peak",    "200",
                      "--min-area",    "2",           "--max-area", "900",       "--min-gap", "40",
                      "--calibration", "c.ini",       "--window",   "1920x1080", "--name",    "ring",
-                     "--preview",     "--status"},
+                     "--preview",     "--status",    "--flashes",  "6"},
                     &a, &message),
               Parsed::Ok)
         << message;
@@ -49,6 +49,7 @@ TEST(Arguments, EachFlagSetsItsField)
     EXPECT_EQ(a.ring, "/ring") << "ring names get their leading slash";
     EXPECT_TRUE(a.preview);
     EXPECT_TRUE(a.status);
+    EXPECT_EQ(a.flashes, 6);
 }
 
 TEST(Arguments, DefaultsAreTheSettingsRecordsOwn)
@@ -108,6 +109,7 @@ TEST(Arguments, BadWordsAreRefusedNamingTheFlag)
     const Case cases[] = {
         {{"--bogus"}, "unknown argument --bogus"},
         {{"--fps"}, "--fps needs a value"},
+        {{"latency", "--flashes", "2"}, "--flashes needs a number from 3 to 100"},
         {{"--fps", "fast"}, "--fps needs a number, not 'fast'"},
         {{"--rise", "0"}, "--rise needs a number from 1 to 255"},
         {{"--peak", "256"}, "--peak needs a number from 1 to 255"},

@@ -47,7 +47,7 @@ TEST(LiveTest, CalibrationOnAScreenGrabFindsTheDisplaysOwnMappingAndItsLag)
     Scratch scratch;
     const std::string path = scratch.file("Calibration.ini");
     Child calibrate({DRAWCAM, "calibrate", "--capture", "x11grab:" + display.display(), "--fps", "30",
-                     "--calibration", path},
+                     "--calibration", path, "--flashes", "6"},
                     scratch.file("out"), scratch.file("err"));
     ASSERT_EQ(calibrate.wait(120000), 0) << readText(scratch.file("out")) << readText(scratch.file("err"));
 
@@ -67,7 +67,9 @@ TEST(LiveTest, CalibrationOnAScreenGrabFindsTheDisplaysOwnMappingAndItsLag)
         EXPECT_NEAR(y, point[1], 1.0) << "camera " << point[0] << "," << point[1];
     }
     // Its end measured the lag: a grab sees a picture within a frame.
-    const double lag = printedLatency(readText(scratch.file("out")));
+    const std::string printed = readText(scratch.file("out"));
+    const double lag = printedLatency(printed);
+    EXPECT_NE(printed.find(", 6 flashes,"), std::string::npos) << printed;
     EXPECT_NEAR(calibration.latencyMs, lag, 0.05);
     EXPECT_GE(calibration.latencyMs, 0.0);
     EXPECT_LE(calibration.latencyMs, 1000.0 / 30 + 3.0);
@@ -85,8 +87,8 @@ TEST(LiveTest, APipelineThatHoldsItsFramesLongerMeasuresThatMuchMoreLag)
     auto measure = [&](const std::string& hold)
     {
         std::vector<std::string> command = {
-            DRAWCAM, "latency", "--capture",     "x11grab:" + display.display(), "--size", "320x240",
-            "--fps", "200",     "--calibration", scratch.file("Calibration.ini")};
+            DRAWCAM, "latency", "--capture",     "x11grab:" + display.display(),  "--size",    "320x240",
+            "--fps", "200",     "--calibration", scratch.file("Calibration.ini"), "--flashes", "8"};
         if (!hold.empty())
             command.insert(command.end(), {"--hold-ms", hold});
         Child run(command, scratch.file("out"), scratch.file("err"));

@@ -71,7 +71,8 @@ TEST_P(LiveRangeTest, SpotsOnTheTargetsAreHitsTimedFromTheScreen)
         std::vector<std::string> latency = {DRAWCAM,         "latency",
                                             "--capture",     "x11grab:" + display.display(),
                                             "--fps",         std::to_string(GrabFps),
-                                            "--calibration", calibrationPath};
+                                            "--calibration", calibrationPath,
+                                            "--flashes",     "6"};
         latency.insert(latency.end(), hold.begin(), hold.end());
         std::string output;
         ASSERT_EQ(runProgram(latency, 60000, &output), 0) << output;
