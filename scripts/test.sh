@@ -6,7 +6,8 @@
 # (with the Windows end-to-end round among the Linux tests).
 #   DRAWDRILL_TEST_FILTER=regex   run only the matching CTest tests
 #   DRAWDRILL_FUZZ_SECONDS=N      seconds each fuzz target runs (default 20)
-#   DRAWDRILL_JOBS=N              parallel build and test jobs (default: every core)
+#   DRAWDRILL_JOBS=N              parallel build jobs, and one more test job
+#                                 (default: every core)
 #   DRAWDRILL_SKIP_WINDOWS=1      leave the Windows build and its tests out
 #                                 (quick local loops; CI never sets it)
 set -euo pipefail
@@ -23,6 +24,12 @@ build="$root/build-test"
 fuzzbuild="$root/build-fuzz"
 winbuild="$root/build-win"
 jobs=${DRAWDRILL_JOBS:-$(nproc)}
+# One test more than there are cores: many tests spend part of their time
+# waiting on the clock (a round's delays, frames paced at the display's
+# rate, a program starting under Wine), and with one a core the cores idle
+# through those waits. The fuzz targets run for a fixed time and get a core
+# each.
+test_jobs=$((jobs + 1))
 
 windows_dir=""
 if ((windows)); then
@@ -63,7 +70,7 @@ status=0
 # a test that connects during the reset finds no display (SDL then falls back
 # to a driver without GLX and the test fails for no fault of the code).
 xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$build/ctest.log" || status=1
+  ctest --test-dir "$build" -j "$test_jobs" --output-on-failure "${filter[@]}" | tee "$build/ctest.log" || status=1
 ctest --test-dir "$fuzzbuild" -j "$jobs" --output-on-failure "${filter[@]}" | tee "$fuzzbuild/ctest.log" || status=1
 
 # The Windows tests under Wine, on an X server and Wine prefix of this run.
@@ -77,7 +84,7 @@ if ((windows)); then
   known=${#patterns[@]}
   exclude=$(IFS='|'; echo "^(${patterns[*]})\$")
   winstatus=0
-  ctest --test-dir "$winbuild" -j "$jobs" --output-on-failure "${filter[@]}" -E "$exclude" |
+  ctest --test-dir "$winbuild" -j "$test_jobs" --output-on-failure "${filter[@]}" -E "$exclude" |
     tee "$winbuild/ctest.log" || winstatus=1
   wine_stop
 fi
