@@ -15,8 +15,8 @@
 
 namespace
 {
-const unsigned LeftMiddle = 0x21;
-const unsigned CentreMiddle = 0x22;
+const unsigned LeftTop = 0x11;
+const unsigned CentreTop = 0x12;
 const float BlinkSeconds = 0.5f;
 const int Backspace = 8;
 const int LeftArrow = 37;
@@ -204,7 +204,6 @@ void GUIEdit::draw(float elapsedSeconds)
             caretVisible_ = !caretVisible_;
         }
     }
-    const float middle = bounds_.y + bounds_.height / 2.0f;
     const int length = static_cast<int>(text_.size());
     if (focused_ && caretVisible_ && caret_ >= 0 && caret_ <= length)
     {
@@ -212,16 +211,11 @@ void GUIEdit::draw(float elapsedSeconds)
         float offset = before;
         if (centred_)
             offset = (textRect_.width - GUISkin::textWidth(size_, shown)) / 2.0f + before;
-        GUISkin::drawText(bounds_.x + offset, middle, "|", engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f), size_,
-                          LeftMiddle);
+        GUISkin::drawText(bounds_.x + offset, bounds_.y - 2.0f, "|", engine::Vector4(0.0f, 0.0f, 0.0f, 1.0f),
+                          size_, LeftTop);
     }
-    // Across, the text keeps to the text rectangle; up and down it stands in
-    // the middle of the whole field. Hung from the field's top edge instead,
-    // digits in a field only a little taller than their size touched its
-    // upper frame.
-    GUISkin::drawText(shown, engine::FloatRect(textRect_.x, bounds_.y, textRect_.width, bounds_.height),
-                      focused_ ? engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f) : colour_, size_,
-                      centred_ ? CentreMiddle : LeftMiddle);
+    GUISkin::drawText(shown, textRect_, focused_ ? engine::Vector4(1.0f, 0.0f, 0.0f, 1.0f) : colour_, size_,
+                      centred_ ? CentreTop : LeftTop);
 }
 
 std::string GUIEdit::shownText() const
