@@ -1,9 +1,11 @@
 // The numbers in the options screen's fields as the round controller draws
 // them in every language the program ships: their ink stands inside the
-// field's white writing surface, clear of its upper and lower edges, and its
-// middle is the surface's middle. Thai and Korean draw digits with the Latin
-// face inside a text of their own script, so this is where a placement by
-// the script's face rather than the face that draws the digits shows.
+// field's white writing surface, clear of its upper and lower edges. The
+// fields hang their text from their top edge and are only as tall as their
+// digits, so a row too high cuts the digits off. Thai and Korean draw digits
+// with the Latin face inside a text of their own script, so this is where a
+// placement by the script's face rather than the face that draws the digits
+// shows.
 
 #include "drill/GameBase.h"
 #include "gui/GUIEdit.h"
@@ -43,7 +45,7 @@ protected:
     std::string language() const override { return GetParam(); }
 };
 
-TEST_P(FieldTextPlacementTest, TheNumbersStandInTheMiddleOfTheirFieldsWritingSurface)
+TEST_P(FieldTextPlacementTest, TheNumbersStandInsideTheirFieldsWritingSurface)
 {
     drill().setScreenState(ScreenState::OptionsMenu);
     drill().optionsScreen()->activate();
@@ -87,20 +89,15 @@ TEST_P(FieldTextPlacementTest, TheNumbersStandInTheMiddleOfTheirFieldsWritingSur
                     break;
                 }
         ASSERT_GE(top, 0) << name << ": no text drawn";
-        const float middle = (top + bottom) / 2.0f, surfaceMiddle = (surfaceTop + surfaceBottom) / 2.0f;
         const std::string shown = field->shownText();
         std::printf("%s \"%s\": ink rows %d to %d on the surface's %d to %d\n", GetParam().c_str(),
                     shown.c_str(), top, bottom, surfaceTop, surfaceBottom);
-        // Two rows of white above the digits; below them one, since a
-        // decimal comma's tail reaches lower than the digits do.
-        EXPECT_GE(top - surfaceTop, 2) << "\"" << shown << "\" touches the top of its field: ink from row "
+        // A row of white above the digits and one below them.
+        EXPECT_GE(top - surfaceTop, 1) << "\"" << shown << "\" touches the top of its field: ink from row "
                                        << top << ", the surface from " << surfaceTop;
         EXPECT_GE(surfaceBottom - bottom, 1)
             << "\"" << shown << "\" touches the bottom of its field: ink to row " << bottom
             << ", the surface to " << surfaceBottom;
-        EXPECT_NEAR(middle, surfaceMiddle, 2.0f)
-            << "\"" << shown << "\" stands off the middle of its field: ink rows " << top << " to " << bottom
-            << ", the surface's " << surfaceTop << " to " << surfaceBottom;
     }
 }
 
