@@ -319,7 +319,8 @@ int GlyphCache::addFontMemory(const std::string& name, std::vector<unsigned char
     // reserves nearly 2 em for them) would draw its letters at little more
     // than half the size of the others. Its glyphs are scaled as if it were
     // 1.22 em high, so its letters match; the alignment keeps the face's own
-    // proportions, which puts its baseline where the others' is.
+    // proportions, which puts its baseline near the others' (a little
+    // higher for Thai; see alignmentFace for the digits it borrows).
     const float unitsPerEm = 1.0f / stbtt_ScaleForMappingEmToPixels(&face->font, 1.0f);
     face->height = std::min(height, kMaxFaceHeightEm * unitsPerEm);
     if (!(face->height > 0.0f))
@@ -584,6 +585,33 @@ const CachedGlyph* GlyphCache::getGlyph(Face& face, uint32_t codepoint, int16_t 
 
 // [layout and drawing] -----------------------------------------------------
 
+const GlyphCache::Face& GlyphCache::alignmentFace(Face& face, const char* text, const char* end)
+{
+    // A number in a Thai or Korean text is drawn by the Latin face, but the
+    // script's face has other proportions (a Thai face's ascender is about
+    // a fourteenth of the size shorter), so aligned by those the Latin digits
+    // would stand higher than the same digits in a Latin text: in a field
+    // or on a button made for them they would touch its top edge. A text
+    // the ASCII face draws alone is placed as that face places it.
+    if (face.ascii == nullptr || text == end)
+        return face;
+    uint32_t utf8 = kUtf8Accept;
+    uint32_t codepoint = 0;
+    for (const char* p = text; p != end; ++p)
+    {
+        if (decodeUtf8(&utf8, &codepoint, static_cast<uint8_t>(*p)) != kUtf8Accept)
+        {
+            // The rest of the text is not drawn (see walk).
+            if (utf8 == kUtf8Reject)
+                break;
+            continue;
+        }
+        if (&faceFor(face, codepoint) != face.ascii)
+            return face;
+    }
+    return *face.ascii;
+}
+
 float GlyphCache::verticalAlign(const Face& face, int align, int16_t isize) const
 {
     if (align & GLYPH_ALIGN_TOP)
@@ -676,7 +704,7 @@ float GlyphCache::drawText(float x, float y, const char* text, const char* end)
         x -= textAdvance(text, end);
     else if (st.align & GLYPH_ALIGN_CENTER)
         x -= textAdvance(text, end) / 2.0f - 0.5f;
-    y += verticalAlign(face, st.align, isize);
+    y += verticalAlign(alignmentFace(face, text, end), st.align, isize);
     x = walk(face, isize, x, y, text, end,
              [this](const GlyphQuad& q)
              {
@@ -696,7 +724,7 @@ void GlyphCache::measureText(const char* text, const char* end, float* width, fl
     if (st.face >= 0 && st.face < faceCount() && text && sizeOf(st.size, &isize))
     {
         Face& face = *_faces[st.face];
-        float y = verticalAlign(face, st.align, isize);
+        float y = verticalAlign(alignmentFace(face, text, end), st.align, isize);
         float minX = 0.0f, maxX = 0.0f, minY = y, maxY = y;
         walk(face, isize, 0.0f, y, text, end,
              [&](const GlyphQuad& q)

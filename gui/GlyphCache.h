@@ -137,7 +137,9 @@ public:
     void setEmbolden(int face, float share);
     // Printable ASCII (digits, Latin letters, punctuation) of the face drawn
     // from another face instead, so numbers in every script have the Latin
-    // face's shapes and widths.
+    // face's shapes and widths. A text that face draws alone is also
+    // aligned by its ascender and descender, so it stands where it would in
+    // a Latin text.
     void setAsciiFace(int face, int asciiFace);
 
     TextState& state() { return _states[_stateCount - 1]; }
@@ -181,6 +183,10 @@ private:
     // right and ry up and down (fractions fade in).
     void embolden(int x, int y, int w, int h, float rx, float ry);
     float verticalAlign(const Face& face, int align, int16_t isize) const;
+    // The face whose vertical metrics place the text [text, end) written in
+    // `face`: its ASCII face when that draws every character of it, else
+    // `face` itself.
+    const Face& alignmentFace(Face& face, const char* text, const char* end);
     bool sizeOf(float size, int16_t* isize) const;
     void markDirty(int x0, int y0, int x1, int y1);
     template <typename Visit>
