@@ -467,14 +467,16 @@ void ShotDetector::learn()
         for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
         {
             const int now = nowRow[x], before = beforeRow[x], older = olderRow[x];
-            // Projected content that changed is no measure of the light's gain.
-            if (now < 12 || now > 245 || before < 12 || before > 245 || older < 12 || older > 245 ||
-                std::abs(now - before) > 24 || std::abs(now - older) > 24)
-                continue;
-            sumNow += now;
-            sumBefore += before;
-            sumOlder += older;
-            ++count;
+            // Projected content that changed is no measure of the light's
+            // gain. Counted without branches: which samples those are
+            // follows the picture, and a mispredicted branch per sample
+            // costs more than the sums.
+            const int still = (now >= 12) & (now <= 245) & (before >= 12) & (before <= 245) & (older >= 12) &
+                              (older <= 245) & (std::abs(now - before) <= 24) & (std::abs(now - older) <= 24);
+            sumNow += still * now;
+            sumBefore += still * before;
+            sumOlder += still * older;
+            count += still;
         }
         sumNow_[b] += sumNow;
         sumBefore_[b] += sumBefore;
@@ -491,8 +493,9 @@ void ShotDetector::learn()
 
     // Noise: per brightness (16 levels wide), the median change from the
     // frame before once the gain is allowed for, in half levels.
-    int histogram[16][64] = {};
-    int totals[16] = {};
+    // Four histograms taken in turn, so that counting one sample need not
+    // wait for the count of the one before (most fall in the same few bins).
+    int histograms[4][16][64] = {};
     for (int row = 0; row < height_; row += SAMPLE_STEP)
     {
         const int start = rowStart_[static_cast<size_t>(row)];
@@ -501,6 +504,7 @@ void ShotDetector::learn()
         const uint8_t* nowRow = current_.data() + offset;
         const uint8_t* beforeRow = previous_.data() + offset;
         const double gain = gain_[static_cast<size_t>(rowBand_[static_cast<size_t>(row)])];
+        int turn = 0;
         for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
         {
             const int before = beforeRow[x];
@@ -508,10 +512,19 @@ void ShotDetector::learn()
                 continue;
             const double predicted = before * gain;
             const int d = static_cast<int>(2.0 * std::fabs(nowRow[x] - predicted) + 0.5);
-            ++histogram[before >> 4][std::min(63, d)];
-            ++totals[before >> 4];
+            ++histograms[turn][before >> 4][std::min(63, d)];
+            turn = (turn + 1) & 3;
         }
     }
+    int histogram[16][64];
+    int totals[16] = {};
+    for (int level = 0; level < 16; ++level)
+        for (int d = 0; d < 64; ++d)
+        {
+            histogram[level][d] = histograms[0][level][d] + histograms[1][level][d] +
+                                  histograms[2][level][d] + histograms[3][level][d];
+            totals[level] += histogram[level][d];
+        }
     bool any = false;
     for (int level = 0; level < 16; ++level)
     {
@@ -721,21 +734,24 @@ void ShotDetector::scanSeeds()
 // largest laser spot.
 bool ShotDetector::grow(int seed, Blob* blob)
 {
+    // The stack holds each pixel's column and row beside its index, so that
+    // no pixel is divided back into them.
+    const int seedX = seed % width_, seedY = seed / width_;
     stack_.clear();
-    stack_.push_back(seed);
+    stack_.push_back({seedX, seedY});
     visited_[static_cast<size_t>(seed)] = 1;
     blobPixels_.push_back(seed);
     int area = 0;
-    blob->minX = blob->maxX = seed % width_;
-    blob->minY = blob->maxY = seed / width_;
+    blob->minX = blob->maxX = seedX;
+    blob->minY = blob->maxY = seedY;
     blob->peakRise = -1;
     blob->brightest = 0;
     const int limit = maxArea_;
     while (!stack_.empty())
     {
-        const int pixel = stack_.back();
+        const int x = stack_.back().x, y = stack_.back().y;
         stack_.pop_back();
-        const int x = pixel % width_, y = pixel / width_;
+        const int pixel = y * width_ + x;
         const size_t index = static_cast<size_t>(pixel);
         const int value = current_[index];
         const int rise = value - base(index);
@@ -753,28 +769,26 @@ bool ShotDetector::grow(int seed, Blob* blob)
         blob->maxY = std::max(blob->maxY, y);
         if (area > limit)
             continue; // keep marking the rest of it as seen, without growing further
-        for (int dy = -1; dy <= 1; ++dy)
+        for (int ny = std::max(0, y - 1); ny <= std::min(height_ - 1, y + 1); ++ny)
         {
-            const int ny = y + dy;
-            if (ny < 0 || ny >= height_)
-                continue;
-            for (int dx = -1; dx <= 1; ++dx)
+            const int left = std::max(x - 1, rowStart_[static_cast<size_t>(ny)]);
+            const int right = std::min(x + 1, rowEnd_[static_cast<size_t>(ny)] - 1);
+            const size_t row = static_cast<size_t>(ny) * width_;
+            const uint16_t* grows = growLevel_.data() + static_cast<size_t>(band(ny)) * 256;
+            for (int nx = left; nx <= right; ++nx)
             {
-                const int nx = x + dx;
-                if (nx < rowStart_[static_cast<size_t>(ny)] || nx >= rowEnd_[static_cast<size_t>(ny)])
-                    continue;
-                const size_t neighbour = static_cast<size_t>(ny) * width_ + nx;
+                const size_t neighbour = row + nx;
                 if (visited_[neighbour])
                     continue;
                 // Growth follows the rise over the frame just before only:
                 // over the darker of two it would also take in projected
                 // content that changed a frame earlier (a target turning
                 // under the spot) and lose the spot's shape.
-                if (current_[neighbour] < growLevel(ny, previous_[neighbour]))
+                if (current_[neighbour] < grows[previous_[neighbour]])
                     continue;
                 visited_[neighbour] = 1;
                 blobPixels_.push_back(static_cast<int>(neighbour));
-                stack_.push_back(static_cast<int>(neighbour));
+                stack_.push_back({nx, ny});
             }
         }
     }

@@ -170,7 +170,11 @@ private:
     std::vector<uint8_t> colourOlder_;
     std::vector<int> seeds_;
     std::vector<int> blobPixels_;
-    std::vector<int> stack_;
+    struct Place
+    {
+        int x = 0, y = 0;
+    };
+    std::vector<Place> stack_;
     std::vector<Track> tracks_;
     std::vector<RecentShot> recent_;
     // Light changes together in bands of rows (flicker rolls down the image
