@@ -56,6 +56,43 @@ inline uint64_t load64(const uint8_t* p)
     return value;
 }
 
+// Sixteen bytes as one value, in the compiler's generic vectors (GCC and
+// clang; SSE2 on x86-64, plain words elsewhere). The seed pre-scan is
+// written on them rather than left to the auto-vectoriser so that a build
+// that checks every memory access (the sanitizer build) checks a block of
+// sixteen pixels at once instead of each byte.
+typedef uint8_t Block __attribute__((vector_size(16)));
+
+inline Block loadBlock(const uint8_t* p)
+{
+    Block block;
+    std::memcpy(&block, p, sizeof block);
+    return block;
+}
+
+inline Block splat(uint8_t value)
+{
+    uint8_t bytes[sizeof(Block)];
+    std::memset(bytes, value, sizeof bytes);
+    return loadBlock(bytes);
+}
+
+// A comparison's result (all ones where it held, per byte) as a Block.
+template <class Mask> inline Block bits(Mask mask)
+{
+    static_assert(sizeof(Mask) == sizeof(Block), "a comparison of two Blocks");
+    Block block;
+    std::memcpy(&block, &mask, sizeof block);
+    return block;
+}
+
+// Per byte, `yes` where the comparison `mask` held, else `no`.
+template <class Mask> inline Block select(Mask mask, Block yes, Block no)
+{
+    const Block m = bits(mask);
+    return (yes & m) | (no & ~m);
+}
+
 // Byte `At` of the 24 bytes in a, b, c (little-endian words), as byte `To`.
 template <int At, int To> inline uint64_t movedByte(uint64_t a, uint64_t b, uint64_t c)
 {
@@ -687,27 +724,24 @@ void ShotDetector::scanSeeds()
         // vectors; the rest of a row only on the full test.
         const int blocks = std::max(0, (end - start) / 16 * 16);
         const uint8_t* group = groupNeed_.data() + static_cast<size_t>(band(row)) * GROUPS;
-        const uint8_t n0 = group[0], n1 = group[1], n2 = group[2], n3 = group[3], n4 = group[4],
-                      n5 = group[5], n6 = group[6], n7 = group[7];
-        const uint8_t s1 = groupStart_[1], s2 = groupStart_[2], s3 = groupStart_[3], s4 = groupStart_[4],
-                      s5 = groupStart_[5], s6 = groupStart_[6], s7 = groupStart_[7];
-        const uint8_t* n = now + start;
-        const uint8_t* p = before + start;
-        const uint8_t* o = older + start;
-        uint8_t* candidate = candidates_.data();
-        for (int k = 0; k < blocks; ++k)
+        Block wanted[GROUPS], least[GROUPS];
+        for (int g = 0; g < GROUPS; ++g)
         {
-            const uint8_t from = std::min(p[k], o[k]);
-            const uint8_t rise = static_cast<uint8_t>(n[k] > from ? n[k] - from : 0);
-            uint8_t wanted = n0;
-            wanted = from >= s1 ? n1 : wanted;
-            wanted = from >= s2 ? n2 : wanted;
-            wanted = from >= s3 ? n3 : wanted;
-            wanted = from >= s4 ? n4 : wanted;
-            wanted = from >= s5 ? n5 : wanted;
-            wanted = from >= s6 ? n6 : wanted;
-            wanted = from >= s7 ? n7 : wanted;
-            candidate[k] = rise >= wanted ? 1 : 0;
+            wanted[g] = splat(group[g]);
+            least[g] = splat(groupStart_[g]);
+        }
+        uint8_t* candidate = candidates_.data();
+        for (int k = 0; k < blocks; k += 16)
+        {
+            const Block n = loadBlock(now + start + k), p = loadBlock(before + start + k),
+                        o = loadBlock(older + start + k);
+            const Block from = select(p < o, p, o);
+            const Block rise = (n - from) & bits(n > from);
+            Block want = wanted[0];
+            for (int g = 1; g < GROUPS; ++g)
+                want = select(from >= least[g], wanted[g], want);
+            const Block risen = bits(rise >= want);
+            std::memcpy(candidate + k, &risen, sizeof risen);
         }
         for (int k = 0; k < blocks; k += 8)
         {
