@@ -77,22 +77,6 @@ inline Block splat(uint8_t value)
     return loadBlock(bytes);
 }
 
-// A comparison's result (all ones where it held, per byte) as a Block.
-template <class Mask> inline Block bits(Mask mask)
-{
-    static_assert(sizeof(Mask) == sizeof(Block), "a comparison of two Blocks");
-    Block block;
-    std::memcpy(&block, &mask, sizeof block);
-    return block;
-}
-
-// Per byte, `yes` where the comparison `mask` held, else `no`.
-template <class Mask> inline Block select(Mask mask, Block yes, Block no)
-{
-    const Block m = bits(mask);
-    return (yes & m) | (no & ~m);
-}
-
 // Byte `At` of the 24 bytes in a, b, c (little-endian words), as byte `To`.
 template <int At, int To> inline uint64_t movedByte(uint64_t a, uint64_t b, uint64_t c)
 {
@@ -735,12 +719,16 @@ void ShotDetector::scanSeeds()
         {
             const Block n = loadBlock(now + start + k), p = loadBlock(before + start + k),
                         o = loadBlock(older + start + k);
-            const Block from = select(p < o, p, o);
-            const Block rise = (n - from) & bits(n > from);
+            // Per byte: the darker before, the rise over it (saturating
+            // at 0), what its brightness's run wants, and all ones where
+            // the rise reaches that.
+            const Block from = p < o ? p : o;
+            const Block rise = n - (n < from ? n : from);
             Block want = wanted[0];
             for (int g = 1; g < GROUPS; ++g)
-                want = select(from >= least[g], wanted[g], want);
-            const Block risen = bits(rise >= want);
+                want = from >= least[g] ? wanted[g] : want;
+            const auto risen = rise >= want;
+            static_assert(sizeof risen == sizeof(Block), "one byte per pixel");
             std::memcpy(candidate + k, &risen, sizeof risen);
         }
         for (int k = 0; k < blocks; k += 8)
