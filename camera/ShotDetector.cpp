@@ -109,12 +109,20 @@ template <int C> void extractChannel(const uint8_t* bgr, uint8_t* out, int count
 }
 
 // The brightest channel of each pixel: the brightest of every three
-// neighbouring bytes first (contiguous, so it runs on vectors), then every
-// third of those, which starts at a pixel's blue.
+// neighbouring bytes first (contiguous, so a block of sixteen at a time),
+// then every third of those, which starts at a pixel's blue.
 void extractBrightest(const uint8_t* bgr, uint8_t* out, int count, uint8_t* scratch)
 {
     const int bytes = 3 * count - 2;
-    for (int i = 0; i < bytes; ++i)
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16)
+    {
+        const Block a = loadBlock(bgr + i), b = loadBlock(bgr + i + 1), c = loadBlock(bgr + i + 2);
+        const Block ab = a > b ? a : b;
+        const Block brightest = ab > c ? ab : c;
+        std::memcpy(scratch + i, &brightest, sizeof brightest);
+    }
+    for (; i < bytes; ++i)
         scratch[i] = std::max(bgr[i], std::max(bgr[i + 1], bgr[i + 2]));
     extractChannel<0>(scratch, out, count);
 }
