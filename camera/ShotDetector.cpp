@@ -24,10 +24,8 @@ constexpr int SAMPLE_STEP = 4;
 constexpr int SAMPLE_COLUMNS = 4;
 // Bands of rows that share a gain: about this many to the image.
 constexpr int BANDS = 24;
-// The seed pre-scan's brightness buckets, 16 levels wide, and the runs of
-// them it tells apart.
+// The seed pre-scan's brightness buckets, 16 levels wide.
 constexpr int BUCKETS = 16;
-constexpr int GROUPS = 8;
 // A pulse lasts no longer than this, seconds: a place lit longer is
 // projected content (a shot mark under the spot), not the same pulse.
 constexpr double LONGEST_PULSE = 0.15;

@@ -196,9 +196,10 @@ private:
     // bucket of 16 levels, the buckets' runs (their first level) and each
     // band's least per run; the least in four ranges over all bands; and a
     // row's candidates.
+    static constexpr int GROUPS = 8; // runs of buckets the pre-scan tells apart
     std::vector<int> bucketLeast_;
     std::vector<uint8_t> groupNeed_;
-    uint8_t groupStart_[8] = {};
+    uint8_t groupStart_[GROUPS] = {};
     uint8_t need_[4] = {};
     std::vector<uint8_t> candidates_;
     // A row's bytes, for the brightest channel of each pixel.
