@@ -24,6 +24,8 @@ constexpr int SAMPLE_STEP = 4;
 constexpr int SAMPLE_COLUMNS = 4;
 // Bands of rows that share a gain: about this many to the image.
 constexpr int BANDS = 24;
+// The seed pre-scan's brightness buckets, 16 levels wide.
+constexpr int BUCKETS = 16;
 // A pulse lasts no longer than this, seconds: a place lit longer is
 // projected content (a shot mark under the spot), not the same pulse.
 constexpr double LONGEST_PULSE = 0.15;
@@ -41,19 +43,86 @@ struct LinearTable
 };
 const LinearTable LINEAR;
 
-inline int laserValue(LaserColour colour, const uint8_t* p)
+// One channel of `count` BGR pixels. Eight pixels are read as three 64-bit
+// words and their bytes moved into place with shifts: plain x86-64 has no
+// byte shuffle, and the compiler's own vectorisation of the strided reads
+// builds every vector a byte at a time, at three times the cost.
+inline uint64_t load64(const uint8_t* p)
 {
-    switch (colour)
+    uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// Sixteen bytes as one value, in the compiler's generic vectors (GCC and
+// clang; SSE2 on x86-64, plain words elsewhere). The seed pre-scan is
+// written on them rather than left to the auto-vectoriser so that a build
+// that checks every memory access (the sanitizer build) checks a block of
+// sixteen pixels at once instead of each byte.
+typedef uint8_t Block __attribute__((vector_size(16)));
+
+inline Block loadBlock(const uint8_t* p)
+{
+    Block block;
+    std::memcpy(&block, p, sizeof block);
+    return block;
+}
+
+inline Block splat(uint8_t value)
+{
+    uint8_t bytes[sizeof(Block)];
+    std::memset(bytes, value, sizeof bytes);
+    return loadBlock(bytes);
+}
+
+// Byte `At` of the 24 bytes in a, b, c (little-endian words), as byte `To`.
+template <int At, int To> inline uint64_t movedByte(uint64_t a, uint64_t b, uint64_t c)
+{
+    const uint64_t word = At < 8 ? a : At < 16 ? b : c;
+    constexpr int from = 8 * (At % 8), to = 8 * To;
+    constexpr uint64_t mask = 0xffull << to;
+    return from >= to ? (word >> (from - to)) & mask : (word << (to - from)) & mask;
+}
+
+template <int C> inline uint64_t channelOfEight(const uint8_t* p)
+{
+    const uint64_t a = load64(p), b = load64(p + 8), c = load64(p + 16);
+    return movedByte<C, 0>(a, b, c) | movedByte<3 + C, 1>(a, b, c) | movedByte<6 + C, 2>(a, b, c) |
+           movedByte<9 + C, 3>(a, b, c) | movedByte<12 + C, 4>(a, b, c) | movedByte<15 + C, 5>(a, b, c) |
+           movedByte<18 + C, 6>(a, b, c) | movedByte<21 + C, 7>(a, b, c);
+}
+
+template <int C> void extractChannel(const uint8_t* bgr, uint8_t* out, int count)
+{
+    int x = 0;
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; x + 8 <= count; x += 8)
     {
-    case LaserColour::Red:
-        return p[2];
-    case LaserColour::Green:
-        return p[1];
-    case LaserColour::Infrared:
-    case LaserColour::Any:
-        break;
+        const uint64_t eight = channelOfEight<C>(bgr + 3 * x);
+        std::memcpy(out + x, &eight, sizeof eight);
     }
-    return std::max(p[0], std::max(p[1], p[2]));
+#endif
+    for (; x < count; ++x)
+        out[x] = bgr[3 * x + C];
+}
+
+// The brightest channel of each pixel: the brightest of every three
+// neighbouring bytes first (contiguous, so a block of sixteen at a time),
+// then every third of those, which starts at a pixel's blue.
+void extractBrightest(const uint8_t* bgr, uint8_t* out, int count, uint8_t* scratch)
+{
+    const int bytes = 3 * count - 2;
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16)
+    {
+        const Block a = loadBlock(bgr + i), b = loadBlock(bgr + i + 1), c = loadBlock(bgr + i + 2);
+        const Block ab = a > b ? a : b;
+        const Block brightest = ab > c ? ab : c;
+        std::memcpy(scratch + i, &brightest, sizeof brightest);
+    }
+    for (; i < bytes; ++i)
+        scratch[i] = std::max(bgr[i], std::max(bgr[i + 1], bgr[i + 2]));
+    extractChannel<0>(scratch, out, count);
 }
 
 } // namespace
@@ -106,6 +175,16 @@ ShotDetector::ShotDetector(const DetectorSettings& settings, int width, int heig
     placeRadius_ = settings_.placeRadius > 0 ? settings_.placeRadius : std::max(8.0, width / 16.0);
     bandHeight_ = std::max(4, (height + BANDS - 1) / BANDS);
     bands_ = (height + bandHeight_ - 1) / bandHeight_;
+    rowBand_.resize(static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        rowBand_[static_cast<size_t>(row)] = row / bandHeight_;
+    sumNow_.assign(static_cast<size_t>(bands_), 0);
+    sumBefore_ = sumOlder_ = sumNow_;
+    sumCount_.assign(static_cast<size_t>(bands_), 0);
+    rowBytes_.assign(static_cast<size_t>(width) * 3, 0);
+    bucketLeast_.assign(static_cast<size_t>(bands_) * BUCKETS, 0);
+    groupNeed_.assign(static_cast<size_t>(bands_) * GROUPS, 255);
+    candidates_.assign(static_cast<size_t>(width), 0);
     gain_.assign(static_cast<size_t>(bands_), 1.0);
     gainOlder_.assign(static_cast<size_t>(bands_), 1.0);
     linearGain_.assign(static_cast<size_t>(bands_), 1.0);
@@ -174,47 +253,30 @@ void ShotDetector::process(const uint8_t* bgr, size_t stride, int64_t stamp, int
     std::swap(previous_, current_);
     std::swap(colourOlder_, colourBefore_);
     std::swap(colourBefore_, colourNow_);
-    sampleNow_.clear();
-    sampleBefore_.clear();
-    sampleOlder_.clear();
-    sampleBand_.clear();
     const LaserColour colour = settings_.laser;
     for (int row = 0; row < height_; ++row)
     {
         const int start = rowStart_[static_cast<size_t>(row)];
         const int end = rowEnd_[static_cast<size_t>(row)];
-        const uint8_t* in = bgr + static_cast<size_t>(row) * stride;
-        uint8_t* now = current_.data() + static_cast<size_t>(row) * width_;
-        if (end > start)
-            std::memcpy(colourNow_.data() + (static_cast<size_t>(row) * width_ + start) * 3, in + 3 * start,
-                        static_cast<size_t>(end - start) * 3);
+        if (end <= start)
+            continue;
+        const uint8_t* in = bgr + static_cast<size_t>(row) * stride + 3 * start;
+        uint8_t* now = current_.data() + static_cast<size_t>(row) * width_ + start;
+        const int count = end - start;
+        std::memcpy(colourNow_.data() + (static_cast<size_t>(row) * width_ + start) * 3, in,
+                    static_cast<size_t>(count) * 3);
         switch (colour)
         {
         case LaserColour::Red:
-            for (int x = start; x < end; ++x)
-                now[x] = in[3 * x + 2];
+            extractChannel<2>(in, now, count);
             break;
         case LaserColour::Green:
-            for (int x = start; x < end; ++x)
-                now[x] = in[3 * x + 1];
+            extractChannel<1>(in, now, count);
             break;
         case LaserColour::Infrared:
         case LaserColour::Any:
-            for (int x = start; x < end; ++x)
-                now[x] = static_cast<uint8_t>(laserValue(colour, in + 3 * x));
+            extractBrightest(in, now, count, rowBytes_.data());
             break;
-        }
-        if (row % SAMPLE_STEP == 0)
-        {
-            const uint8_t* before = previous_.data() + static_cast<size_t>(row) * width_;
-            const uint8_t* older = older_.data() + static_cast<size_t>(row) * width_;
-            for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
-            {
-                sampleNow_.push_back(now[x]);
-                sampleBefore_.push_back(before[x]);
-                sampleOlder_.push_back(older[x]);
-                sampleBand_.push_back(band(row));
-            }
         }
     }
 
@@ -412,42 +474,84 @@ bool ShotDetector::roundProfile(int centre, double* excess, double* foot, int* r
 // risen.
 void ShotDetector::learn()
 {
-    std::vector<double> sumNow(static_cast<size_t>(bands_), 0.0), sumBefore(sumNow), sumOlder(sumNow);
-    std::vector<int> count(static_cast<size_t>(bands_), 0);
-    const size_t samples = sampleNow_.size();
-    for (size_t i = 0; i < samples; ++i)
+    // Every SAMPLE_STEP-th row, every SAMPLE_COLUMNS-th column of it inside
+    // the mask; the sums are whole numbers, so their order is of no account.
+    std::fill(sumNow_.begin(), sumNow_.end(), 0);
+    std::fill(sumBefore_.begin(), sumBefore_.end(), 0);
+    std::fill(sumOlder_.begin(), sumOlder_.end(), 0);
+    std::fill(sumCount_.begin(), sumCount_.end(), 0);
+    for (int row = 0; row < height_; row += SAMPLE_STEP)
     {
-        const int now = sampleNow_[i], before = sampleBefore_[i], older = sampleOlder_[i];
-        // Projected content that changed is no measure of the light's gain.
-        if (now < 12 || now > 245 || before < 12 || before > 245 || older < 12 || older > 245 ||
-            std::abs(now - before) > 24 || std::abs(now - older) > 24)
-            continue;
-        const size_t b = static_cast<size_t>(sampleBand_[i]);
-        sumNow[b] += now;
-        sumBefore[b] += before;
-        sumOlder[b] += older;
-        ++count[b];
+        const int start = rowStart_[static_cast<size_t>(row)];
+        const int end = rowEnd_[static_cast<size_t>(row)];
+        const size_t offset = static_cast<size_t>(row) * width_;
+        const uint8_t* nowRow = current_.data() + offset;
+        const uint8_t* beforeRow = previous_.data() + offset;
+        const uint8_t* olderRow = older_.data() + offset;
+        const size_t b = static_cast<size_t>(rowBand_[static_cast<size_t>(row)]);
+        int64_t sumNow = 0, sumBefore = 0, sumOlder = 0;
+        int count = 0;
+        for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
+        {
+            const int now = nowRow[x], before = beforeRow[x], older = olderRow[x];
+            // Projected content that changed is no measure of the light's
+            // gain. Counted without branches: which samples those are
+            // follows the picture, and a mispredicted branch per sample
+            // costs more than the sums.
+            const int still = (now >= 12) & (now <= 245) & (before >= 12) & (before <= 245) & (older >= 12) &
+                              (older <= 245) & (std::abs(now - before) <= 24) & (std::abs(now - older) <= 24);
+            sumNow += still * now;
+            sumBefore += still * before;
+            sumOlder += still * older;
+            count += still;
+        }
+        sumNow_[b] += sumNow;
+        sumBefore_[b] += sumBefore;
+        sumOlder_[b] += sumOlder;
+        sumCount_[b] += count;
     }
     for (size_t b = 0; b < static_cast<size_t>(bands_); ++b)
     {
-        gain_[b] = count[b] >= 32 && sumBefore[b] > 0.0 ? sumNow[b] / sumBefore[b] : 1.0;
-        gainOlder_[b] = count[b] >= 32 && sumOlder[b] > 0.0 ? sumNow[b] / sumOlder[b] : 1.0;
+        const double now = static_cast<double>(sumNow_[b]), before = static_cast<double>(sumBefore_[b]),
+                     older = static_cast<double>(sumOlder_[b]);
+        gain_[b] = sumCount_[b] >= 32 && before > 0.0 ? now / before : 1.0;
+        gainOlder_[b] = sumCount_[b] >= 32 && older > 0.0 ? now / older : 1.0;
     }
 
     // Noise: per brightness (16 levels wide), the median change from the
     // frame before once the gain is allowed for, in half levels.
-    int histogram[16][64] = {};
-    int totals[16] = {};
-    for (size_t i = 0; i < samples; ++i)
+    // Four histograms taken in turn, so that counting one sample need not
+    // wait for the count of the one before (most fall in the same few bins).
+    int histograms[4][16][64] = {};
+    for (int row = 0; row < height_; row += SAMPLE_STEP)
     {
-        const int before = sampleBefore_[i];
-        if (before > 250)
-            continue;
-        const double predicted = before * gain_[static_cast<size_t>(sampleBand_[i])];
-        const int d = static_cast<int>(2.0 * std::fabs(sampleNow_[i] - predicted) + 0.5);
-        ++histogram[before >> 4][std::min(63, d)];
-        ++totals[before >> 4];
+        const int start = rowStart_[static_cast<size_t>(row)];
+        const int end = rowEnd_[static_cast<size_t>(row)];
+        const size_t offset = static_cast<size_t>(row) * width_;
+        const uint8_t* nowRow = current_.data() + offset;
+        const uint8_t* beforeRow = previous_.data() + offset;
+        const double gain = gain_[static_cast<size_t>(rowBand_[static_cast<size_t>(row)])];
+        int turn = 0;
+        for (int x = start - start % SAMPLE_COLUMNS + SAMPLE_COLUMNS; x < end; x += SAMPLE_COLUMNS)
+        {
+            const int before = beforeRow[x];
+            if (before > 250)
+                continue;
+            const double predicted = before * gain;
+            const int d = static_cast<int>(2.0 * std::fabs(nowRow[x] - predicted) + 0.5);
+            ++histograms[turn][before >> 4][std::min(63, d)];
+            turn = (turn + 1) & 3;
+        }
     }
+    int histogram[16][64];
+    int totals[16] = {};
+    for (int level = 0; level < 16; ++level)
+        for (int d = 0; d < 64; ++d)
+        {
+            histogram[level][d] = histograms[0][level][d] + histograms[1][level][d] +
+                                  histograms[2][level][d] + histograms[3][level][d];
+            totals[level] += histogram[level][d];
+        }
     bool any = false;
     for (int level = 0; level < 16; ++level)
     {
@@ -471,6 +575,11 @@ void ShotDetector::learn()
     }
     noiseKnown_ = noiseKnown_ || any;
 
+    // The rise a pixel needs at each brightness, the same in every band.
+    double riseAt[256];
+    for (int from = 0; from < 256; ++from)
+        riseAt[from] = settings_.riseThreshold > 0 ? settings_.riseThreshold
+                                                   : std::max<double>(MIN_RISE, SEED_SIGMAS * noiseAt(from));
     for (int b = 0; b < bands_; ++b)
     {
         const double gain = std::max(gain_[static_cast<size_t>(b)], gainOlder_[static_cast<size_t>(b)]);
@@ -481,9 +590,7 @@ void ShotDetector::learn()
         const double least = std::min(gain_[static_cast<size_t>(b)], gainOlder_[static_cast<size_t>(b)]);
         for (int from = 0; from < 256; ++from)
         {
-            const double rise = settings_.riseThreshold > 0
-                                    ? settings_.riseThreshold
-                                    : std::max<double>(MIN_RISE, SEED_SIGMAS * noiseAt(from));
+            const double rise = riseAt[from];
             const double expected = from * gain;
             seed[from] = static_cast<uint16_t>(std::min(256.0, std::ceil(expected + rise)));
             grow[from] = static_cast<uint16_t>(
@@ -496,20 +603,100 @@ void ShotDetector::learn()
                                                    : std::max<double>(MIN_RISE, SEED_SIGMAS * noiseAt(128))));
 }
 
+// The least rise a seed needs in each band of rows and each brightness, in
+// groups of brightness the pre-scan can tell apart on vectors. A lower bound
+// of what scanSeeds asks of a pixel, never more: it passes over only pixels
+// that cannot be seeds.
+void ShotDetector::boundSeeds()
+{
+    // Per band and per 16 levels of brightness the least rise over the
+    // level a pixel started from, and over all bands in four ranges of
+    // brightness (what every candidate must rise by as well).
+    int least[4] = {256, 256, 256, 256};
+    for (int b = 0; b < bands_; ++b)
+    {
+        const uint16_t* level = seedLevel_.data() + static_cast<size_t>(b) * 256;
+        int* bucket = bucketLeast_.data() + static_cast<size_t>(b) * BUCKETS;
+        for (int q = 0; q < BUCKETS; ++q)
+        {
+            int m = 256;
+            for (int from = q * 16; from < q * 16 + 16; ++from)
+                m = std::min(m, static_cast<int>(level[from]) - from);
+            bucket[q] = m;
+            least[q >> 2] = std::min(least[q >> 2], m);
+        }
+    }
+    for (int q = 0; q < 4; ++q)
+        need_[q] = static_cast<uint8_t>(std::max(1, std::min(255, least[q])));
+    // What a candidate needs per band and bucket, and its least over bands.
+    int overall[BUCKETS];
+    std::fill(overall, overall + BUCKETS, 255);
+    for (int b = 0; b < bands_; ++b)
+    {
+        int* bucket = bucketLeast_.data() + static_cast<size_t>(b) * BUCKETS;
+        for (int q = 0; q < BUCKETS; ++q)
+        {
+            bucket[q] = std::max<int>(need_[q >> 2], std::min(255, bucket[q]));
+            overall[q] = std::min(overall[q], bucket[q]);
+        }
+    }
+    // The buckets in GROUPS runs that give least away (the sum over buckets
+    // of how far each needs more than its run's least): the noise is not
+    // monotonic in brightness (the encoding stretches the dark), so fixed
+    // ranges would let much of the image through.
+    int cost[BUCKETS + 1][BUCKETS + 1] = {};
+    for (int first = 0; first < BUCKETS; ++first)
+    {
+        int m = 255, sum = 0;
+        for (int last = first; last < BUCKETS; ++last)
+        {
+            if (overall[last] < m)
+            {
+                sum += (m - overall[last]) * (last - first);
+                m = overall[last];
+            }
+            sum += overall[last] - m;
+            cost[first][last + 1] = sum;
+        }
+    }
+    constexpr int NONE = 1 << 28;
+    int best[GROUPS + 1][BUCKETS + 1];
+    int cut[GROUPS + 1][BUCKETS + 1] = {};
+    for (int g = 0; g <= GROUPS; ++g)
+        std::fill(best[g], best[g] + BUCKETS + 1, NONE);
+    best[0][0] = 0;
+    for (int g = 1; g <= GROUPS; ++g)
+        for (int end = g; end <= BUCKETS; ++end)
+            for (int start = g - 1; start < end; ++start)
+                if (best[g - 1][start] < NONE && best[g - 1][start] + cost[start][end] < best[g][end])
+                {
+                    best[g][end] = best[g - 1][start] + cost[start][end];
+                    cut[g][end] = start;
+                }
+    int firstBucket[GROUPS];
+    for (int g = GROUPS, end = BUCKETS; g > 0; end = cut[g][end], --g)
+        firstBucket[g - 1] = cut[g][end];
+    for (int g = 0; g < GROUPS; ++g)
+        groupStart_[g] = static_cast<uint8_t>(firstBucket[g] * 16);
+    for (int b = 0; b < bands_; ++b)
+    {
+        const int* bucket = bucketLeast_.data() + static_cast<size_t>(b) * BUCKETS;
+        uint8_t* group = groupNeed_.data() + static_cast<size_t>(b) * GROUPS;
+        for (int g = 0; g < GROUPS; ++g)
+        {
+            const int end = g + 1 < GROUPS ? firstBucket[g + 1] : BUCKETS;
+            int m = 255;
+            for (int q = firstBucket[g]; q < end; ++q)
+                m = std::min(m, bucket[q]);
+            group[g] = static_cast<uint8_t>(m);
+        }
+    }
+}
+
 void ShotDetector::scanSeeds()
 {
-    // Nothing rises by less than the smallest threshold for its brightness
-    // anywhere (in four ranges of brightness): most of the image is passed
-    // over on that test alone.
-    int least[4] = {256, 256, 256, 256};
-    for (size_t i = 0; i < seedLevel_.size(); ++i)
-    {
-        const int from = static_cast<int>(i % 256);
-        least[from >> 6] = std::min(least[from >> 6], static_cast<int>(seedLevel_[i]) - from);
-    }
-    uint8_t need[4];
-    for (int q = 0; q < 4; ++q)
-        need[q] = static_cast<uint8_t>(std::max(1, std::min(255, least[q])));
+    boundSeeds();
+    const uint8_t* need = need_;
     for (int row = 0; row < height_; ++row)
     {
         const int start = rowStart_[static_cast<size_t>(row)];
@@ -521,33 +708,50 @@ void ShotDetector::scanSeeds()
         const uint16_t* level = seedLevel_.data() + static_cast<size_t>(band(row)) * 256;
         // The rise counts from the darker of the two frames before, so a
         // pulse whose first frame caught only the end of it still rises in
-        // its second frame, when the core may already be saturated. Blocks
-        // of 16 pixels are passed over on the least threshold first: that
-        // test runs on vectors.
-        int x = start;
-        for (; x + 16 <= end; x += 16)
+        // its second frame, when the core may already be saturated. Whole
+        // blocks of 16 pixels are passed over first on the least rise for
+        // their brightness, without branches or tables, so that it runs on
+        // vectors; the rest of a row only on the full test.
+        const int blocks = std::max(0, (end - start) / 16 * 16);
+        const uint8_t* group = groupNeed_.data() + static_cast<size_t>(band(row)) * GROUPS;
+        Block wanted[GROUPS], least[GROUPS];
+        for (int g = 0; g < GROUPS; ++g)
         {
-            unsigned risen = 0;
-            for (int k = 0; k < 16; ++k)
-            {
-                const uint8_t from = std::min(before[x + k], older[x + k]);
-                const uint8_t rise = static_cast<uint8_t>(now[x + k] > from ? now[x + k] - from : 0);
-                const uint8_t wanted = from < 64    ? need[0]
-                                       : from < 128 ? need[1]
-                                       : from < 192 ? need[2]
-                                                    : need[3];
-                risen |= rise >= wanted ? 1u : 0u;
-            }
-            if (risen == 0)
+            wanted[g] = splat(group[g]);
+            least[g] = splat(groupStart_[g]);
+        }
+        uint8_t* candidate = candidates_.data();
+        for (int k = 0; k < blocks; k += 16)
+        {
+            const Block n = loadBlock(now + start + k), p = loadBlock(before + start + k),
+                        o = loadBlock(older + start + k);
+            // Per byte: the darker before, the rise over it (saturating
+            // at 0), what its brightness's run wants, and all ones where
+            // the rise reaches that.
+            const Block from = p < o ? p : o;
+            const Block rise = n - (n < from ? n : from);
+            Block want = wanted[0];
+            for (int g = 1; g < GROUPS; ++g)
+                want = from >= least[g] ? wanted[g] : want;
+            const auto risen = rise >= want;
+            static_assert(sizeof risen == sizeof(Block), "one byte per pixel");
+            std::memcpy(candidate + k, &risen, sizeof risen);
+        }
+        for (int k = 0; k < blocks; k += 8)
+        {
+            if (load64(candidate + k) == 0)
                 continue;
-            for (int k = x; k < x + 16; ++k)
+            for (int j = k; j < k + 8; ++j)
             {
-                const int from = std::min(before[k], older[k]);
-                if (now[k] - from >= need[from >> 6] && now[k] >= level[from])
-                    seeds_.push_back(row * width_ + k);
+                if (!candidate[j])
+                    continue;
+                const int x = start + j;
+                const int from = std::min(before[x], older[x]);
+                if (now[x] - from >= need[from >> 6] && now[x] >= level[from])
+                    seeds_.push_back(row * width_ + x);
             }
         }
-        for (; x < end; ++x)
+        for (int x = start + blocks; x < end; ++x)
             if (now[x] >= level[std::min(before[x], older[x])])
                 seeds_.push_back(row * width_ + x);
     }
@@ -558,21 +762,24 @@ void ShotDetector::scanSeeds()
 // largest laser spot.
 bool ShotDetector::grow(int seed, Blob* blob)
 {
+    // The stack holds each pixel's column and row beside its index, so that
+    // no pixel is divided back into them.
+    const int seedX = seed % width_, seedY = seed / width_;
     stack_.clear();
-    stack_.push_back(seed);
+    stack_.push_back({seedX, seedY});
     visited_[static_cast<size_t>(seed)] = 1;
     blobPixels_.push_back(seed);
     int area = 0;
-    blob->minX = blob->maxX = seed % width_;
-    blob->minY = blob->maxY = seed / width_;
+    blob->minX = blob->maxX = seedX;
+    blob->minY = blob->maxY = seedY;
     blob->peakRise = -1;
     blob->brightest = 0;
     const int limit = maxArea_;
     while (!stack_.empty())
     {
-        const int pixel = stack_.back();
+        const int x = stack_.back().x, y = stack_.back().y;
         stack_.pop_back();
-        const int x = pixel % width_, y = pixel / width_;
+        const int pixel = y * width_ + x;
         const size_t index = static_cast<size_t>(pixel);
         const int value = current_[index];
         const int rise = value - base(index);
@@ -590,28 +797,26 @@ bool ShotDetector::grow(int seed, Blob* blob)
         blob->maxY = std::max(blob->maxY, y);
         if (area > limit)
             continue; // keep marking the rest of it as seen, without growing further
-        for (int dy = -1; dy <= 1; ++dy)
+        for (int ny = std::max(0, y - 1); ny <= std::min(height_ - 1, y + 1); ++ny)
         {
-            const int ny = y + dy;
-            if (ny < 0 || ny >= height_)
-                continue;
-            for (int dx = -1; dx <= 1; ++dx)
+            const int left = std::max(x - 1, rowStart_[static_cast<size_t>(ny)]);
+            const int right = std::min(x + 1, rowEnd_[static_cast<size_t>(ny)] - 1);
+            const size_t row = static_cast<size_t>(ny) * width_;
+            const uint16_t* grows = growLevel_.data() + static_cast<size_t>(band(ny)) * 256;
+            for (int nx = left; nx <= right; ++nx)
             {
-                const int nx = x + dx;
-                if (nx < rowStart_[static_cast<size_t>(ny)] || nx >= rowEnd_[static_cast<size_t>(ny)])
-                    continue;
-                const size_t neighbour = static_cast<size_t>(ny) * width_ + nx;
+                const size_t neighbour = row + nx;
                 if (visited_[neighbour])
                     continue;
                 // Growth follows the rise over the frame just before only:
                 // over the darker of two it would also take in projected
                 // content that changed a frame earlier (a target turning
                 // under the spot) and lose the spot's shape.
-                if (current_[neighbour] < growLevel(ny, previous_[neighbour]))
+                if (current_[neighbour] < grows[previous_[neighbour]])
                     continue;
                 visited_[neighbour] = 1;
                 blobPixels_.push_back(static_cast<int>(neighbour));
-                stack_.push_back(static_cast<int>(neighbour));
+                stack_.push_back({nx, ny});
             }
         }
     }

@@ -114,6 +114,7 @@ private:
     };
 
     void learn();
+    void boundSeeds();
     void scanSeeds();
     bool grow(int seed, Blob* blob);
     bool strongCore(const Blob& blob) const;
@@ -138,7 +139,7 @@ private:
     {
         return againstPrevious_ ? previous_[pixel] : std::min(previous_[pixel], older_[pixel]);
     }
-    int band(int row) const { return row / bandHeight_; }
+    int band(int row) const { return rowBand_[static_cast<size_t>(row)]; }
     // The least value of the laser's channel that counts as risen over
     // `from`, in `row`: full for a spot's core, half for its extent.
     int seedLevel(int row, int from) const { return seedLevel_[static_cast<size_t>(band(row) * 256 + from)]; }
@@ -169,7 +170,11 @@ private:
     std::vector<uint8_t> colourOlder_;
     std::vector<int> seeds_;
     std::vector<int> blobPixels_;
-    std::vector<int> stack_;
+    struct Place
+    {
+        int x = 0, y = 0;
+    };
+    std::vector<Place> stack_;
     std::vector<Track> tracks_;
     std::vector<RecentShot> recent_;
     // Light changes together in bands of rows (flicker rolls down the image
@@ -183,9 +188,22 @@ private:
     std::vector<uint16_t> seedLevel_;
     std::vector<uint16_t> growLevel_;
     std::vector<int16_t> fallLevel_;
-    // Sampled pixels of this frame and the one before, for gains and noise.
-    std::vector<uint8_t> sampleNow_, sampleBefore_, sampleOlder_;
-    std::vector<int> sampleBand_;
+    // Each row's band, and the sampled pixels' sums per band in learn().
+    std::vector<int> rowBand_;
+    std::vector<int64_t> sumNow_, sumBefore_, sumOlder_;
+    std::vector<int> sumCount_;
+    // What the seed pre-scan asks (boundSeeds): the least rise per band and
+    // bucket of 16 levels, the buckets' runs (their first level) and each
+    // band's least per run; the least in four ranges over all bands; and a
+    // row's candidates.
+    static constexpr int GROUPS = 8; // runs of buckets the pre-scan tells apart
+    std::vector<int> bucketLeast_;
+    std::vector<uint8_t> groupNeed_;
+    uint8_t groupStart_[GROUPS] = {};
+    uint8_t need_[4] = {};
+    std::vector<uint8_t> candidates_;
+    // A row's bytes, for the brightest channel of each pixel.
+    std::vector<uint8_t> rowBytes_;
     double noise_[16] = {};
     bool noiseKnown_ = false;
     long frames_ = 0;
