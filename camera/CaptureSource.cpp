@@ -4,7 +4,7 @@
 #include "camera/linux/DisplayWatch.h"
 #endif
 
-#include "os/Clock.h"
+#include "camera/CounterClock.h"
 
 extern "C"
 {
@@ -30,21 +30,6 @@ namespace camera
 
 namespace
 {
-
-int64_t now()
-{
-    int64_t ticks = 0;
-    os::queryPerformanceCounter(ticks);
-    return ticks;
-}
-
-int64_t frequency()
-{
-    int64_t rate = 0;
-    if (!os::queryPerformanceFrequency(rate) || rate <= 0)
-        rate = 1000;
-    return rate;
-}
 
 void registerDevices()
 {
@@ -143,7 +128,7 @@ void readDevice(std::shared_ptr<Shared> shared)
 #endif
         AVPacket* packet = av_packet_alloc();
         const int got = packet ? av_read_frame(shared->format, packet) : AVERROR(ENOMEM);
-        Shared::Arrival arrival{packet, now(), av_gettime_relative(), av_gettime()};
+        Shared::Arrival arrival{packet, counterNow(), av_gettime_relative(), av_gettime()};
         if (got == AVERROR(EAGAIN))
         {
             av_packet_free(&packet);
@@ -253,7 +238,7 @@ public:
         timeBase_ = video->time_base;
         const AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
         fps_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
-        frequency_ = frequency();
+        frequency_ = counterFrequency();
 #if defined(__linux__)
         if (formatName == "x11grab")
             shared_->display = DisplayWatch::open(device);
@@ -304,7 +289,7 @@ public:
             if (!converted)
                 return Read::Lost;
             frame->stamp = stampOf(pts, arrival.counter, arrival.monotonicUs, arrival.wallUs);
-            frame->delivered = now();
+            frame->delivered = counterNow();
             frame->index = index_++;
             return Read::Got;
         }

@@ -1,5 +1,6 @@
 #include "camera/HeldSource.h"
 
+#include "camera/CounterClock.h"
 #include "os/Clock.h"
 
 #include <chrono>
@@ -11,13 +12,6 @@ namespace camera
 
 namespace
 {
-
-int64_t now()
-{
-    int64_t ticks = 0;
-    os::queryPerformanceCounter(ticks);
-    return ticks;
-}
 
 class HeldSource : public FrameSource
 {
@@ -37,11 +31,11 @@ public:
     {
         for (;;)
         {
-            if (!held_.empty() && held_.front().stamp <= now())
+            if (!held_.empty() && held_.front().stamp <= counterNow())
             {
                 *frame = std::move(held_.front());
                 held_.pop_front();
-                frame->delivered = now();
+                frame->delivered = counterNow();
                 return Read::Got;
             }
             if (ended_ != Read::Got)
@@ -49,7 +43,7 @@ public:
                 // The source ended: what was held still comes, on time.
                 if (held_.empty())
                     return ended_;
-                const int64_t wait = held_.front().stamp - now();
+                const int64_t wait = held_.front().stamp - counterNow();
                 if (wait > 0)
                     std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000 / rate_));
                 continue;

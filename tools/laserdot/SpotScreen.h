@@ -5,6 +5,8 @@
 // one (Linux) and the Win32 one (Windows, and Windows programs under Wine)
 // share laserdot's command line.
 
+#include "os/Clock.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,14 @@ public:
     // milliseconds.
     virtual Shown show(int x, int y, int radius, unsigned long rgb, long ms) = 0;
 };
+
+// The counter the stamps are read on.
+inline int64_t counter()
+{
+    int64_t ticks = 0;
+    os::queryPerformanceCounter(ticks);
+    return ticks;
+}
 
 // Empty, with `error` saying why, when there is no screen to show it on.
 std::unique_ptr<SpotScreen> openScreen(std::string* error);

@@ -4,8 +4,6 @@
 // the spot's centre is read back from the screen until it has the colour.
 #include "tools/laserdot/SpotScreen.h"
 
-#include "os/Clock.h"
-
 #include <windows.h>
 
 #include <chrono>
@@ -16,13 +14,6 @@ namespace laserdot
 
 namespace
 {
-
-int64_t counter()
-{
-    int64_t ticks = 0;
-    os::queryPerformanceCounter(ticks);
-    return ticks;
-}
 
 const wchar_t* const CLASS_NAME = L"laserdot";
 

@@ -6,8 +6,6 @@
 // the moment a screen grab can first see it.
 #include "tools/laserdot/SpotScreen.h"
 
-#include "os/Clock.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -21,13 +19,6 @@ namespace laserdot
 
 namespace
 {
-
-int64_t counter()
-{
-    int64_t ticks = 0;
-    os::queryPerformanceCounter(ticks);
-    return ticks;
-}
 
 class X11Screen : public SpotScreen
 {
