@@ -9,6 +9,7 @@
 // user's data folder and says so on the title screen.
 
 #include "tests/e2e/harness/E2EFixture.h"
+#include "tests/e2e/harness/ResultsFile.h"
 #include "tests/support/Environment.h"
 
 #include <sys/mount.h>
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,15 +28,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// The day's results file name, as the program names it at a round's end.
-std::string todaysFile()
-{
-    const std::time_t now = std::time(nullptr);
-    char name[32];
-    std::strftime(name, sizeof name, "%Y-%m-%d.csv", std::localtime(&now));
-    return name;
-}
 
 // The round numbers (second column) of the rows of a results file or of
 // pending.csv (whose first column names the file), header left out.
@@ -146,7 +137,7 @@ TEST_P(ResultsKeptTest, AFifoAsTheDaysFileFreezesNothingAndItsRoundsGoInAtTheNex
     ASSERT_NO_FATAL_FAILURE(useLanguage());
     // An end delay long enough that no practice round starts by itself.
     installation.writeOptions(1, screen.practice, 0.0f, QuickStartDelay, 60.0f);
-    const std::string day = installation.programPath("Results/" + todaysFile());
+    const std::string day = installation.programPath("Results/" + todaysResultsFile());
     fs::create_directories(installation.programPath("Results"));
     ASSERT_EQ(::mkfifo(day.c_str(), 0666), 0);
 
@@ -229,7 +220,7 @@ TEST_F(ResultsDiskTest, AFullDiskKeepsTheRoundWholeOutOfTheFileUntilThereIsRoom)
     if (!mounted)
         GTEST_SKIP() << "no right to mount a tmpfs here (run as root)";
     // An earlier run's rows (round 0), up to 60 bytes short of the page.
-    const std::string day = folder + "/" + todaysFile();
+    const std::string day = folder + "/" + todaysResultsFile();
     std::string earlier = "Date time,Round,Mode,Shooter,Time (s),Outcome,Shots,Random delay (s),Delay offset "
                           "(s),Camera stamp (ticks),Turn-on stamp (ticks)\r\n";
     const std::string row = "2027-01-03 09:00:00,0,drill,1,,no shot,0,3.000,0.000,,\r\n";
@@ -310,14 +301,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure() && program)
-        {
-            std::string trace;
-            for (const TraceLine& line : program->trace())
-                trace += std::to_string(line.ms) + " " + line.event + "\n";
-            ADD_FAILURE() << "installation " << installation->root() << "\ntrace:\n"
-                          << trace << "program output:\n"
-                          << program->standardError();
-        }
+            ADD_FAILURE() << program->failureReport();
         program.reset();
         if (!savedHome.empty())
             testsupport::setEnvironment("HOME", savedHome);
@@ -375,7 +359,7 @@ TEST_P(ReadOnlyFolderTest, OptionsResultsAndTheLogGoToTheUsersDataFolderAndTheTi
     // Start saved the options: in the data folder, from the program
     // folder's values.
     EXPECT_EQ(optionValue(installation->read(data + "/Options/Options.ini"), "Shooters"), "3");
-    const std::string rows = installation->read(data + "/Results/" + todaysFile());
+    const std::string rows = installation->read(data + "/Results/" + todaysResultsFile());
     EXPECT_EQ(roundColumn(rows, 3), (std::vector<std::string>{"1", "2", "3"})) << rows;
     const std::string log = installation->read(data + "/Log.html");
     EXPECT_NE(log.find("cannot be written; options, results and this log are kept in " + data),

@@ -64,14 +64,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure() && program)
-        {
-            std::string trace;
-            for (const TraceLine& line : program->trace())
-                trace += std::to_string(line.ms) + " " + line.event + "\n";
-            ADD_FAILURE() << "installation " << installation->root() << "\ntrace:\n"
-                          << trace << "program output:\n"
-                          << program->standardError();
-        }
+            ADD_FAILURE() << program->failureReport();
         camera.reset();
         program.reset();
         if (installation)

@@ -6,6 +6,7 @@
 // (DRAWDRILL_WINDOWS_PROGRAM_DIR); without one the test is skipped.
 
 #include "tests/e2e/harness/E2EFixture.h"
+#include "tests/e2e/harness/ResultsFile.h"
 #include "tests/support/Environment.h"
 
 #include <sys/mount.h>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -72,14 +72,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure() && program)
-        {
-            std::string trace;
-            for (const TraceLine& line : program->trace())
-                trace += std::to_string(line.ms) + " " + line.event + "\n";
-            ADD_FAILURE() << "installation " << installation->root() << "\ntrace:\n"
-                          << trace << "program output:\n"
-                          << program->standardError();
-        }
+            ADD_FAILURE() << program->failureReport();
         program.reset();
         if (installation)
             display.run({"wineserver", "-k"});
@@ -184,15 +177,6 @@ TEST_F(WindowsRoundTest, OptionsSavedWithCrLfThenARoundOfTwoHitsIsTimedAndThePro
     EXPECT_GE(program->findTrace("quit"), 0);
 }
 
-// The day's results file name, as the program names it at a round's end.
-std::string todaysFile()
-{
-    const std::time_t now = std::time(nullptr);
-    char name[32];
-    std::strftime(name, sizeof name, "%Y-%m-%d.csv", std::localtime(&now));
-    return name;
-}
-
 // The given column of every row of a results file, header left out; a
 // line without CR LF fails the test.
 std::vector<std::string> column(const std::string& text, size_t index)
@@ -262,7 +246,7 @@ TEST_F(WindowsResultsTest, AResultsFileHeldWithReadOnlySharingKeepsTwoRoundsAndG
     const Layout title(installation->programDir(), "MainMenu.xml");
     const Layout results(installation->programDir(), "ResultsMenu.xml");
     ASSERT_GE(roundFrom(title.control("Start")), 0);
-    const std::string day = installation->programPath("Results/" + todaysFile());
+    const std::string day = installation->programPath("Results/" + todaysResultsFile());
     ASSERT_TRUE(installation->exists(day)) << "the first round made no results file";
 
     // The spreadsheet opens the file and keeps it for two rounds.
@@ -292,8 +276,9 @@ TEST_F(WindowsResultsTest, AResultsFileHeldWithReadOnlySharingKeepsTwoRoundsAndG
                                program->toWindowX(420.0f), program->toWindowY(24.0f), 160),
               150)
         << "no busy line on the result screen";
-    EXPECT_NE(installation->read(installation->programPath("Results/pending.csv")).find(todaysFile() + ","),
-              std::string::npos)
+    EXPECT_NE(
+        installation->read(installation->programPath("Results/pending.csv")).find(todaysResultsFile() + ","),
+        std::string::npos)
         << "the waiting rows are not on the disk";
     installation->write(release, "");
     spreadsheet.join();
@@ -355,7 +340,7 @@ TEST_F(WindowsResultsTest, AReadOnlyProgramFolderKeepsItsFilesInLocalAppData)
     ASSERT_FALSE(data.empty()) << "no drawdrill folder in the prefix's local application data";
     const std::string options = installation->read(data + "/Options/Options.ini");
     EXPECT_NE(options.find("Shooters = 3\r\n"), std::string::npos) << options;
-    EXPECT_EQ(column(installation->read(data + "/Results/" + todaysFile()), 3),
+    EXPECT_EQ(column(installation->read(data + "/Results/" + todaysResultsFile()), 3),
               (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_NE(installation->read(data + "/Log.html").find("cannot be written; options, results and this log"),
               std::string::npos);

@@ -57,27 +57,6 @@ bool copyTree(const std::string& from, const std::string& to)
     return ok;
 }
 
-void removeTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(folder + name + L"\\");
-            else
-                DeleteFileW((folder + name).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
 // drawdrill.exe in a folder of its own, started with its standard error in a
 // file, as a range PC would start it (its own folder is not the start
 // directory: the program moves there itself).
@@ -106,7 +85,7 @@ struct ProgramRun : ::testing::Test
             CloseHandle(process.hThread);
         }
         if (!folder.empty() && folder.compare(0, temp.path.size(), temp.path) != 0)
-            removeTree(extended(folder));
+            win32test::TempFolder::removeAll(extended(folder));
     }
 
     // The program file as the command line names it: its full path, or

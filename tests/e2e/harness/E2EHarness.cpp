@@ -514,6 +514,15 @@ std::string Program::standardError() const
     return installation_.read(stderrPath_);
 }
 
+std::string Program::failureReport() const
+{
+    std::string lines;
+    for (const TraceLine& line : trace())
+        lines += std::to_string(line.ms) + " " + line.event + "\n";
+    return "installation " + installation_.root() + "\ntrace:\n" + lines + "program output:\n" +
+           standardError();
+}
+
 std::vector<TraceLine> Program::trace() const
 {
     std::vector<TraceLine> lines;

@@ -154,6 +154,9 @@ public:
 
     std::string standardError() const;
     std::vector<TraceLine> trace() const;
+    // What a failed test reports of the run: the installation's folder, the
+    // trace with its times and the program's standard error.
+    std::string failureReport() const;
     // Waits until a trace line at index >= from starts with prefix; its
     // index, or -1 when none came within timeoutMs or the program ended.
     int waitForTrace(const std::string& prefix, int timeoutMs, size_t from = 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -36,6 +37,14 @@ std::vector<std::vector<std::string>> resultRows(const Installation& installatio
         start = end + 2;
     }
     return rows;
+}
+
+std::string todaysResultsFile()
+{
+    const std::time_t now = std::time(nullptr);
+    char name[32];
+    std::strftime(name, sizeof name, "%Y-%m-%d.csv", std::localtime(&now));
+    return name;
 }
 
 } // namespace e2e

@@ -14,4 +14,7 @@ namespace e2e
 // a row of the wrong width is a test failure.
 std::vector<std::vector<std::string>> resultRows(const Installation& installation);
 
+// The day's results file name, as the program names it at a round's end.
+std::string todaysResultsFile();
+
 } // namespace e2e
