@@ -79,11 +79,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         ASSERT_TRUE(display.running());
-        ASSERT_TRUE(testsupport::setEnvironment("WINEPREFIX", root + "/wine"));
-        testsupport::setEnvironment("WINEDEBUG", "-all");
-        testsupport::setEnvironment("WINEDLLOVERRIDES", "mscoree,mshtml=");
-        testsupport::setEnvironment("WINEARCH", "win64");
-        ASSERT_EQ(display.run({"wineboot", "-i"}), 0) << "Wine could not make its prefix";
+        ASSERT_TRUE(makeWinePrefix(root + "/wine", display)) << "Wine could not make its prefix";
     }
 
     void TearDown() override

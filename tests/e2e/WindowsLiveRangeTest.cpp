@@ -52,12 +52,7 @@ protected:
         installation = std::make_unique<Installation>(build);
         ASSERT_TRUE(installation->ready());
         ASSERT_TRUE(display.running());
-        ASSERT_TRUE(testsupport::setEnvironment("WINEPREFIX", installation->path("wine")));
-        testsupport::setEnvironment("WINEDEBUG", "-all");
-        testsupport::setEnvironment("WINEDLLOVERRIDES", "mscoree,mshtml=");
-        testsupport::setEnvironment("WINEARCH", "win64");
-        testsupport::setEnvironment("DRAWDRILL_NO_DIALOG", "1");
-        ASSERT_EQ(display.run({"wineboot", "-i"}), 0) << "Wine could not make its prefix";
+        ASSERT_TRUE(makeWinePrefix(installation->path("wine"), display)) << "Wine could not make its prefix";
         program = std::make_unique<Program>(*installation, display, "drawdrill-e2e-winlive");
     }
 

@@ -57,15 +57,7 @@ protected:
         installation = std::make_unique<Installation>(windowsBuild());
         ASSERT_TRUE(installation->ready()) << "the Windows program folder could not be copied";
         ASSERT_TRUE(display.running()) << "Xvfb did not start";
-        // A prefix of this test's own, so nothing of another run (a mapping,
-        // a registry key, a server) is seen.
-        ASSERT_TRUE(testsupport::setEnvironment("WINEPREFIX", installation->path("wine")));
-        testsupport::setEnvironment("WINEDEBUG", "-all");
-        testsupport::setEnvironment("WINEDLLOVERRIDES", "mscoree,mshtml=");
-        testsupport::setEnvironment("WINEARCH", "win64");
-        // No message box may wait for a click that never comes.
-        testsupport::setEnvironment("DRAWDRILL_NO_DIALOG", "1");
-        ASSERT_EQ(display.run({"wineboot", "-i"}), 0) << "Wine could not make its prefix";
+        ASSERT_TRUE(makeWinePrefix(installation->path("wine"), display)) << "Wine could not make its prefix";
         program = std::make_unique<Program>(*installation, display, "drawdrill-e2e-windows");
     }
 

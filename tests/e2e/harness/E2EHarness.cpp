@@ -2,6 +2,7 @@
 
 #include "os/SharedMemory.h"
 #include "tests/support/AudioWave.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Leftovers.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,17 @@ std::string onDriveZ(std::string path)
         if (c == '/')
             c = '\\';
     return "Z:" + path;
+}
+
+bool makeWinePrefix(const std::string& prefix, testsupport::Xvfb& display)
+{
+    if (!testsupport::setEnvironment("WINEPREFIX", prefix))
+        return false;
+    testsupport::setEnvironment("WINEDEBUG", "-all");
+    testsupport::setEnvironment("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    testsupport::setEnvironment("WINEARCH", "win64");
+    testsupport::setEnvironment("DRAWDRILL_NO_DIALOG", "1");
+    return display.run({"wineboot", "-i"}) == 0;
 }
 
 std::string uniqueShmName()

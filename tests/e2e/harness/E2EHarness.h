@@ -283,6 +283,12 @@ std::string uniqueShmName();
 // A Linux path as Wine's programs name it: the root is drive Z.
 std::string onDriveZ(std::string path);
 
+// Points Wine at a prefix folder of the test's own, so nothing of another
+// run (a mapping, a registry key, a server) is seen, keeps every message box
+// away (none may wait for a click that never comes), and makes the prefix on
+// the display; false when it could not.
+bool makeWinePrefix(const std::string& prefix, testsupport::Xvfb& display);
+
 // The seconds at which a tone of the given frequency starts in the WAV
 // file: 20 ms windows whose amplitude at that frequency rises above
 // threshold after at least gapSeconds below it.
