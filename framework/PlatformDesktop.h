@@ -13,20 +13,16 @@
 // it running, so the window later opens on the same X connection: an X
 // server that resets when its last client leaves would refuse a second one.
 
+#include "os/Monitors.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace engine
 {
 
-struct MonitorInfo
-{
-    int x = 0; // desktop position of the top-left corner, pixels
-    int y = 0;
-    int width = 0; // current resolution, pixels
-    int height = 0;
-    bool primary = false;
-};
+// The system's own record of a display (os/Monitors.h), on every platform.
+using MonitorInfo = os::MonitorInfo;
 
 // Every display in the window system's order; false (list empty) when the
 // window system cannot be reached.

@@ -52,7 +52,7 @@ bool listMonitors(std::vector<MonitorInfo>& monitors)
 bool primaryMonitorSize(int& width, int& height)
 {
     std::vector<MonitorInfo> monitors;
-    if (!listMonitors(monitors))
+    if (!engine::listMonitors(monitors))
         return false;
     for (const MonitorInfo& monitor : monitors)
     {

@@ -13,20 +13,7 @@ namespace engine
 bool listMonitors(std::vector<MonitorInfo>& monitors)
 {
     monitors.clear();
-    std::vector<os::MonitorInfo> system;
-    if (!os::listMonitors(system))
-        return false;
-    for (const os::MonitorInfo& one : system)
-    {
-        MonitorInfo info;
-        info.x = one.x;
-        info.y = one.y;
-        info.width = one.width;
-        info.height = one.height;
-        info.primary = one.primary;
-        monitors.push_back(info);
-    }
-    return !monitors.empty();
+    return os::listMonitors(monitors) && !monitors.empty();
 }
 
 bool primaryMonitorSize(int& width, int& height)
