@@ -205,7 +205,7 @@ TEST_F(EffectTest, ALargeBrokenShaderLeavesOnlyTheStartOfItsSourceAndItsLog)
     while (text.size() < 900u * 1024u)
         text += "this line is not GLSL at all;\n";
     std::string vsh = write("damaged.vert", text);
-    std::string fsh = write("fine.frag", PLAIN_FSH);
+    std::string fsh = write("plain.frag", PLAIN_FSH);
     fs::remove(vsh + ".err");
     EXPECT_EXIT(Effect::createFromFile(vsh.c_str(), fsh.c_str()),
                 ::testing::ExitedWithCode(testsupport::fatalExitStatus), "Compile failed for vertex shader");

@@ -19,9 +19,14 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The files of this test case's own: each case runs in a process of its
+// own, side by side with the others, and one case writing or moving a file
+// that another is reading fails that one.
 fs::path textureDir()
 {
-    return fs::path(DRAWDRILL_BINARY_DIR) / "tests" / "texture-files";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return fs::path(DRAWDRILL_BINARY_DIR) / "tests" /
+           (std::string("texture-") + (test ? test->name() : "files"));
 }
 
 // A small RGBA PNG (top row first in the file).
@@ -80,6 +85,13 @@ struct TextureTest : testsupport::RenderFixture
         testsupport::RenderFixture::SetUp();
         engine::FileSystem::setResourcePath((textureDir().string() + "/").c_str());
         writeRgbaPng(textureDir() / "res/Textures/Shot.png", 2, 1, {10, 20, 30, 255, 40, 50, 60, 128});
+    }
+
+    void TearDown() override
+    {
+        testsupport::RenderFixture::TearDown();
+        std::error_code ignored;
+        fs::remove_all(textureDir(), ignored);
     }
 };
 
